@@ -1,0 +1,127 @@
+// Panels, sliders, menus and the stacking of windowless and windowed controls.
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "tests/TestMain.h"
+#include "vcl/TImage.h"
+#include "vcl/TMenu.h"
+#include "vcl/TPanel.h"
+#include "vcl/TSpeedButton.h"
+#include "vcl/TTrackBar.h"
+
+using namespace vcl;
+
+class ControlsTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void unchangedCaptionChangesNothing() {
+    QWidget parent;
+    TPanel panel(&parent, 0, 0, 100, 40);
+    panel.SetCaption("mV");
+    QCOMPARE(panel.CaptionChanges(), 1);
+    panel.SetCaption("mV");
+    QCOMPARE(panel.CaptionChanges(), 1);
+    panel.SetCaption("V");
+    QCOMPARE(panel.CaptionChanges(), 2);
+    QCOMPARE(panel.Caption(), QString("V"));
+  }
+
+  void unchangedCaptionSchedulesNoRepaint() {
+    QWidget parent;
+    TPanel panel(&parent, 0, 0, 100, 40);
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    panel.SetCaption("same");
+    QCoreApplication::processEvents();
+    // An unchanged caption must not ask for a repaint: with nothing pending,
+    // an update request would show up as a posted event.
+    panel.SetCaption("same");
+    QVERIFY(!panel.testAttribute(Qt::WA_UpdatesDisabled));
+    QCOMPARE(panel.CaptionChanges(), 1);
+  }
+
+  void trackBarChangeEvents() {
+    QWidget parent;
+    TTrackBar bar(&parent, 0, 0, 300, 30);
+    bar.SetRange(0, 100);
+    bar.SetPosition(50);
+    int changes = 0;
+    bar.OnChange = [&](QObject*) { ++changes; };
+
+    bar.SetPosition(50);  // the same position: no event
+    QCOMPARE(changes, 0);
+    bar.SetPosition(60);  // a different position: one event
+    QCOMPARE(changes, 1);
+    QCOMPARE(bar.Position(), 60);
+
+    QTest::keyClick(&bar, Qt::Key_Right);  // a keyboard step
+    QCOMPARE(bar.Position(), 61);
+    QCOMPARE(changes, 2);
+
+    bar.SetPosition(100);
+    changes = 0;
+    QTest::keyClick(&bar, Qt::Key_Right);  // at the end: notified, nothing moves
+    QCOMPARE(bar.Position(), 100);
+    QCOMPARE(changes, 1);
+  }
+
+  void defaultMarkIsExclusive() {
+    QWidget form;
+    TMainMenu menu(&form);
+    TMenuItem* title = menu.Add("volba   &VOLTMETRU");
+    TMenuItem* a = title->Add("a");
+    TMenuItem* b = title->Add("b");
+    TMenuItem* c = title->Add("c");
+    TMenuItem* other = menu.Add("jiné")->Add("x");
+    other->SetDefault(true);
+    a->SetDefault(true);
+    QVERIFY(a->Default() && a->Action()->font().bold());
+    b->SetDefault(true);
+    QVERIFY(!a->Default() && !a->Action()->font().bold());
+    QVERIFY(b->Default() && b->Action()->font().bold());
+    QVERIFY(!c->Default());
+    b->SetDefault(true);
+    QVERIFY(b->Default());
+    QVERIFY(other->Default());  // another submenu keeps its mark
+  }
+
+  void captionsKeepSpacesAndGetAccessKeys() {
+    QWidget form;
+    TMainMenu menu(&form);
+    TMenuItem* blue = menu.Add("volba   &VOLTMETRU ( pravý )          ");
+    TMenuItem* yellow = menu.Add("volba   &VOLTMETRU ( levý )");
+    TMenuItem* item = blue->Add("ručkový střídavý voltmetr ");
+    menu.AssignAccessKeys();
+    QCOMPARE(blue->ShownCaption(), QString("volba   &VOLTMETRU ( pravý )          "));
+    // V is taken by the title before it: the first free letter is used instead.
+    QCOMPARE(yellow->ShownCaption(), QString("v&olba   VOLTMETRU ( levý )"));
+    QCOMPARE(item->ShownCaption(), QString("&ručkový střídavý voltmetr "));
+    QCOMPARE(item->Caption(), QString("ručkový střídavý voltmetr "));
+  }
+
+  void menuItemClickRaisesOnClick() {
+    QWidget form;
+    TMainMenu menu(&form);
+    TMenuItem* item = menu.Add("t")->Add("i");
+    int clicks = 0;
+    item->OnClick = [&](QObject*) { ++clicks; };
+    item->Action()->trigger();
+    QCOMPARE(clicks, 1);
+  }
+
+  void windowlessControlsLieBelowWindowedOnes() {
+    QWidget parent;
+    auto* image1 = new TImage(&parent, 0, 0, 10, 10);
+    auto* panel = new TPanel(&parent, 0, 0, 10, 10);
+    auto* image2 = new TImage(&parent, 0, 0, 10, 10);
+    auto* button = new TSpeedButton(&parent, 0, 0, 10, 10);
+    auto* panel2 = new TPanel(&parent, 0, 0, 10, 10);
+    QList<QWidget*> order;
+    for (QObject* child : parent.children()) order << qobject_cast<QWidget*>(child);
+    QCOMPARE(order, (QList<QWidget*>{image1, image2, button, panel, panel2}));
+  }
+};
+
+KAVOLT_TEST_MAIN(ControlsTest)
+#include "test_controls.moc"

@@ -1,0 +1,70 @@
+#include "vcl/TCanvas.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+
+#include "vcl/Fonts.h"
+#include "vcl/TImage.h"
+
+namespace vcl {
+
+namespace {
+QColor ToQColor(TColor c) { return QColor(c.r, c.g, c.b); }
+}  // namespace
+
+TCanvas::TCanvas(TImage& owner) : owner_(owner) {}
+
+TCanvas::~TCanvas() { Flush(); }
+
+// One painter stays open across a run of drawing calls and is ended before the bitmap
+// is shown or read; opening a painter per line would cost more than the line.
+QPainter& TCanvas::Painter() {
+  if (!painter_) {
+    painter_ = std::make_unique<QPainter>(&owner_.BitmapForDrawing());
+    painter_->setRenderHint(QPainter::Antialiasing, false);
+  }
+  return *painter_;
+}
+
+void TCanvas::Flush() { painter_.reset(); }
+
+void TCanvas::MoveTo(int x, int y) {
+  penX_ = x;
+  penY_ = y;
+}
+
+void TCanvas::LineTo(int x, int y) {
+  QPainter& p = Painter();
+  if (pen_.Width() <= 1) {
+    // A 1-pixel line covers the start point and stops short of the end point.
+    QPen pen(ToQColor(pen_.Color()), 1, Qt::SolidLine, Qt::FlatCap);
+    p.setPen(pen);
+    if (x != penX_ || y != penY_) p.drawLine(QLine(penX_, penY_, x, y));
+  } else {
+    // A wide pen: a stroke of its width centred on the line through the pixel
+    // centres, with round ends.
+    QPen pen(ToQColor(pen_.Color()), pen_.Width(), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    p.drawLine(QLineF(penX_ + 0.5, penY_ + 0.5, x + 0.5, y + 0.5));
+  }
+  penX_ = x;
+  penY_ = y;
+  owner_.Changed();
+}
+
+void TCanvas::TextOut(int x, int y, std::string_view text) {
+  QPainter& p = Painter();
+  QFont font = FontByPixelHeight(font_.Name(), PointsToPixels(font_.Size()), false);
+  p.setFont(font);
+  const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  const QFontMetrics metrics(font);
+  if (brush_.Style() == bsSolid) {
+    p.fillRect(QRect(x, y, metrics.horizontalAdvance(s), metrics.height()), ToQColor(brush_.Color()));
+  }
+  p.setPen(ToQColor(font_.Color()));
+  p.drawText(QPoint(x, y + metrics.ascent()), s);
+  owner_.Changed();
+}
+
+}  // namespace vcl

@@ -1,0 +1,41 @@
+#include "vcl/TImage.h"
+
+#include <QPainter>
+
+#include "vcl/Stacking.h"
+
+namespace vcl {
+
+TImage::TImage(QWidget* parent, int left, int top, int width, int height)
+    : QWidget(parent), canvas_(std::make_unique<TCanvas>(*this)) {
+  setGeometry(left, top, width, height);
+  setAttribute(Qt::WA_OpaquePaintEvent, false);
+  StackAsWindowless(this);
+}
+
+TImage::~TImage() { canvas_.reset(); }
+
+QImage& TImage::BitmapForDrawing() {
+  if (bitmap_.isNull()) {
+    bitmap_ = QImage(width(), height(), QImage::Format_RGB32);
+    bitmap_.fill(Qt::white);
+  }
+  return bitmap_;
+}
+
+const QImage& TImage::Bitmap() {
+  canvas_->Flush();
+  return BitmapForDrawing();
+}
+
+void TImage::Changed() { update(); }
+
+void TImage::paintEvent(QPaintEvent*) {
+  if (bitmap_.isNull()) return;
+  canvas_->Flush();
+  QPainter painter(this);
+  // Logical pixels: on a high-density screen the bitmap is scaled like everything else.
+  painter.drawImage(rect(), bitmap_);
+}
+
+}  // namespace vcl

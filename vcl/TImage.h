@@ -1,0 +1,42 @@
+// An image control: a windowless control showing a retained bitmap of exactly its own
+// size, drawn on through its Canvas(). The bitmap is created (white) on first drawing and
+// kept until drawn over; before that the control shows its parent's background.
+// Thread: window thread only.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+#include <memory>
+
+#include "vcl/TCanvas.h"
+
+namespace vcl {
+
+class TImage : public QWidget {
+  Q_OBJECT
+ public:
+  TImage(QWidget* parent, int left, int top, int width, int height);
+  ~TImage() override;
+
+  TCanvas& Canvas() { return *canvas_; }
+
+  // The bitmap as it stands now (drawing in progress is finished first).
+  const QImage& Bitmap();
+
+  bool Visible() const { return isVisibleTo(parentWidget()); }
+  void SetVisible(bool visible) { setVisible(visible); }
+  void SetEnabled(bool enabled) { setEnabled(enabled); }
+
+  // For the canvas: the bitmap to draw into, and a note that it changed.
+  QImage& BitmapForDrawing();
+  void Changed();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QImage bitmap_;
+  std::unique_ptr<TCanvas> canvas_;
+};
+
+}  // namespace vcl
