@@ -48,10 +48,11 @@ double MeasureChannelFull(const ChannelRow& row, const Store& store, int bufferS
 double MeasureChannel(const ChannelRow& row, const Store& store, int bufferSizeBytes, double gain,
                       ChannelSamples& samples, SquareSums& sums, PassMemo& memo) {
   const int positions = Positions(bufferSizeBytes);
-  if (memo.positions == positions && memo.generation == store.generation &&
-      memo.carried == samples[positions]) {
+  if (memo.store == &store && memo.positions == positions &&
+      memo.generation == store.generation && memo.carried == samples[positions]) {
     return memo.value;
   }
+  memo.store = &store;
   memo.positions = positions;
   memo.generation = store.generation;
   memo.carried = samples[positions];

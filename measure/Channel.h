@@ -44,6 +44,7 @@ inline constexpr ChannelRow kBlueChannel{0, 4, 80.0L, 24.0L, Readout::Volts};
 // (unchanged store, same N, same carried-over C[N]) rebuilds exactly the same arrays,
 // sums and value, so it is skipped.
 struct PassMemo {
+  const Store* store = nullptr;
   std::uint64_t generation = 0;
   int positions = -1;
   std::int32_t carried = 0;

@@ -1,0 +1,135 @@
+// Sine samples, buffer filling and the source readout texts. Sample values come from
+// reference.py beside this file.
+#include <QTest>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+
+#include "generator/Sine.h"
+
+using namespace generator;
+
+namespace {
+
+constexpr int kRate = 22050;
+constexpr int kBufferBytes = 8192;
+constexpr int kSamples = kBufferBytes / 2;
+
+std::array<std::int16_t, kSamples> Fill(std::int64_t filledCount, int frequency, int amplitude) {
+  std::array<std::uint8_t, kBufferBytes> bytes{};
+  FillBuffer(bytes.data(), kBufferBytes, filledCount, kRate, frequency, amplitude);
+  std::array<std::int16_t, kSamples> samples{};
+  for (int k = 0; k < kSamples; ++k)
+    samples[k] = static_cast<std::int16_t>(bytes[2 * k] | (bytes[2 * k + 1] << 8));
+  return samples;
+}
+
+}  // namespace
+
+class GeneratorTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void samples_data() {
+    QTest::addColumn<qint64>("index");
+    QTest::addColumn<int>("frequency");
+    QTest::addColumn<int>("amplitude");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("0") << qint64(0) << 50 << 3000 << 0;
+    QTest::newRow("1") << qint64(1) << 50 << 3000 << 43;
+    QTest::newRow("2") << qint64(2) << 50 << 3000 << 85;
+    QTest::newRow("110 peak") << qint64(110) << 50 << 3000 << 3000;
+    QTest::newRow("330 trough") << qint64(330) << 50 << 3000 << -3000;
+    QTest::newRow("441") << qint64(441) << 50 << 3000 << 0;
+    QTest::newRow("1 full") << qint64(1) << 50 << 32767 << 467;
+    QTest::newRow("110 full") << qint64(110) << 50 << 32767 << 32767;
+    QTest::newRow("2^31 - 1") << qint64(2147483647) << 50 << 3000 << 2733;
+    QTest::newRow("2^31") << qint64(2147483648) << 50 << 3000 << 2715;
+    QTest::newRow("2^31 + 1") << qint64(2147483649) << 50 << 3000 << 2696;
+    QTest::newRow("2^31 - 1 at 999 Hz") << qint64(2147483647) << 999 << 32767 << -21311;
+    QTest::newRow("2^31 at 999 Hz") << qint64(2147483648) << 999 << 32767 << -13463;
+    QTest::newRow("amplitude 0") << qint64(110) << 50 << 0 << 0;
+  }
+  void samples() {
+    QFETCH(qint64, index);
+    QFETCH(int, frequency);
+    QFETCH(int, amplitude);
+    QFETCH(int, expected);
+    QCOMPARE(int(SampleAt(index, kRate, frequency, amplitude)), expected);
+  }
+
+  void bufferIsLittleEndianAndStartsAtItsIndex() {
+    std::array<std::uint8_t, 8> bytes{};
+    FillBuffer(bytes.data(), 7, 0, kRate, 50, 3000);  // 3 samples; the odd byte is left alone
+    QCOMPARE(int(bytes[2]), 43);
+    QCOMPARE(int(bytes[3]), 0);
+    QCOMPARE(int(bytes[6]), 0);
+    const auto second = Fill(1, 50, 3000);  // the second buffer starts at index 4096
+    QCOMPARE(second[0], SampleAt(4096, kRate, 50, 3000));
+  }
+
+  void buffersJoinWithoutAJump_data() {
+    QTest::addColumn<qint64>("filledCount");
+    QTest::newRow("first two buffers") << qint64(0);
+    // 524288 buffers of 4096 samples reach index 2^31, where a 32-bit index would wrap.
+    QTest::newRow("across index 2^31") << qint64(524287);
+  }
+  void buffersJoinWithoutAJump() {
+    QFETCH(qint64, filledCount);
+    const auto a = Fill(filledCount, 50, 3000);
+    const auto b = Fill(filledCount + 1, 50, 3000);
+    // At 50 Hz and amplitude 3000 neighbouring samples differ by at most 43.
+    QVERIFY(std::abs(b[0] - a[kSamples - 1]) <= 43);
+    QCOMPARE(b[0], SampleAt((filledCount + 1) * kSamples, kRate, 50, 3000));
+    for (int k = 1; k < kSamples; ++k) QVERIFY(std::abs(a[k] - a[k - 1]) <= 43);
+  }
+
+  void silenceAtAmplitudeZeroOrNoFrameRate() {
+    for (std::int16_t s : Fill(3, 999, 0)) QCOMPARE(s, std::int16_t(0));
+    std::array<std::uint8_t, 16> bytes;
+    bytes.fill(0x55);
+    FillBuffer(bytes.data(), 16, 0, 0, 50, 3000);
+    for (std::uint8_t b : bytes) QCOMPARE(b, std::uint8_t(0));
+  }
+
+  void amplitudeReadout_data() {
+    QTest::addColumn<int>("amplitude");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0") << 0 << "0.00 V";
+    QTest::newRow("175") << 175 << "0.00 V";
+    QTest::newRow("176") << 176 << "0.02 V";
+    QTest::newRow("1500") << 1500 << "0.08 V";
+    QTest::newRow("3000") << 3000 << "0.18 V";
+    QTest::newRow("32767") << 32767 << "1.88 V";
+  }
+  void amplitudeReadout() {
+    QFETCH(int, amplitude);
+    QFETCH(QString, text);
+    QCOMPARE(QString::fromStdString(AmplitudeText(amplitude)), text);
+  }
+
+  void frequencyTexts_data() {
+    QTest::addColumn<int>("frequency");
+    QTest::addColumn<QString>("readout");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("20") << 20 << "20 Hz" << "frekvence [20Hz]";
+    QTest::newRow("50") << 50 << "50 Hz" << "frekvence [50Hz]";
+    QTest::newRow("999") << 999 << "999 Hz" << "frekvence [999Hz]";
+  }
+  void frequencyTexts() {
+    QFETCH(int, frequency);
+    QFETCH(QString, readout);
+    QFETCH(QString, label);
+    QCOMPARE(QString::fromStdString(FrequencyText(frequency)), readout);
+    QCOMPARE(QString::fromStdString(FrequencyLabel(frequency)), label);
+  }
+
+  void frequencyNeverStaysBelow20() {
+    QCOMPARE(LimitFrequency(0), 20);
+    QCOMPARE(LimitFrequency(19), 20);
+    QCOMPARE(LimitFrequency(20), 20);
+    QCOMPARE(LimitFrequency(999), 999);
+  }
+};
+
+QTEST_APPLESS_MAIN(GeneratorTest)
+#include "test_generator.moc"

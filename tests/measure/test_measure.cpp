@@ -1,0 +1,230 @@
+// Capture copy and channel measurement. Expected numbers come from reference.py beside
+// this file (exact integer and decimal arithmetic), not from the code under test.
+#include <QTest>
+#include <cmath>
+#include <functional>
+#include <random>
+
+#include "measure/Channel.h"
+#include "measure/SampleStore.h"
+
+using namespace measure;
+
+namespace {
+
+constexpr int kBufferBytes = 44100;
+constexpr double kYellowGain = 0.066752;
+constexpr double kBlueGain = 1.62288;
+
+using SampleOf = std::function<int(int frame)>;
+
+// A capture buffer of 11025 frames, turned into the store by the capture copy.
+void Capture(Store& store, const SampleOf& first, const SampleOf& second) {
+  std::vector<std::uint8_t> bytes(kBufferBytes);
+  for (int i = 0; i < kBufferBytes / 2; ++i) {
+    const auto s = static_cast<std::uint16_t>(i % 2 == 0 ? first(i / 2) : second(i / 2));
+    bytes[2 * i] = s & 0xff;
+    bytes[2 * i + 1] = s >> 8;
+  }
+  CopyCapture(store, bytes.data(), kBufferBytes);
+}
+
+Store StoreOf(const SampleOf& first, const SampleOf& second) {
+  Store store;
+  Capture(store, first, second);
+  return store;
+}
+
+// One channel's arrays and memo, as the window keeps them.
+struct ChannelFixture {
+  ChannelSamples samples{};
+  SquareSums sums{};
+  PassMemo memo;
+  double Measure(const ChannelRow& row, const Store& store, double gain, int bytes = kBufferBytes) {
+    return MeasureChannel(row, store, bytes, gain, samples, sums, memo);
+  }
+  double S() const { return sums[kBufferBytes / 2 + 1]; }
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(SampleOf)
+
+class MeasureTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void channels_data() {
+    QTest::addColumn<SampleOf>("first");
+    QTest::addColumn<SampleOf>("second");
+    QTest::addColumn<double>("yellowS");
+    QTest::addColumn<double>("yellowValue");
+    QTest::addColumn<QString>("yellowText");
+    QTest::addColumn<double>("blueS");
+    QTest::addColumn<double>("blueValue");
+    QTest::addColumn<QString>("blueText");
+    const SampleOf zero = [](int) { return 0; };
+    const SampleOf thousand = [](int) { return 1000; };
+    const SampleOf one = [](int) { return 1; };
+    const SampleOf onlyFirst = [](int k) { return k == 0 ? 1000 : 0; };
+    const SampleOf lowest = [](int) { return -32768; };
+    QTest::newRow("all zero") << zero << zero << 0.0 << 0.0 << "0.0 mV" << 0.0 << 0.0 << "0.00 V";
+    QTest::newRow("1000 everywhere") << thousand << thousand << 11024333214.0 << 47.1993644970806
+                                     << "47.2 mV" << 11025281173.0 << 44.4818369192409 << "0.04 V";
+    QTest::newRow("1 everywhere") << one << one << 11024.0 << 0.0471986511837409 << "0.0 mV"
+                                  << 11024.0 << 3.28552094129947 << "0.00 V";
+    QTest::newRow("first sample only") << thousand << zero << 0.0 << 0.0 << "0.0 mV"
+                                       << 11025281173.0 << 44.4818369192409 << "0.04 V";
+    QTest::newRow("second sample only") << zero << thousand << 11024333214.0 << 47.1993644970806
+                                        << "47.2 mV" << 0.0 << 0.0 << "0.00 V";
+    // C[0] only starts the filter: 1000 itself is never squared, only 500, 250, ... are.
+    QTest::newRow("C[0] only") << onlyFirst << onlyFirst << 333214.0 << 0.259490585234241
+                               << "0.3 mV" << 1281173.0 << 2.81789732114171 << "0.00 V";
+    QTest::newRow("full scale negative") << lowest << lowest << 11837287781717.0 << 1546.62878421109
+                                         << "1546.6 mV" << 11838310371959.0 << 1563.47448679407
+                                         << "1.56 V";
+  }
+  void channels() {
+    QFETCH(SampleOf, first);
+    QFETCH(SampleOf, second);
+    QFETCH(double, yellowS);
+    QFETCH(double, yellowValue);
+    QFETCH(QString, yellowText);
+    QFETCH(double, blueS);
+    QFETCH(double, blueValue);
+    QFETCH(QString, blueText);
+    const Store store = StoreOf(first, second);
+    ChannelFixture yellow, blue;
+    const double yv = yellow.Measure(kYellowChannel, store, kYellowGain);
+    const double bv = blue.Measure(kBlueChannel, store, kBlueGain);
+    QCOMPARE(yellow.S(), yellowS);
+    QCOMPARE(blue.S(), blueS);
+    QVERIFY2(std::fabs(yv - yellowValue) <= 1e-12 * std::max(1.0, yellowValue), qPrintable(QString::number(yv, 'g', 17)));
+    QVERIFY2(std::fabs(bv - blueValue) <= 1e-12 * std::max(1.0, blueValue), qPrintable(QString::number(bv, 'g', 17)));
+    QCOMPARE(QString::fromStdString(ReadoutText(Readout::Millivolts, yv)), yellowText);
+    QCOMPARE(QString::fromStdString(ReadoutText(Readout::Volts, bv)), blueText);
+    QCOMPARE(yellow.sums[1], 0.0);
+  }
+
+  void blueOffsetCancelsAtItsRms() {
+    // R * 1.62288 = 80 reads 0 on the blue meter; the formula's absolute value makes
+    // smaller RMS values read higher again.
+    Store store;
+    ChannelFixture blue;
+    QCOMPARE(blue.Measure(kBlueChannel, store, kBlueGain), 0.0);
+  }
+
+  void readoutsRoundHalvesToEven_data() {
+    QTest::addColumn<int>("readout");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0.25 mV") << 0 << 0.25 << "0.2 mV";
+    QTest::newRow("0.75 mV") << 0 << 0.75 << "0.8 mV";
+    QTest::newRow("0.35 mV") << 0 << 0.35 << "0.3 mV";  // 3.4999999... in binary
+    QTest::newRow("125 mV") << 1 << 125.0 << "0.12 V";
+    QTest::newRow("135 mV") << 1 << 135.0 << "0.14 V";
+    QTest::newRow("1564 mV") << 1 << 1564.0 << "1.56 V";
+    QTest::newRow("0 V") << 1 << 0.0 << "0.00 V";
+    QTest::newRow("1546.6 mV") << 0 << 1546.62878 << "1546.6 mV";
+  }
+  void readoutsRoundHalvesToEven() {
+    QFETCH(int, readout);
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(QString::fromStdString(ReadoutText(readout == 0 ? Readout::Millivolts : Readout::Volts, value)), text);
+  }
+
+  void lowFrequencySineGivesHalfItsAmplitude() {
+    // A 50 Hz sine of amplitude A on the second sample: R comes out near A / 2, since half
+    // of the N summed positions hold zeros.
+    constexpr double kAmplitude = 10000;
+    const SampleOf sine = [](int k) {
+      return static_cast<int>(std::lround(kAmplitude * std::sin(2 * M_PI * 50 * k / 44100.0)));
+    };
+    const Store store = StoreOf([](int) { return 0; }, sine);
+    ChannelFixture yellow;
+    const double value = yellow.Measure(kYellowChannel, store, kYellowGain);
+    const double rms = std::sqrt(yellow.S() / 22050);
+    QVERIFY2(std::fabs(rms - kAmplitude / 2) < 0.01 * kAmplitude / 2, qPrintable(QString::number(rms)));
+    QVERIFY(std::fabs(value - rms * kYellowGain) < 1e-9);
+  }
+
+  void carriedOverPositionStartsAtZeroAndDecays() {
+    // C[N] is never extracted; it is smoothed from the value it carried over.
+    Store store;
+    ChannelFixture yellow;
+    yellow.samples[22050] = 1000;
+    yellow.Measure(kYellowChannel, store, kYellowGain);
+    QCOMPARE(yellow.S(), 500.0 * 500.0);
+    QCOMPARE(yellow.samples[22050], 500);
+    yellow.Measure(kYellowChannel, store, kYellowGain);  // not a repeat: C[N] has moved on
+    QCOMPARE(yellow.S(), 250.0 * 250.0);
+  }
+
+  void shortcutGivesTheFullResult() {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> sample(-32768, 32767);
+    const SampleOf noise = [&](int) { return sample(random); };
+    for (const ChannelRow* row : {&kYellowChannel, &kBlueChannel}) {
+      ChannelFixture fast, full;
+      Store store;
+      for (int round = 0; round < 3; ++round) {
+        Capture(store, noise, noise);
+        for (int pass = 0; pass < 3; ++pass) {  // a new buffer, then unchanged passes
+          const double a = fast.Measure(*row, store, 1.0);
+          const double b = MeasureChannelFull(*row, store, kBufferBytes, 1.0, full.samples, full.sums);
+          QCOMPARE(a, b);
+          QVERIFY(fast.samples == full.samples);
+          QVERIFY(fast.sums == full.sums);
+        }
+      }
+    }
+  }
+
+  void captureCopySignExtends() {
+    const std::uint8_t bytes[] = {0xff, 0xff, 0x00, 0x80, 0xff, 0x7f, 0x01, 0x00};
+    Store store;
+    CopyCapture(store, bytes, sizeof bytes);
+    QCOMPARE(store.values[0], -1);
+    QCOMPARE(store.values[1], -32768);
+    QCOMPARE(store.values[2], 32767);
+    QCOMPARE(store.values[3], 1);
+    QCOMPARE(store.values[4], 0);
+  }
+
+  void captureCopyOfOddAndOversizedBuffers() {
+    Store store;
+    std::vector<std::uint8_t> bytes(200001, 0x11);
+    CopyCapture(store, bytes.data(), 7);  // 3 samples, the odd byte is left
+    QCOMPARE(store.values[2], 0x1111);
+    QCOMPARE(store.values[3], 0);
+    // More than fits: the store is filled to its end and never written past it (the
+    // address sanitizer build checks the "past").
+    CopyCapture(store, bytes.data(), static_cast<int>(bytes.size()));
+    QCOMPARE(store.values[kStorePositions - 1], 0x1111);
+    CopyCapture(store, bytes.data(), -4);
+    QCOMPARE(store.values[0], 0x1111);
+  }
+
+  void positionsStayWithinTheStore_data() {
+    QTest::addColumn<int>("bufferBytes");
+    QTest::addColumn<double>("expectedS");
+    QTest::newRow("configured") << 44100 << 11024333214.0;
+    QTest::newRow("one byte") << 1 << 0.0;
+    QTest::newRow("oversized") << 400000 << 11024333214.0;
+    QTest::newRow("zero") << 0 << 0.0;
+    QTest::newRow("negative") << -10 << 0.0;
+  }
+  void positionsStayWithinTheStore() {
+    QFETCH(int, bufferBytes);
+    QFETCH(double, expectedS);
+    const Store store = StoreOf([](int) { return 1000; }, [](int) { return 1000; });
+    ChannelFixture yellow;
+    const double value = yellow.Measure(kYellowChannel, store, kYellowGain, bufferBytes);
+    const int n = std::clamp(bufferBytes / 2, 0, kMaxPositions);
+    QCOMPARE(yellow.sums[n + 1], expectedS);
+    QVERIFY(std::isfinite(value) && value >= 0);
+  }
+};
+
+QTEST_APPLESS_MAIN(MeasureTest)
+#include "test_measure.moc"
