@@ -1,0 +1,64 @@
+#include "audioio/InProcessDevice.h"
+
+#include <string>
+
+namespace audioio {
+
+namespace {
+
+InProcessDevice* gCapturing = nullptr;
+InProcessDevice* gPlaying = nullptr;
+std::string gFailNextOpen;
+
+}  // namespace
+
+class InProcessBackend : public AudioBackend {
+ public:
+  ~InProcessBackend() override { Close(); }
+  bool Open(const StreamFormat& format, StreamClient& client, std::string& error) override {
+    if (!gFailNextOpen.empty()) {
+      error = gFailNextOpen;
+      gFailNextOpen.clear();
+      return false;
+    }
+    device_.format_ = format;
+    device_.client_ = &client;
+    (format.direction == Direction::Capture ? gCapturing : gPlaying) = &device_;
+    return true;
+  }
+  bool Start(std::string&) override {
+    device_.started_ = true;
+    return true;
+  }
+  void Close() override {
+    device_.started_ = false;
+    if (gCapturing == &device_) gCapturing = nullptr;
+    if (gPlaying == &device_) gPlaying = nullptr;
+  }
+
+ private:
+  InProcessDevice device_;
+};
+
+void InProcessDevice::Install() {
+  SetBackendFactory([]() -> std::unique_ptr<AudioBackend> { return std::make_unique<InProcessBackend>(); });
+}
+
+InProcessDevice* InProcessDevice::Capturing() { return gCapturing; }
+InProcessDevice* InProcessDevice::Playing() { return gPlaying; }
+void InProcessDevice::FailNextOpen(const char* text) { gFailNextOpen = text; }
+
+void InProcessDevice::Capture(const std::vector<std::int16_t>& samples) {
+  std::vector<std::int16_t> copy = samples;
+  client_->Process(copy.data(), static_cast<int>(copy.size()) / format_.channels);
+}
+
+std::vector<std::int16_t> InProcessDevice::Play(int frames) {
+  std::vector<std::int16_t> samples(static_cast<std::size_t>(frames * format_.channels));
+  client_->Process(samples.data(), frames);
+  return samples;
+}
+
+void InProcessDevice::Fail(const char* text) { client_->Failed(text); }
+
+}  // namespace audioio

@@ -1,0 +1,40 @@
+// An in-process audio device for deterministic tests. The test plays the part of the
+// audio thread: it calls Capture() to hand samples to a capture stream and Play() to
+// take samples from a playback stream, whenever it likes, on any thread.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "audioio/Backend.h"
+
+namespace audioio {
+
+class InProcessDevice {
+ public:
+  // Installs the in-process backend for components started from now on.
+  static void Install();
+  // The stream most recently opened in each direction (nullptr if none or closed).
+  static InProcessDevice* Capturing();
+  static InProcessDevice* Playing();
+  // Makes the next Open fail with this text (empty: succeed).
+  static void FailNextOpen(const char* text);
+
+  // Hands captured samples (frames * channels) to the stream.
+  void Capture(const std::vector<std::int16_t>& samples);
+  // Takes `frames` played frames from the stream.
+  std::vector<std::int16_t> Play(int frames);
+  // Reports a device failure on the stream.
+  void Fail(const char* text);
+
+  const StreamFormat& Format() const { return format_; }
+  bool Started() const { return started_; }
+
+ private:
+  friend class InProcessBackend;
+  StreamFormat format_{};
+  StreamClient* client_ = nullptr;
+  bool started_ = false;
+};
+
+}  // namespace audioio

@@ -1,0 +1,163 @@
+#include "audioio/RtAudioBackend.h"
+
+#include <RtAudio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+#include <string>
+
+namespace audioio {
+
+namespace {
+
+// RtAudio reports stream errors through a plain function on the thread where they
+// happen: on the audio thread for a failed read or write. The callback of the same
+// thread picks the note up at its next call.
+thread_local bool tStreamError = false;
+thread_local char tStreamErrorText[256] = {};
+
+void ErrorCallback(RtAudioError::Type type, const std::string& text) {
+  if (type == RtAudioError::WARNING || type == RtAudioError::DEBUG_WARNING) {
+    // Read and write errors come as warnings; only they matter once a stream runs.
+    if (text.find("read error") == std::string::npos && text.find("write error") == std::string::npos)
+      return;
+  }
+  tStreamError = true;
+  std::snprintf(tStreamErrorText, sizeof tStreamErrorText, "%s", text.c_str());
+}
+
+// A short server-side buffer, so that "played" means about to be heard rather than
+// two seconds ahead (PulseAudio's default for streams that ask for nothing).
+void PreferShortServerBuffers() {
+  static const bool once = [] {
+    setenv("PULSE_LATENCY_MSEC", "60", 0);
+    return true;
+  }();
+  (void)once;
+}
+
+}  // namespace
+
+RtAudioBackend::RtAudioBackend() = default;
+
+RtAudioBackend::~RtAudioBackend() { Close(); }
+
+bool RtAudioBackend::OpenWith(int api, const StreamFormat& format, std::string& error) {
+  try {
+    audio_ = std::make_unique<RtAudio>(static_cast<RtAudio::Api>(api));
+    audio_->showWarnings(false);
+    if (audio_->getDeviceCount() == 0) {
+      error = "no audio device";
+      audio_.reset();
+      return false;
+    }
+    RtAudio::StreamParameters parameters;
+    parameters.deviceId = format.direction == Direction::Capture ? audio_->getDefaultInputDevice()
+                                                                : audio_->getDefaultOutputDevice();
+    parameters.nChannels = static_cast<unsigned>(format.channels);
+    parameters.firstChannel = 0;
+    unsigned int frames = static_cast<unsigned>(format.framesPerChunk);
+    RtAudio::StreamOptions options;
+    options.streamName = "KAVOLT";
+    tStreamError = false;
+    audio_->openStream(format.direction == Direction::Playback ? &parameters : nullptr,
+                       format.direction == Direction::Capture ? &parameters : nullptr,
+                       RTAUDIO_SINT16, static_cast<unsigned>(format.frameRate), &frames,
+                       &RtAudioBackend::Callback, this, &options, &ErrorCallback);
+    if (!audio_->isStreamOpen() || tStreamError) {
+      error = tStreamError ? tStreamErrorText : "the audio stream could not be opened";
+      audio_.reset();
+      return false;
+    }
+    return true;
+  } catch (const RtAudioError& e) {
+    error = e.getMessage();
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  audio_.reset();
+  return false;
+}
+
+bool RtAudioBackend::Open(const StreamFormat& format, StreamClient& client, std::string& error) {
+  Close();
+  PreferShortServerBuffers();
+  client_ = &client;
+  direction_ = format.direction;
+  failed_.store(false);
+  for (RtAudio::Api api : {RtAudio::LINUX_PULSE, RtAudio::LINUX_ALSA}) {
+    std::vector<RtAudio::Api> compiled;
+    RtAudio::getCompiledApi(compiled);
+    if (std::find(compiled.begin(), compiled.end(), api) == compiled.end()) continue;
+    std::string attempt;
+    if (OpenWith(api, format, attempt)) return true;
+    if (error.empty()) error = attempt;  // report the preferred API's failure
+  }
+  if (error.empty()) error = "no audio API available";
+  return false;
+}
+
+bool RtAudioBackend::Start(std::string& error) {
+  if (!audio_) {
+    error = "the audio stream is not open";
+    return false;
+  }
+  try {
+    tStreamError = false;
+    audio_->startStream();
+    if (tStreamError) {
+      error = tStreamErrorText;
+      return false;
+    }
+    return true;
+  } catch (const RtAudioError& e) {
+    error = e.getMessage();
+  }
+  return false;
+}
+
+void RtAudioBackend::Close() {
+  if (!audio_) return;
+  try {
+    if (audio_->isStreamOpen()) audio_->closeStream();
+  } catch (...) {
+    // Closing a stream of a vanished server may report errors; the stream is gone anyway.
+  }
+  audio_.reset();
+}
+
+int RtAudioBackend::Callback(void* output, void* input, unsigned int frames, double,
+                             unsigned int, void* self) {
+  auto* backend = static_cast<RtAudioBackend*>(self);
+  if (backend->failed_.load(std::memory_order_relaxed)) {
+    usleep(10000);  // the stream is dead; idle until the window thread closes it
+    return 0;
+  }
+  if (tStreamError) {
+    backend->failed_.store(true);
+    backend->client_->Failed(tStreamErrorText);
+    return 0;
+  }
+  void* samples = backend->direction_ == Direction::Capture ? input : output;
+  backend->client_->Process(static_cast<std::int16_t*>(samples), static_cast<int>(frames));
+  return 0;
+}
+
+}  // namespace audioio
+
+namespace audioio {
+
+namespace {
+BackendFactory gFactory = nullptr;
+}
+
+void SetBackendFactory(BackendFactory factory) { gFactory = factory; }
+
+std::unique_ptr<AudioBackend> MakeBackend() {
+  return gFactory ? gFactory() : std::make_unique<RtAudioBackend>();
+}
+
+}  // namespace audioio

@@ -1,0 +1,244 @@
+// The audio components against the in-process device: buffer rotation, handler answers,
+// dropped samples, the filled count, refused starts, failures and destruction.
+#include <QCoreApplication>
+#include <QTest>
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "audioio/InProcessDevice.h"
+#include "audioio/TAudioIn.h"
+#include "audioio/TAudioOut.h"
+
+using namespace audioio;
+
+namespace {
+
+std::vector<std::int16_t> Samples(int first, int count) {
+  std::vector<std::int16_t> s(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) s[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(first + i);
+  return s;
+}
+
+// A capture component of three 8-byte buffers (4 samples, 2 stereo frames each).
+struct Capture {
+  TAudioIn in;
+  std::vector<std::vector<std::int16_t>> seen;
+  std::vector<const void*> addresses;
+  std::vector<bool> answers;  // per call; true once they run out
+  Capture() {
+    in.SetBufferSize(8);
+    in.SetNumBuffers(3);
+    in.SetStereo(true);
+    in.SetFrameRate(44100);
+    in.OnBufferFilled = [this](void* buffer, int& size) {
+      const auto* s = static_cast<const std::int16_t*>(buffer);
+      seen.emplace_back(s, s + size / 2);
+      addresses.push_back(buffer);
+      return seen.size() <= answers.size() ? bool(answers[seen.size() - 1]) : true;
+    };
+  }
+  InProcessDevice& Device() { return *InProcessDevice::Capturing(); }
+};
+
+// An output component of four 4-byte buffers (2 mono samples each) whose handler writes
+// the filled count it sees into both samples.
+struct Output {
+  TAudioOut out;
+  std::vector<std::int64_t> counts;
+  bool answer = true;
+  Output() {
+    out.SetBufferSize(4);
+    out.SetNumBuffers(4);
+    out.SetFrameRate(22050);
+    out.OnFillBuffer = [this](void* buffer, int& size) {
+      counts.push_back(out.FilledCount());
+      auto* s = static_cast<std::int16_t*>(buffer);
+      for (int i = 0; i < size / 2; ++i) s[i] = static_cast<std::int16_t>(100 + out.FilledCount());
+      return answer;
+    };
+  }
+  InProcessDevice& Device() { return *InProcessDevice::Playing(); }
+};
+
+void Deliver() { QCoreApplication::processEvents(); }
+
+}  // namespace
+
+class AudioComponentsTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() { InProcessDevice::Install(); }
+
+  void defaults() {
+    TAudioOut out;
+    QCOMPARE(out.BufferSize(), 8192);
+    QCOMPARE(out.NumBuffers(), 4);
+    QCOMPARE(out.Stereo(), false);
+    QCOMPARE(out.Quantization(), 16);
+  }
+
+  void captureRotatesThroughItsBuffers() {
+    Capture c;
+    QVERIFY(c.in.Start());
+    QCOMPARE(c.Device().Format().channels, 2);
+    QCOMPARE(c.Device().Format().frameRate, 44100);
+    c.Device().Capture(Samples(0, 6));  // one buffer and a half
+    c.Device().Capture(Samples(6, 6));
+    QVERIFY(c.seen.empty());  // events come on the window thread's loop
+    Deliver();
+    QCOMPARE(int(c.seen.size()), 3);
+    c.Device().Capture(Samples(12, 4));
+    Deliver();
+    QCOMPARE(int(c.seen.size()), 4);
+    for (int b = 0; b < 4; ++b) QCOMPARE(c.seen[b], Samples(4 * b, 4));
+    QCOMPARE(c.addresses[3], c.addresses[0]);  // the fourth buffer is the first again
+    QVERIFY(c.addresses[1] != c.addresses[0] && c.addresses[2] != c.addresses[1]);
+    QCOMPARE(c.in.DroppedSamples(), 0u);
+  }
+
+  void handlerAnsweringFalseKeepsItsBuffer() {
+    Capture c;
+    c.answers = {false, true, true};
+    QVERIFY(c.in.Start());
+    c.Device().Capture(Samples(0, 12));  // buffers 0, 1, 2
+    Deliver();
+    c.Device().Capture(Samples(12, 4));  // buffer 0 was kept: nowhere to go
+    Deliver();
+    QCOMPARE(int(c.seen.size()), 3);
+    QCOMPARE(c.in.DroppedSamples(), 4u);
+  }
+
+  void samplesAreDroppedWhileNoBufferIsFree() {
+    Capture c;
+    QVERIFY(c.in.Start());
+    c.Device().Capture(Samples(0, 14));  // 3 buffers full, 2 samples dropped
+    QCOMPARE(c.in.DroppedSamples(), 2u);
+    Deliver();
+    c.Device().Capture(Samples(100, 4));  // buffer 0 is free again
+    Deliver();
+    QCOMPARE(int(c.seen.size()), 4);
+    QCOMPARE(c.seen[3], Samples(100, 4));
+  }
+
+  void outputFillsAllBuffersInsideTheStart() {
+    Output o;
+    QVERIFY(o.out.Start());
+    QCOMPARE(o.counts, (std::vector<std::int64_t>{0, 1, 2, 3}));
+    QCOMPARE(o.out.FilledCount(), 4);
+    QCOMPARE(o.Device().Play(3), (std::vector<std::int16_t>{100, 100, 101}));
+  }
+
+  void filledCountRunsOnAsBuffersArePlayed() {
+    Output o;
+    QVERIFY(o.out.Start());
+    o.Device().Play(8);  // all four buffers played
+    Deliver();
+    QCOMPARE(o.counts, (std::vector<std::int64_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+    QCOMPARE(o.Device().Play(2), (std::vector<std::int16_t>{104, 104}));
+  }
+
+  void silencePlaysWhenTheQueueRunsDry() {
+    Output o;
+    QVERIFY(o.out.Start());
+    const auto first = o.Device().Play(10);  // 8 queued samples, then 2 of silence
+    QCOMPARE(first[7], std::int16_t(103));
+    QCOMPARE(first[8], std::int16_t(0));
+    QCOMPARE(o.out.Underruns(), 1u);
+    QVERIFY(o.out.Running());
+    Deliver();  // the window thread catches up and playing goes on
+    QCOMPARE(o.Device().Play(1), (std::vector<std::int16_t>{104}));
+  }
+
+  void startIsRefusedWhileRunning() {
+    Output o;
+    QVERIFY(o.out.Start());
+    o.Device().Play(2);
+    Deliver();
+    const auto counts = o.counts;
+    QVERIFY(!o.out.Start());
+    QCOMPARE(o.counts, counts);
+    QCOMPARE(o.out.FilledCount(), 5);
+    QVERIFY(o.out.ErrorText().empty());
+    Capture c;
+    QVERIFY(c.in.Start());
+    QVERIFY(!c.in.Start());
+  }
+
+  void failuresAreKeptAndALaterStartSucceeds() {
+    Output o;
+    InProcessDevice::FailNextOpen("no sound server");
+    QVERIFY(!o.out.Start());
+    QCOMPARE(o.out.ErrorText(), std::string("no sound server"));
+    QVERIFY(!o.out.Running());
+    QVERIFY(o.out.Start());
+    QVERIFY(o.out.ErrorText().empty());
+    o.Device().Fail("connection terminated");
+    Deliver();
+    QVERIFY(!o.out.Running());
+    QCOMPARE(o.out.ErrorText(), std::string("connection terminated"));
+    QVERIFY(InProcessDevice::Playing() == nullptr);  // the device was released
+    o.counts.clear();
+    QVERIFY(o.out.Start());  // the filled count starts at 0 again
+    QCOMPARE(o.counts.front(), std::int64_t(0));
+  }
+
+  void refusedFormat() {
+    TAudioIn in;
+    in.SetQuantization(8);
+    QVERIFY(!in.Start());
+    QVERIFY(!in.ErrorText().empty());
+  }
+
+  void destroyingReleasesTheDeviceAndDropsPendingEvents() {
+    int calls = 0;
+    {
+      Capture c;
+      c.in.OnBufferFilled = [&](void*, int&) { ++calls; return true; };
+      QVERIFY(c.in.Start());
+      c.Device().Capture(Samples(0, 8));
+    }
+    QVERIFY(InProcessDevice::Capturing() == nullptr);
+    Deliver();
+    QCOMPARE(calls, 0);
+  }
+
+  void anAudioThreadNeverTouchesAHeldBuffer() {
+    // A real second thread captures a counting signal while the window thread holds each
+    // buffer for a moment; every delivered buffer must hold consecutive values.
+    Capture c;
+    c.in.SetBufferSize(400);
+    c.in.SetNumBuffers(2);
+    bool ordered = true;
+    int buffers = 0;
+    c.in.OnBufferFilled = [&](void* buffer, int& size) {
+      const auto* s = static_cast<const std::int16_t*>(buffer);
+      for (int i = 1; i < size / 2; ++i)
+        if (std::int16_t(s[i - 1] + 1) != s[i]) ordered = false;
+      QThread::usleep(200);
+      ++buffers;
+      return true;
+    };
+    QVERIFY(c.in.Start());
+    InProcessDevice* device = &c.Device();
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+      int next = 0;
+      for (int chunk = 0; chunk < 2000; ++chunk) {
+        device->Capture(Samples(next, 20));
+        next += 20;
+        if (chunk % 10 == 0) std::this_thread::sleep_for(std::chrono::microseconds(100));
+      }
+      done = true;
+    });
+    while (!done) Deliver();
+    audio.join();
+    Deliver();
+    QVERIFY(ordered);
+    QVERIFY(buffers > 10);
+  }
+};
+
+QTEST_GUILESS_MAIN(AudioComponentsTest)
+#include "test_audio_components.moc"
