@@ -11,10 +11,10 @@ sound_server_start() {
   local dir=$SOUND_SERVER_DIR
   cat >"$dir/server.pa" <<PA
 load-module module-native-protocol-unix auth-anonymous=1 socket=$dir/native
-load-module module-null-sink sink_name=kavolt_loop rate=44100 channels=2
-load-module module-null-sink sink_name=kavolt_inject rate=44100 channels=2
-load-module module-remap-source master=kavolt_loop.monitor source_name=kavolt_loop_in
-load-module module-remap-source master=kavolt_inject.monitor source_name=kavolt_inject_in
+load-module module-null-sink sink_name=kavolt_loop rate=44100 channels=2 sink_properties=device.description=kavolt_loop
+load-module module-null-sink sink_name=kavolt_inject rate=44100 channels=2 sink_properties=device.description=kavolt_inject
+load-module module-remap-source master=kavolt_loop.monitor source_name=kavolt_loop_in source_properties=device.description=kavolt_loop_in
+load-module module-remap-source master=kavolt_inject.monitor source_name=kavolt_inject_in source_properties=device.description=kavolt_inject_in
 set-default-sink kavolt_loop
 set-default-source kavolt_loop_in
 PA

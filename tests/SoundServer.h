@@ -1,0 +1,105 @@
+// Helpers for tests that need the test sound server started by scripts/test, and a
+// private server of a test's own for tests that kill it.
+#pragma once
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <functional>
+
+namespace testsound {
+
+// True where scripts/test has started the test sound server.
+inline bool Configured() { return qEnvironmentVariableIsSet("KAVOLT_TEST_SOUND_SERVER"); }
+
+#define KAVOLT_REQUIRE_SOUND_SERVER()                                                          \
+  do {                                                                                         \
+    if (!testsound::Configured())                                                              \
+      QSKIP("no test sound server configured (scripts/test starts one and sets "               \
+            "KAVOLT_TEST_SOUND_SERVER)");                                                      \
+  } while (0)
+
+// Runs a sound tool (pactl, pacat, sox) and returns its exit code.
+inline int Run(const QString& program, const QStringList& arguments, int timeoutMs = 10000) {
+  QProcess p;
+  p.start(program, arguments);
+  if (!p.waitForFinished(timeoutMs)) {
+    p.kill();
+    p.waitForFinished();
+    return -1;
+  }
+  return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+inline bool SetDefaultSource(const QString& name) {
+  return Run("pactl", {"set-default-source", name}) == 0;
+}
+
+// Runs the event loop until `done` holds or the time runs out.
+inline bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > timeoutMs) return false;
+    QTest::qWait(20);
+  }
+  return true;
+}
+
+// A private PulseAudio server with one null sink (the default output) and its monitor
+// remapped as the default input. PULSE_SERVER is pointed at it while it exists.
+class PrivateServer {
+ public:
+  PrivateServer() : previous_(qgetenv("PULSE_SERVER")) {
+    const QString config = dir_.filePath("server.pa");
+    QFile file(config);
+    file.open(QIODevice::WriteOnly);
+    file.write(QString("load-module module-native-protocol-unix auth-anonymous=1 socket=%1\n"
+                       "load-module module-null-sink sink_name=private_loop rate=44100 channels=2\n"
+                       "load-module module-remap-source master=private_loop.monitor source_name=private_in\n"
+                       "set-default-sink private_loop\nset-default-source private_in\n")
+                   .arg(Socket())
+                   .toUtf8());
+    file.close();
+    QDir(dir_.path()).mkpath("home");
+    qputenv("PULSE_SERVER", ("unix:" + Socket()).toUtf8());
+  }
+  ~PrivateServer() {
+    Kill();
+    if (previous_.isEmpty()) qunsetenv("PULSE_SERVER");
+    else qputenv("PULSE_SERVER", previous_);
+  }
+  QString Socket() const { return dir_.filePath("native"); }
+
+  bool Start() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", dir_.filePath("home"));
+    env.insert("XDG_RUNTIME_DIR", dir_.filePath("home"));
+    env.insert("PULSE_RUNTIME_PATH", dir_.filePath("home"));
+    env.insert("PULSE_STATE_PATH", dir_.filePath("home"));
+    server_.setProcessEnvironment(env);
+    server_.start("pulseaudio", {"-n", "-F", dir_.filePath("server.pa"), "--daemonize=no",
+                                 "--exit-idle-time=-1", "--use-pid-file=no", "--disallow-exit",
+                                 "--log-target=file:" + dir_.filePath("server.log")});
+    if (!server_.waitForStarted()) return false;
+    return WaitFor([] { return Run("pactl", {"info"}, 2000) == 0; }, 10000);
+  }
+
+  void Kill() {
+    if (server_.state() == QProcess::NotRunning) return;
+    ::kill(static_cast<pid_t>(server_.processId()), SIGKILL);
+    server_.waitForFinished();
+    QFile::remove(Socket());
+  }
+
+ private:
+  QTemporaryDir dir_{"/tmp/kvp.XXXXXX"};
+  QProcess server_;
+  QByteArray previous_;
+};
+
+}  // namespace testsound
