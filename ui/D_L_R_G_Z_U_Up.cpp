@@ -1,9 +1,246 @@
 #include "ui/D_L_R_G_Z_U_Up.h"
 
+#include <QCloseEvent>
+
+#include "generator/Sine.h"
+#include "meters/Case.h"
+#include "meters/Face.h"
+#include "meters/Needle.h"
+#include "vcl/TApplication.h"
+
 TForm1* Form1 = nullptr;
+
+using meters::Hue;
+using meters::Range;
 
 TForm1::TForm1() {
   SetCaption(QStringLiteral(
       "přístroje ke zvukové kartě KAVOLT ( SAMOTNÁ ) vstup LineIn ( do 1 V )   TORVIK"));
+  CreateMenu();
+  CreateControls();
+  CreateAudio();
   SetClientSize(792, 539);
+  FormCreate(this);
+}
+
+TForm1::~TForm1() {
+  if (vcl::Application) vcl::Application->OnIdle = nullptr;
+  AudioIn1.reset();
+  AudioOut1.reset();
+}
+
+void TForm1::CreateAudio() {
+  AudioIn1 = std::make_unique<audioio::TAudioIn>();
+  AudioIn1->SetBufferSize(44100);
+  AudioIn1->SetNumBuffers(2);
+  AudioIn1->SetFrameRate(44100);
+  AudioIn1->SetStereo(true);
+  AudioIn1->SetQuantization(16);
+  AudioIn1->OnBufferFilled = [this](void* buffer, int& size) { return AudioIn1BufferFilled(buffer, size); };
+  AudioOut1 = std::make_unique<audioio::TAudioOut>();
+  AudioOut1->SetFrameRate(22050);
+  AudioOut1->OnFillBuffer = [this](void* buffer, int& size) { return AudioOut1FillBuffer(buffer, size); };
+}
+
+// Closing the window stops both streams and releases the sound devices.
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (vcl::Application) vcl::Application->OnIdle = nullptr;
+  AudioIn1->Stop();
+  AudioOut1->Stop();
+  event->accept();
+}
+
+void TForm1::FormCreate(QObject*) {
+  DrawYellowCase();
+  DrawBlueCase();
+  DrawSourceCase();
+  DrawSourceScale300mV();
+  BlueAnalogOff = false;
+  YellowAnalogOff = false;
+  SourceAnalogOff = false;
+  Edit2->SetVisible(true);
+  DrawFooterStrip();
+  BlueValue = 0;
+  YellowValue = 0;
+  SourceValue = 0;
+  YellowFace = BlueFace = SourceFace = Range::None;
+  YellowNeedleX = YellowNeedleDrawnX = 0;
+  BlueNeedleX = BlueNeedleDrawnX = 0;
+  SourceNeedleX = SourceNeedleDrawnX = 0;
+  Frequency = 50;
+  TrackBar1->SetPosition(3000);  // runs TrackBar1Change, which starts the output
+  Amplitude = TrackBar1->Position();
+  BlueGain = 1.62288;
+  YellowGain = 0.066752;
+  AudioIn1->Start();
+  if (!AudioOut1->Start()) AudioOut1->Start();
+  if (vcl::Application) {
+    vcl::Application->OnIdle = [this](QObject* sender, bool& done) { MyIdleEvent(sender, done); };
+  }
+}
+
+void TForm1::MyIdleEvent(QObject*, bool& Done) {
+  MeasureBlueChannel();
+  MeasureYellowChannel();
+  UpdateBlueMeter();
+  UpdateYellowMeter();
+  UpdateSourceMeter();
+  Done = false;
+}
+
+// Measurement.
+
+bool TForm1::AudioIn1BufferFilled(void* Buffer, int& Size) {
+  measure::CopyCapture(SampleStore, Buffer, Size);
+  return true;
+}
+
+void TForm1::MeasureYellowChannel() {
+  YellowValue = measure::MeasureChannel(measure::kYellowChannel, SampleStore, AudioIn1->BufferSize(),
+                                        YellowGain, YellowSamples, YellowSquareSums, YellowPass);
+  Panel3->SetCaption(QString::fromStdString(measure::ReadoutText(measure::Readout::Millivolts, YellowValue)));
+}
+
+void TForm1::MeasureBlueChannel() {
+  BlueValue = measure::MeasureChannel(measure::kBlueChannel, SampleStore, AudioIn1->BufferSize(),
+                                      BlueGain, BlueSamples, BlueSquareSums, BluePass);
+  Panel2->SetCaption(QString::fromStdString(measure::ReadoutText(measure::Readout::Volts, BlueValue)));
+}
+
+// Ranging: the three meters differ only in the data of this table.
+
+struct MeterRowSpec {
+  std::span<const meters::RangeRow> ranges;
+  double TForm1::*value;
+  Range TForm1::*face;
+  std::int32_t TForm1::*needleX;
+  std::int32_t TForm1::*needleDrawnX;
+  bool TForm1::*analogOff;
+  void (TForm1::*faces[8])();  // by Range
+  void (TForm1::*needle)();
+  vcl::TPanel* TForm1::*unitLabel;  // nullptr: the unit never changes
+};
+
+namespace {
+
+const MeterRowSpec kYellowMeter{
+    meters::kYellowRanges, &TForm1::YellowValue, &TForm1::YellowFace, &TForm1::YellowNeedleX,
+    &TForm1::YellowNeedleDrawnX, &TForm1::YellowAnalogOff,
+    {nullptr, &TForm1::DrawYellowScale10mV, &TForm1::DrawYellowScale30mV, &TForm1::DrawYellowScale300mV,
+     &TForm1::DrawYellowScale1V, &TForm1::DrawYellowScale3V, &TForm1::DrawYellowScale10V,
+     &TForm1::DrawYellowScale30V},
+    &TForm1::DrawYellowNeedle, &TForm1::Panel11};
+
+const MeterRowSpec kBlueMeter{
+    meters::kVoltRanges, &TForm1::BlueValue, &TForm1::BlueFace, &TForm1::BlueNeedleX,
+    &TForm1::BlueNeedleDrawnX, &TForm1::BlueAnalogOff,
+    {nullptr, nullptr, nullptr, &TForm1::DrawBlueScale300mV, &TForm1::DrawBlueScale1V,
+     &TForm1::DrawBlueScale3V, &TForm1::DrawBlueScale10V, &TForm1::DrawBlueScale30V},
+    &TForm1::DrawBlueNeedle, nullptr};
+
+const MeterRowSpec kSourceMeter{
+    meters::kVoltRanges, &TForm1::SourceValue, &TForm1::SourceFace, &TForm1::SourceNeedleX,
+    &TForm1::SourceNeedleDrawnX, &TForm1::SourceAnalogOff,
+    {nullptr, nullptr, nullptr, &TForm1::DrawSourceScale300mV, &TForm1::DrawSourceScale1V,
+     &TForm1::DrawSourceScale3V, &TForm1::DrawSourceScale10V, &TForm1::DrawSourceScale30V},
+    &TForm1::DrawSourceNeedle, nullptr};
+
+// Carries an update's painting requests to the window's named operations.
+class WindowPainter : public meters::MeterPainter {
+ public:
+  WindowPainter(TForm1& form, const MeterRowSpec& row) : form_(form), row_(row) {}
+  void PaintFace(Range range) override { (form_.*row_.faces[static_cast<int>(range)])(); }
+  void DrawNeedle() override { (form_.*row_.needle)(); }
+  void ShowUnit(const char* text) override {
+    if (row_.unitLabel) (form_.*row_.unitLabel)->SetCaption(QString::fromLatin1(text));
+  }
+
+ private:
+  TForm1& form_;
+  const MeterRowSpec& row_;
+};
+
+}  // namespace
+
+void TForm1::UpdateMeter(const MeterRowSpec& row) {
+  WindowPainter painter(*this, row);
+  meters::UpdateMeter(row.ranges, this->*row.value, this->*row.analogOff,
+                      {this->*row.face, this->*row.needleX, this->*row.needleDrawnX}, painter);
+}
+
+void TForm1::UpdateYellowMeter() { UpdateMeter(kYellowMeter); }
+void TForm1::UpdateBlueMeter() { UpdateMeter(kBlueMeter); }
+void TForm1::UpdateSourceMeter() {
+  SourceValue = meters::SourceValue(Amplitude);
+  UpdateMeter(kSourceMeter);
+}
+
+// Cases, faces and needles.
+
+void TForm1::DrawYellowCase() {
+  Refresh();
+  meters::DrawRowCase(Image1->Canvas(), Hue::Yellow);
+}
+void TForm1::DrawBlueCase() {
+  Refresh();
+  meters::DrawRowCase(Image3->Canvas(), Hue::Cyan);
+}
+void TForm1::DrawSourceCase() {
+  Refresh();
+  meters::DrawRowCase(Image2->Canvas(), Hue::Grey);
+  meters::DrawRim(Image4->Canvas());
+}
+void TForm1::DrawFooterStrip() { meters::DrawFooter(Image5->Canvas()); }
+
+void TForm1::DrawYellowScale10mV() { meters::DrawFace(Image1->Canvas(), Hue::Yellow, meters::YellowFace(Range::mV10)); }
+void TForm1::DrawYellowScale30mV() { meters::DrawFace(Image1->Canvas(), Hue::Yellow, meters::YellowFace(Range::mV30)); }
+void TForm1::DrawYellowScale300mV() { meters::DrawFace(Image1->Canvas(), Hue::Yellow, meters::YellowFace(Range::mV300)); }
+void TForm1::DrawYellowScale1V() { meters::DrawFace(Image1->Canvas(), Hue::Yellow, meters::YellowFace(Range::V1)); }
+void TForm1::DrawYellowScale3V() { meters::DrawFace(Image1->Canvas(), Hue::Yellow, meters::YellowFace(Range::V3)); }
+void TForm1::DrawYellowScale10V() { meters::DrawFace(Image1->Canvas(), Hue::Yellow, meters::YellowFace(Range::V10)); }
+void TForm1::DrawYellowScale30V() { meters::DrawFace(Image1->Canvas(), Hue::Yellow, meters::YellowFace(Range::V30)); }
+void TForm1::DrawBlueScale300mV() { meters::DrawFace(Image3->Canvas(), Hue::Cyan, meters::BlueFace(Range::mV300)); }
+void TForm1::DrawBlueScale1V() { meters::DrawFace(Image3->Canvas(), Hue::Cyan, meters::BlueFace(Range::V1)); }
+void TForm1::DrawBlueScale3V() { meters::DrawFace(Image3->Canvas(), Hue::Cyan, meters::BlueFace(Range::V3)); }
+void TForm1::DrawBlueScale10V() { meters::DrawFace(Image3->Canvas(), Hue::Cyan, meters::BlueFace(Range::V10)); }
+void TForm1::DrawBlueScale30V() { meters::DrawFace(Image3->Canvas(), Hue::Cyan, meters::BlueFace(Range::V30)); }
+void TForm1::DrawSourceScale300mV() { meters::DrawFace(Image2->Canvas(), Hue::Grey, meters::SourceFace(Range::mV300)); }
+void TForm1::DrawSourceScale1V() { meters::DrawFace(Image2->Canvas(), Hue::Grey, meters::SourceFace(Range::V1)); }
+void TForm1::DrawSourceScale3V() { meters::DrawFace(Image2->Canvas(), Hue::Grey, meters::SourceFace(Range::V3)); }
+void TForm1::DrawSourceScale10V() { meters::DrawFace(Image2->Canvas(), Hue::Grey, meters::SourceFace(Range::V10)); }
+void TForm1::DrawSourceScale30V() { meters::DrawFace(Image2->Canvas(), Hue::Grey, meters::SourceFace(Range::V30)); }
+
+void TForm1::DrawYellowNeedle() {
+  meters::DrawNeedle(Image1->Canvas(), meters::kYellowNeedle, YellowNeedleX, YellowNeedleDrawnX);
+}
+void TForm1::DrawBlueNeedle() {
+  meters::DrawNeedle(Image3->Canvas(), meters::kBlueNeedle, BlueNeedleX, BlueNeedleDrawnX);
+}
+void TForm1::DrawSourceNeedle() {
+  meters::DrawNeedle(Image2->Canvas(), meters::kSourceNeedle, SourceNeedleX, SourceNeedleDrawnX);
+}
+
+// Generator.
+
+bool TForm1::AudioOut1FillBuffer(void* Buffer, int& Size) {
+  generator::FillBuffer(Buffer, Size, AudioOut1->FilledCount(), AudioOut1->FrameRate(), Frequency, Amplitude);
+  return true;
+}
+
+void TForm1::TrackBar1Change(QObject*) {
+  Amplitude = TrackBar1->Position();
+  const QString text = QString::fromStdString(generator::AmplitudeText(Amplitude));
+  Panel10->SetCaption(text);
+  Panel6->SetCaption(text);
+  AudioOut1->Start();
+}
+
+void TForm1::TrackBar2Change(QObject*) {
+  Frequency = TrackBar2->Position();
+  if (Frequency < generator::kMinFrequency) {
+    Frequency = generator::kMinFrequency;
+    TrackBar2->SetPosition(generator::kMinFrequency);
+  }
+  Panel5->SetCaption(QString::fromStdString(generator::FrequencyText(Frequency)));
+  Panel18->SetCaption(QString::fromStdString(generator::FrequencyLabel(Frequency)));
 }

@@ -1,0 +1,179 @@
+// The window's controls: places, sizes, looks and captions at load.
+#include <QColor>
+#include <QString>
+
+#include "ui/D_L_R_G_Z_U_Up.h"
+#include "vcl/TPanel.h"
+
+using namespace vcl;
+
+namespace {
+
+const QColor kBlack(0, 0, 0), kYellow(255, 255, 0), kAqua(0, 255, 255), kRed(255, 0, 0),
+    kLime(0, 255, 0);
+const QColor kWindowText(0, 0, 0);
+
+struct FontSpec {
+  const char* face;
+  int height;  // character height in pixels
+  bool bold;
+  QColor colour;
+};
+
+// One panel of the window: everything that differs between panels.
+struct PanelSpec {
+  const char* name;
+  TPanel* TForm1::*field;
+  TPanel* TForm1::*parent;  // nullptr: the window's client area
+  int left, top, width, height;
+  bool visible;
+  QString caption;
+  TAlignment alignment;
+  TBevelCut outer, inner;
+  int bevelWidth;
+  TBorderStyle border;
+  QColor colour;  // invalid: the button face colour
+  FontSpec font;
+};
+
+QString Spaces(int n) { return QString(n, ' '); }
+
+// Panels in creation order. The unit boxes' children come with their box.
+const std::vector<PanelSpec>& Panels() {
+  static const std::vector<PanelSpec> panels = {
+      {"Panel7", &TForm1::Panel7, nullptr, -12, 556, 801, 13, true,
+       Spaces(130) + "REGULACE AMPLITUDY     GENERÁTORU   HARMONICKÉHO    NAPĚTÍ    ", taLeftJustify,
+       bvNone, bvNone, 1, bsNone, QColor(), {"Small Fonts", 8, false, kBlack}},
+      {"Panel8", &TForm1::Panel8, nullptr, 342, 10, 100, 69, true, "", taCenter, bvLowered, bvLowered, 3, bsNone,
+       kBlack, {"Arial Narrow", 64, true, kYellow}},
+      {"Panel11", &TForm1::Panel11, &TForm1::Panel8, 7, 5, 86, 40, true, "mA", taCenter, bvNone, bvNone, 1, bsNone,
+       kBlack, {"Arial Black", 47, true, kYellow}},
+      {"Panel15", &TForm1::Panel15, &TForm1::Panel8, 9, 48, 83, 14, true, "střídavý voltmetr", taCenter, bvNone,
+       bvRaised, 1, bsNone, QColor(), {"Arial Narrow", 11, false, kBlack}},
+      {"Panel9", &TForm1::Panel9, nullptr, 342, 174, 100, 69, true, "", taCenter, bvLowered, bvLowered, 3, bsNone,
+       kBlack, {"Arial Black", 61, true, kAqua}},
+      {"Panel12", &TForm1::Panel12, &TForm1::Panel9, 7, 5, 86, 43, true, "V", taCenter, bvNone, bvNone, 1, bsNone,
+       kBlack, {"Arial Black", 48, true, kAqua}},
+      {"Panel16", &TForm1::Panel16, &TForm1::Panel9, 9, 48, 83, 14, true, "střídavý voltmetr", taCenter, bvNone,
+       bvRaised, 1, bsNone, QColor(), {"Arial Narrow", 11, false, kBlack}},
+      {"Panel1", &TForm1::Panel1, nullptr, 348, 338, 100, 69, true, "", taCenter, bvLowered, bvLowered, 3, bsNone,
+       kBlack, {"Arial Black", 48, true, kRed}},
+      {"Panel13", &TForm1::Panel13, &TForm1::Panel1, 7, 5, 86, 43, true, "V", taCenter, bvNone, bvNone, 1, bsNone,
+       kBlack, {"Arial Black", 47, true, kRed}},
+      {"Panel17", &TForm1::Panel17, &TForm1::Panel1, 9, 48, 83, 14, true, "střídavý zdroj", taCenter, bvNone,
+       bvRaised, 1, bsNone, QColor(), {"Arial Narrow", 11, false, kBlack}},
+      {"Panel2", &TForm1::Panel2, nullptr, 176, 173, 449, 120, false, "3.28 V", taCenter, bvLowered, bvLowered, 4,
+       bsSingle, kBlack, {"Arial Black", 87, true, kAqua}},
+      {"Panel3", &TForm1::Panel3, nullptr, 176, 9, 449, 120, false, "123 mA", taCenter, bvLowered, bvLowered, 4,
+       bsSingle, kBlack, {"Arial Black", 80, true, kYellow}},
+      {"Panel6", &TForm1::Panel6, nullptr, 0, 337, 398, 128, false, " 0.00 V", taCenter, bvLowered, bvLowered, 4,
+       bsSingle, kBlack, {"Arial Black", 87, true, kLime}},
+      {"Panel5", &TForm1::Panel5, nullptr, 398, 337, 398, 128, false, " 50 Hz", taCenter, bvLowered, bvLowered, 4,
+       bsSingle, kBlack, {"Arial Black", 87, true, kLime}},
+      {"Panel10", &TForm1::Panel10, nullptr, 176, 337, 449, 120, false, " 0.00 V", taCenter, bvLowered, bvLowered, 4,
+       bsSingle, kBlack, {"Arial Black", 87, true, kLime}},
+  };
+  return panels;
+}
+
+// Panels created after the frequency slider.
+const std::vector<PanelSpec>& LatePanels() {
+  static const std::vector<PanelSpec> panels = {
+      {"Panel14", &TForm1::Panel14, nullptr, 0, 506, 65, 35, true, "amplituda", taCenter, bvLowered, bvRaised, 1,
+       bsNone, QColor(), {"MS Sans Serif", 11, true, kWindowText}},
+      {"Panel18", &TForm1::Panel18, nullptr, 368, 506, 121, 35, true, "frekvence [ 50Hz]" + Spaces(17),
+       taLeftJustify, bvLowered, bvRaised, 1, bsNone, QColor(), {"MS Sans Serif", 11, true, kWindowText}},
+  };
+  return panels;
+}
+
+// The speed buttons, created first in their boxes.
+struct ButtonSpec {
+  const char* name;
+  TSpeedButton* TForm1::*field;
+  TPanel* TForm1::*box;
+  QString caption;
+  bool visible;
+};
+
+const std::vector<ButtonSpec>& Buttons() {
+  static const std::vector<ButtonSpec> buttons = {
+      {"SpeedButton1", &TForm1::SpeedButton1, &TForm1::Panel8, "st ampérmetr", false},
+      {"SpeedButton2", &TForm1::SpeedButton2, &TForm1::Panel9, "st.  voltmetr", true},
+      {"SpeedButton3", &TForm1::SpeedButton3, &TForm1::Panel1, "st. zdroj ", true},
+  };
+  return buttons;
+}
+
+void CreatePanel(TForm1& form, const PanelSpec& spec) {
+  QWidget* parent = spec.parent ? static_cast<QWidget*>(form.*spec.parent) : form.Client();
+  auto* panel = new TPanel(parent, spec.left, spec.top, spec.width, spec.height);
+  panel->setObjectName(spec.name);
+  panel->SetCaption(spec.caption);
+  panel->SetAlignment(spec.alignment);
+  panel->SetBevels(spec.outer, spec.inner, spec.bevelWidth);
+  panel->SetBorderStyle(spec.border);
+  panel->SetColor(spec.colour.isValid() ? spec.colour : BtnFace());
+  panel->SetFont(spec.font.face, spec.font.height, spec.font.bold, spec.font.colour);
+  panel->SetVisible(spec.visible);
+  form.*spec.field = panel;
+  // A speed button comes first in its box, below the box's panels.
+  for (const ButtonSpec& b : Buttons()) {
+    if (b.box != spec.field) continue;
+    auto* button = new TSpeedButton(panel, 8, 48, 85, 14);
+    button->setObjectName(b.name);
+    button->SetCaption(b.caption);
+    button->SetFont("Arial", 11, false);
+    button->SetEnabled(false);
+    button->SetVisible(b.visible);
+    form.*b.field = button;
+  }
+}
+
+}  // namespace
+
+void TForm1::CreateControls() {
+  QWidget* client = Client();
+  SetWindowFont("MS Sans Serif", 11);
+  const auto image = [client](const char* name, int left, int top, int width, int height) {
+    auto* control = new TImage(client, left, top, width, height);
+    control->setObjectName(name);
+    return control;
+  };
+  Image1 = image("Image1", -4, 0, 800, 165);
+  Image1->SetEnabled(false);  // takes no mouse input
+  Image3 = image("Image3", -4, 164, 800, 165);
+  Image2 = image("Image2", -4, 328, 800, 169);
+  Image4 = image("Image4", 0, 502, 800, 10);
+  Image5 = image("Image5", 0, 504, 800, 20);
+
+  Edit2 = new TEdit(client, 56, 550, 149, 19);
+  Edit2->setObjectName("Edit2");
+  Edit2->SetText(" nastavení amplitudy");
+  Edit2->SetReadOnly(true);
+  Edit2->SetColor(kLime);
+  Edit2->SetFont("MS Sans Serif", 13, true, kBlack);
+  Edit2->SetVisible(false);
+
+  const auto slider = [client](const char* name, int left, int width, int min, int max, int position,
+                                int ticks) {
+    auto* bar = new TTrackBar(client, left, 507, width, 30);
+    bar->setObjectName(name);
+    bar->SetRange(min, max);
+    bar->SetPosition(position);
+    bar->SetFrequency(ticks);
+    bar->SetThumbLength(25);
+    bar->SetLineSize(1);
+    bar->SetPageSize(2);
+    return bar;
+  };
+  TrackBar1 = slider("TrackBar1", 64, 305, 0, 32767, 1500, 500);
+  for (const PanelSpec& spec : Panels()) CreatePanel(*this, spec);
+  TrackBar2 = slider("TrackBar2", 488, 313, 20, 999, 50, 20);
+  for (const PanelSpec& spec : LatePanels()) CreatePanel(*this, spec);
+
+  QWidget::setTabOrder(Edit2, TrackBar1);
+  QWidget::setTabOrder(TrackBar1, TrackBar2);
+  TrackBar1->OnChange = [this](QObject* sender) { TrackBar1Change(sender); };
+  TrackBar2->OnChange = [this](QObject* sender) { TrackBar2Change(sender); };
+}
