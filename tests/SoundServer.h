@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QEventLoop>
+#include <QTimer>
 #include <QTest>
 #include <csignal>
 #include <functional>
@@ -39,15 +41,19 @@ inline bool SetDefaultSource(const QString& name) {
   return Run("pactl", {"set-default-source", name}) == 0;
 }
 
-// Runs the event loop until `done` holds or the time runs out.
+// Runs the event loop (idle event included, unlike QTest::qWait) until `done` holds or
+// the time runs out.
 inline bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
   QElapsedTimer clock;
   clock.start();
-  while (!done()) {
-    if (clock.elapsed() > timeoutMs) return false;
-    QTest::qWait(20);
-  }
-  return true;
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (done() || clock.elapsed() > timeoutMs) loop.quit();
+  });
+  poll.start(20);
+  if (!done()) loop.exec();
+  return done();
 }
 
 // A private PulseAudio server with one null sink (the default output) and its monitor

@@ -1,0 +1,136 @@
+// The whole window against the test sound server: its own generator looped back into its
+// capture, a known stereo file played in with pacat, no server at all, and closing.
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <complex>
+
+#include "common/Numeric.h"
+#include "meters/Ranging.h"
+#include "tests/SoundServer.h"
+#include "tests/TestMain.h"
+#include "ui/D_L_R_G_Z_U_Up.h"
+
+namespace {
+
+// Gain of the smoothing y += (x - y) / d at f Hz for 44100 frames per second.
+double FilterGain(int d, double hertz) {
+  const double w = 2 * M_PI * hertz / 44100;
+  const std::complex<double> h = (1.0 / d) / (1.0 - (1.0 - 1.0 / d) * std::exp(std::complex<double>(0, -w)));
+  return std::abs(h);
+}
+
+// A sine of amplitude A on a channel gives R = A/2 times the filter's gain.
+double ExpectedYellow(double amplitude, double hertz) { return amplitude / 2 * FilterGain(2, hertz) * 0.066752; }
+double ExpectedBlue(double amplitude, double hertz) {
+  return std::fabs(amplitude / 2 * FilterGain(4, hertz) * 1.62288 - 80) / 24;
+}
+
+// Runs refresh passes (the event loop with the idle handler) until `buffers` capture
+// buffers have been measured.
+bool RunUntilBuffers(TForm1& form, std::uint64_t buffers, int timeoutMs) {
+  return testsound::WaitFor([&] { return form.SampleStore.generation >= buffers; }, timeoutMs);
+}
+
+void CheckNeedle(std::span<const meters::RangeRow> table, double value, std::int32_t x) {
+  QCOMPARE(x, meters::NeedleTarget(meters::FindRange(table, value), value));
+}
+
+bool Near(double actual, double expected, double tolerance) {
+  return std::fabs(actual - expected) <= tolerance * expected;
+}
+
+}  // namespace
+
+class WindowSoundTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void init() { KAVOLT_REQUIRE_SOUND_SERVER(); }
+
+  void ownGeneratorLoopsBack() {
+    TForm1 form;
+    // Silence comes first; wait for buffers that carry the sine from end to end.
+    QVERIFY(testsound::WaitFor([&] { return form.YellowValue > 50 && form.SampleStore.generation >= 2; }, 12000));
+    const std::uint64_t now = form.SampleStore.generation;
+    QVERIFY(RunUntilBuffers(form, now + 1, 3000));
+    QVERIFY2(Near(form.YellowValue, ExpectedYellow(3000, 50), 0.02), qPrintable(QString::number(form.YellowValue)));
+    QVERIFY2(Near(form.BlueValue, ExpectedBlue(3000, 50), 0.02), qPrintable(QString::number(form.BlueValue)));
+    QCOMPARE(form.YellowFace, meters::Range::mV300);
+    QCOMPARE(form.BlueFace, meters::Range::mV300);
+    CheckNeedle(meters::kYellowRanges, form.YellowValue, form.YellowNeedleX);
+    CheckNeedle(meters::kVoltRanges, form.BlueValue, form.BlueNeedleX);
+    QCOMPARE(form.YellowNeedleDrawnX, form.YellowNeedleX);
+    QCOMPARE(form.Panel3->Caption(),
+             QString::number(kavolt::Round(form.YellowValue * 10.0L) / 10.0, 'f', 1) + " mV");
+    qInfo("loopback: yellow %.3f mV (x %d), blue %.3f mV (x %d); expected %.3f and %.3f", form.YellowValue,
+          form.YellowNeedleX, form.BlueValue, form.BlueNeedleX, ExpectedYellow(3000, 50), ExpectedBlue(3000, 50));
+  }
+
+  void knownStereoSignal() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("signal.raw");
+    // First sample of each frame (blue meter): 300 Hz at 1/4 of full scale;
+    // second sample (yellow meter): 100 Hz at 1/2 of full scale.
+    QCOMPARE(testsound::Run("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", "-e", "signed-integer", "-t",
+                                    "raw", file, "synth", "10", "sine", "300", "sine", "100", "remix", "1v0.25",
+                                    "2v0.5"}),
+             0);
+    QVERIFY(testsound::SetDefaultSource("kavolt_inject_in"));
+    QProcess pacat;
+    pacat.start("pacat", {"--playback", "--device=kavolt_inject", "--raw", "--format=s16le", "--rate=44100",
+                          "--channels=2", file});
+    bool measured = false;
+    double yellow = 0, blue = 0;
+    std::int32_t yellowX = 0, blueX = 0;
+    {
+      TForm1 form;
+      measured = testsound::WaitFor([&] { return form.YellowValue > 400 && form.BlueValue > 200; }, 12000) &&
+                 RunUntilBuffers(form, form.SampleStore.generation + 1, 3000);
+        yellow = form.YellowValue;
+      blue = form.BlueValue;
+      yellowX = form.YellowNeedleX;
+      blueX = form.BlueNeedleX;
+    }
+    pacat.kill();
+    pacat.waitForFinished();
+    QVERIFY(testsound::SetDefaultSource("kavolt_loop_in"));
+    QVERIFY(measured);
+    const double expectedYellow = ExpectedYellow(16383.5, 100), expectedBlue = ExpectedBlue(8191.75, 300);
+    qInfo("stereo: yellow %.3f mV (x %d), blue %.3f mV (x %d); expected %.3f and %.3f", yellow, yellowX, blue,
+          blueX, expectedYellow, expectedBlue);
+    QVERIFY2(Near(yellow, expectedYellow, 0.02), qPrintable(QString::number(yellow)));
+    QVERIFY2(Near(blue, expectedBlue, 0.02), qPrintable(QString::number(blue)));
+    CheckNeedle(meters::kYellowRanges, yellow, yellowX);
+    CheckNeedle(meters::kVoltRanges, blue, blueX);
+  }
+
+  void withoutASoundServerTheWindowStartsAndShowsZeros() {
+    const QByteArray previous = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:/nonexistent/kavolt-test");
+    {
+      TForm1 form;
+      QVERIFY(!form.AudioOut1->Running());
+      QVERIFY(!form.AudioOut1->ErrorText().empty());
+      QVERIFY(!form.AudioIn1->Running());
+      testsound::WaitFor([] { return false; }, 300);
+      QCOMPARE(form.Panel3->Caption(), QString("0.0 mV"));
+      QCOMPARE(form.Panel2->Caption(), QString("0.00 V"));
+      QCOMPARE(form.Panel10->Caption(), QString("0.18 V"));
+    }
+    qputenv("PULSE_SERVER", previous);
+  }
+
+  void closingTheWindowEndsTheProgramCleanly() {
+    auto* form = new TForm1;
+    form->show();
+    QVERIFY(testsound::WaitFor([&] { return form->SampleStore.generation >= 1; }, 10000));
+    QTimer::singleShot(200, form, [form] { form->close(); });
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(!form->AudioIn1->Running());
+    QVERIFY(!form->AudioOut1->Running());
+    delete form;
+  }
+};
+
+KAVOLT_TEST_MAIN(WindowSoundTest)
+#include "test_window_sound.moc"
