@@ -58,10 +58,16 @@ double MeasureChannel(const ChannelRow& row, const Store& store, int bufferSizeB
   memo.carried = samples[positions];
   // x/d + y - y/d is exact in floating point (d is 2 or 4, |x|, |y| <= 32768), and
   // equals (x + (d-1)y) / d; C++ integer division truncates toward zero like Trunc.
-  const std::int32_t keep = row.filterDivisor - 1;
-  const std::int32_t d = row.filterDivisor;
-  memo.value = Pass(row, store, positions, gain, samples, sums,
-                    [keep, d](std::int32_t x, std::int32_t y) { return (x + keep * y) / d; });
+  // With d known at compile time the division becomes a shift.
+  const auto smooth = [&]<std::int32_t d>() {
+    return Pass(row, store, positions, gain, samples, sums,
+                [](std::int32_t x, std::int32_t y) { return (x + (d - 1) * y) / d; });
+  };
+  switch (row.filterDivisor) {
+    case 2: memo.value = smooth.template operator()<2>(); break;
+    case 4: memo.value = smooth.template operator()<4>(); break;
+    default: memo.value = MeasureChannelFull(row, store, bufferSizeBytes, gain, samples, sums);
+  }
   return memo.value;
 }
 

@@ -1,0 +1,71 @@
+// A measuring pass of both channels: on a new capture buffer, on an unchanged store, and
+// the floor of a loop that only sums the squares of the same 2 x 22050 samples.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "measure/Channel.h"
+
+namespace {
+
+struct Fixture {
+  measure::Store store;
+  measure::ChannelSamples yellow{}, blue{};
+  measure::SquareSums yellowSums{}, blueSums{};
+  measure::PassMemo yellowMemo, blueMemo;
+  std::vector<std::uint8_t> capture = std::vector<std::uint8_t>(44100);
+  Fixture() {
+    std::mt19937 random(1);
+    for (int i = 0; i < 22050; ++i) {
+      const auto s = static_cast<std::uint16_t>(std::lround(8000 * std::sin(i * 0.01)) + (random() % 64));
+      capture[2 * i] = s & 0xff;
+      capture[2 * i + 1] = s >> 8;
+    }
+    measure::CopyCapture(store, capture.data(), 44100);
+  }
+  double Pass() {
+    return measure::MeasureChannel(measure::kBlueChannel, store, 44100, 1.62288, blue, blueSums, blueMemo) +
+           measure::MeasureChannel(measure::kYellowChannel, store, 44100, 0.066752, yellow, yellowSums, yellowMemo);
+  }
+};
+
+void BM_PassNewBuffer(benchmark::State& state) {
+  Fixture f;
+  for (auto _ : state) {
+    ++f.store.generation;  // as if a new buffer had arrived
+    benchmark::DoNotOptimize(f.Pass());
+  }
+}
+BENCHMARK(BM_PassNewBuffer)->Unit(benchmark::kMicrosecond);
+
+void BM_PassUnchangedStore(benchmark::State& state) {
+  Fixture f;
+  f.Pass();
+  for (auto _ : state) benchmark::DoNotOptimize(f.Pass());
+}
+BENCHMARK(BM_PassUnchangedStore)->Unit(benchmark::kMicrosecond);
+
+void BM_FloorSumOfSquares(benchmark::State& state) {
+  Fixture f;
+  for (auto _ : state) {
+    double sum = 0;
+    for (int k = 0; k < 2 * 22050; ++k) {
+      const std::int32_t s = f.store.values[static_cast<std::size_t>(k)];
+      sum += static_cast<double>(s * s);
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_FloorSumOfSquares)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadoutTexts(benchmark::State& state) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(measure::ReadoutText(measure::Readout::Millivolts, 47.1993));
+    benchmark::DoNotOptimize(measure::ReadoutText(measure::Readout::Volts, 44.48));
+  }
+}
+BENCHMARK(BM_ReadoutTexts);
+
+}  // namespace
