@@ -41,17 +41,17 @@ constexpr Label kL30V[] = {{"0", 22, kLabelRow30V},  {"10", 220, kLabelRow30V},
                            {".", 266, kLabelRow30V},  {".", 496, kLabelRow30V},
                            {".", 727, kLabelRow30V}};
 
-constexpr FaceSpec Face(int bandBottom, std::span<const TickFamily> ticks, int size,
+constexpr FaceDesign Face(int bandBottom, std::span<const TickFamily> ticks, int size,
                         std::span<const Label> labels) {
-  return FaceSpec{bandBottom, false, Hue::Grey, ticks, size, labels};
+  return FaceDesign{bandBottom, false, Hue::Grey, ticks, size, labels};
 }
-constexpr FaceSpec Face30V(Hue bandHue) {
-  return FaceSpec{503 - kShift30V, true, bandHue, kLayout30V, 65, kL30V};
+constexpr FaceDesign Face30V(Hue bandHue) {
+  return FaceDesign{503 - kShift30V, true, bandHue, kLayout30V, 65, kL30V};
 }
 
 // Faces by range, in the order of the Range enumeration (None first, unused).
-constexpr FaceSpec kNone = Face(128, {}, 60, {});
-constexpr std::array<FaceSpec, 8> kYellow = {
+constexpr FaceDesign kNone = Face(128, {}, 60, {});
+constexpr std::array<FaceDesign, 8> kYellow = {
     kNone,
     Face(128, kLayoutA, 60, kL10_165_26),    // 10 mV
     Face(128, kLayoutB, 60, kL30),           // 30 mV
@@ -61,7 +61,7 @@ constexpr std::array<FaceSpec, 8> kYellow = {
     Face(148, kLayoutD, 65, kL10_165_26),    // 10 V
     Face30V(Hue::Cyan),                      // 30 V
 };
-constexpr std::array<FaceSpec, 8> kBlue = {
+constexpr std::array<FaceDesign, 8> kBlue = {
     kNone, kNone, kNone,
     Face(128, kLayoutB, 60, kL300),          // 300 mV
     Face(128, kLayoutC85, 60, kL1),          // 1 V
@@ -69,7 +69,7 @@ constexpr std::array<FaceSpec, 8> kBlue = {
     Face(128, kLayoutC85, 60, kL10_160_26),  // 10 V
     Face30V(Hue::Cyan),                      // 30 V
 };
-constexpr std::array<FaceSpec, 8> kSource = {
+constexpr std::array<FaceDesign, 8> kSource = {
     kNone, kNone, kNone,
     Face(128, kLayoutB, 60, kL300),          // 300 mV
     Face(128, kLayoutC85, 60, kL1),          // 1 V
@@ -80,11 +80,11 @@ constexpr std::array<FaceSpec, 8> kSource = {
 
 }  // namespace
 
-const FaceSpec& YellowFace(Range range) { return kYellow[static_cast<int>(range)]; }
-const FaceSpec& BlueFace(Range range) { return kBlue[static_cast<int>(range)]; }
-const FaceSpec& SourceFace(Range range) { return kSource[static_cast<int>(range)]; }
+const FaceDesign& YellowFace(Range range) { return kYellow[static_cast<int>(range)]; }
+const FaceDesign& BlueFace(Range range) { return kBlue[static_cast<int>(range)]; }
+const FaceDesign& SourceFace(Range range) { return kSource[static_cast<int>(range)]; }
 
-void DrawFace(vcl::TCanvas& canvas, Hue rowHue, const FaceSpec& face) {
+void DrawFace(vcl::TCanvas& canvas, Hue rowHue, const FaceDesign& face) {
   canvas.Pen().SetWidth(3);
   if (face.ownBand) {
     DrawScaleBand(canvas, face.bandHue, 10, face.bandBottom);

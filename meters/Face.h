@@ -30,7 +30,7 @@ struct Label {
   int x, y;
 };
 
-struct FaceSpec {
+struct FaceDesign {
   int bandBottom;                  // 128, or 148 on the yellow 10 V face
   bool ownBand;                    // the 30 V faces: band in bandHue with a groove above
   Hue bandHue;                     // for ownBand faces only
@@ -40,11 +40,11 @@ struct FaceSpec {
 };
 
 // The face of a row's range (yellow: 10 mV .. 30 V; blue and source: 300 mV .. 30 V).
-const FaceSpec& YellowFace(Range range);
-const FaceSpec& BlueFace(Range range);
-const FaceSpec& SourceFace(Range range);
+const FaceDesign& YellowFace(Range range);
+const FaceDesign& BlueFace(Range range);
+const FaceDesign& SourceFace(Range range);
 
 // Paints a face in the row's hue (the hue of the scale band that it repaints).
-void DrawFace(vcl::TCanvas& canvas, Hue rowHue, const FaceSpec& face);
+void DrawFace(vcl::TCanvas& canvas, Hue rowHue, const FaceDesign& face);
 
 }  // namespace meters

@@ -109,7 +109,7 @@ void TForm1::MeasureBlueChannel() {
 
 // Ranging: the three meters differ only in the data of this table.
 
-struct MeterRowSpec {
+struct MeterRow {
   std::span<const meters::RangeRow> ranges;
   double TForm1::*value;
   Range TForm1::*face;
@@ -123,7 +123,7 @@ struct MeterRowSpec {
 
 namespace {
 
-const MeterRowSpec kYellowMeter{
+const MeterRow kYellowMeter{
     meters::kYellowRanges, &TForm1::YellowValue, &TForm1::YellowFace, &TForm1::YellowNeedleX,
     &TForm1::YellowNeedleDrawnX, &TForm1::YellowAnalogOff,
     {nullptr, &TForm1::DrawYellowScale10mV, &TForm1::DrawYellowScale30mV, &TForm1::DrawYellowScale300mV,
@@ -131,14 +131,14 @@ const MeterRowSpec kYellowMeter{
      &TForm1::DrawYellowScale30V},
     &TForm1::DrawYellowNeedle, &TForm1::Panel11};
 
-const MeterRowSpec kBlueMeter{
+const MeterRow kBlueMeter{
     meters::kVoltRanges, &TForm1::BlueValue, &TForm1::BlueFace, &TForm1::BlueNeedleX,
     &TForm1::BlueNeedleDrawnX, &TForm1::BlueAnalogOff,
     {nullptr, nullptr, nullptr, &TForm1::DrawBlueScale300mV, &TForm1::DrawBlueScale1V,
      &TForm1::DrawBlueScale3V, &TForm1::DrawBlueScale10V, &TForm1::DrawBlueScale30V},
     &TForm1::DrawBlueNeedle, nullptr};
 
-const MeterRowSpec kSourceMeter{
+const MeterRow kSourceMeter{
     meters::kVoltRanges, &TForm1::SourceValue, &TForm1::SourceFace, &TForm1::SourceNeedleX,
     &TForm1::SourceNeedleDrawnX, &TForm1::SourceAnalogOff,
     {nullptr, nullptr, nullptr, &TForm1::DrawSourceScale300mV, &TForm1::DrawSourceScale1V,
@@ -148,7 +148,7 @@ const MeterRowSpec kSourceMeter{
 // Carries an update's painting requests to the window's named operations.
 class WindowPainter : public meters::MeterPainter {
  public:
-  WindowPainter(TForm1& form, const MeterRowSpec& row) : form_(form), row_(row) {}
+  WindowPainter(TForm1& form, const MeterRow& row) : form_(form), row_(row) {}
   void PaintFace(Range range) override { (form_.*row_.faces[static_cast<int>(range)])(); }
   void DrawNeedle() override { (form_.*row_.needle)(); }
   void ShowUnit(const char* text) override {
@@ -157,12 +157,12 @@ class WindowPainter : public meters::MeterPainter {
 
  private:
   TForm1& form_;
-  const MeterRowSpec& row_;
+  const MeterRow& row_;
 };
 
 }  // namespace
 
-void TForm1::UpdateMeter(const MeterRowSpec& row) {
+void TForm1::UpdateMeter(const MeterRow& row) {
   WindowPainter painter(*this, row);
   meters::UpdateMeter(row.ranges, this->*row.value, this->*row.analogOff,
                       {this->*row.face, this->*row.needleX, this->*row.needleDrawnX}, painter);

@@ -29,7 +29,7 @@
 #include "vcl/TSpeedButton.h"
 #include "vcl/TTrackBar.h"
 
-struct MeterRowSpec;
+struct MeterRow;
 
 class TForm1 : public vcl::TForm {
   Q_OBJECT
@@ -145,7 +145,7 @@ class TForm1 : public vcl::TForm {
   void CreateMenu();
   void FitMenuBar();
   void CreateAudio();
-  void UpdateMeter(const MeterRowSpec& row);
+  void UpdateMeter(const MeterRow& row);
 };
 
 extern TForm1* Form1;

@@ -13,7 +13,7 @@ const QColor kBlack(0, 0, 0), kYellow(255, 255, 0), kAqua(0, 255, 255), kRed(255
     kLime(0, 255, 0);
 const QColor kWindowText(0, 0, 0);
 
-struct FontSpec {
+struct FontLook {
   const char* face;
   int height;  // character height in pixels
   bool bold;
@@ -21,7 +21,7 @@ struct FontSpec {
 };
 
 // One panel of the window: everything that differs between panels.
-struct PanelSpec {
+struct PanelLook {
   const char* name;
   TPanel* TForm1::*field;
   TPanel* TForm1::*parent;  // nullptr: the window's client area
@@ -33,14 +33,14 @@ struct PanelSpec {
   int bevelWidth;
   TBorderStyle border;
   QColor colour;  // invalid: the button face colour
-  FontSpec font;
+  FontLook font;
 };
 
 QString Spaces(int n) { return QString(n, ' '); }
 
 // Panels in creation order. The unit boxes' children come with their box.
-const std::vector<PanelSpec>& Panels() {
-  static const std::vector<PanelSpec> panels = {
+const std::vector<PanelLook>& Panels() {
+  static const std::vector<PanelLook> panels = {
       {"Panel7", &TForm1::Panel7, nullptr, -12, 556, 801, 13, true,
        Spaces(130) + "REGULACE AMPLITUDY     GENERÁTORU   HARMONICKÉHO    NAPĚTÍ    ", taLeftJustify,
        bvNone, bvNone, 1, bsNone, QColor(), {"Small Fonts", 8, false, kBlack}},
@@ -77,8 +77,8 @@ const std::vector<PanelSpec>& Panels() {
 }
 
 // Panels created after the frequency slider.
-const std::vector<PanelSpec>& LatePanels() {
-  static const std::vector<PanelSpec> panels = {
+const std::vector<PanelLook>& LatePanels() {
+  static const std::vector<PanelLook> panels = {
       {"Panel14", &TForm1::Panel14, nullptr, 0, 506, 65, 35, true, "amplituda", taCenter, bvLowered, bvRaised, 1,
        bsNone, QColor(), {"MS Sans Serif", 11, true, kWindowText}},
       {"Panel18", &TForm1::Panel18, nullptr, 368, 506, 121, 35, true, "frekvence [ 50Hz]" + Spaces(17),
@@ -88,7 +88,7 @@ const std::vector<PanelSpec>& LatePanels() {
 }
 
 // The speed buttons, created first in their boxes.
-struct ButtonSpec {
+struct ButtonLook {
   const char* name;
   TSpeedButton* TForm1::*field;
   TPanel* TForm1::*box;
@@ -96,8 +96,8 @@ struct ButtonSpec {
   bool visible;
 };
 
-const std::vector<ButtonSpec>& Buttons() {
-  static const std::vector<ButtonSpec> buttons = {
+const std::vector<ButtonLook>& Buttons() {
+  static const std::vector<ButtonLook> buttons = {
       {"SpeedButton1", &TForm1::SpeedButton1, &TForm1::Panel8, "st ampérmetr", false},
       {"SpeedButton2", &TForm1::SpeedButton2, &TForm1::Panel9, "st.  voltmetr", true},
       {"SpeedButton3", &TForm1::SpeedButton3, &TForm1::Panel1, "st. zdroj ", true},
@@ -105,21 +105,21 @@ const std::vector<ButtonSpec>& Buttons() {
   return buttons;
 }
 
-void CreatePanel(TForm1& form, const PanelSpec& spec) {
-  QWidget* parent = spec.parent ? static_cast<QWidget*>(form.*spec.parent) : form.Client();
-  auto* panel = new TPanel(parent, spec.left, spec.top, spec.width, spec.height);
-  panel->setObjectName(spec.name);
-  panel->SetCaption(spec.caption);
-  panel->SetAlignment(spec.alignment);
-  panel->SetBevels(spec.outer, spec.inner, spec.bevelWidth);
-  panel->SetBorderStyle(spec.border);
-  panel->SetColor(spec.colour.isValid() ? spec.colour : BtnFace());
-  panel->SetFont(spec.font.face, spec.font.height, spec.font.bold, spec.font.colour);
-  panel->SetVisible(spec.visible);
-  form.*spec.field = panel;
+void CreatePanel(TForm1& form, const PanelLook& look) {
+  QWidget* parent = look.parent ? static_cast<QWidget*>(form.*look.parent) : form.Client();
+  auto* panel = new TPanel(parent, look.left, look.top, look.width, look.height);
+  panel->setObjectName(look.name);
+  panel->SetCaption(look.caption);
+  panel->SetAlignment(look.alignment);
+  panel->SetBevels(look.outer, look.inner, look.bevelWidth);
+  panel->SetBorderStyle(look.border);
+  panel->SetColor(look.colour.isValid() ? look.colour : BtnFace());
+  panel->SetFont(look.font.face, look.font.height, look.font.bold, look.font.colour);
+  panel->SetVisible(look.visible);
+  form.*look.field = panel;
   // A speed button comes first in its box, below the box's panels.
-  for (const ButtonSpec& b : Buttons()) {
-    if (b.box != spec.field) continue;
+  for (const ButtonLook& b : Buttons()) {
+    if (b.box != look.field) continue;
     auto* button = new TSpeedButton(panel, 8, 48, 85, 14);
     button->setObjectName(b.name);
     button->SetCaption(b.caption);
@@ -168,9 +168,9 @@ void TForm1::CreateControls() {
     return bar;
   };
   TrackBar1 = slider("TrackBar1", 64, 305, 0, 32767, 1500, 500);
-  for (const PanelSpec& spec : Panels()) CreatePanel(*this, spec);
+  for (const PanelLook& look : Panels()) CreatePanel(*this, look);
   TrackBar2 = slider("TrackBar2", 488, 313, 20, 999, 50, 20);
-  for (const PanelSpec& spec : LatePanels()) CreatePanel(*this, spec);
+  for (const PanelLook& look : LatePanels()) CreatePanel(*this, look);
 
   QWidget::setTabOrder(Edit2, TrackBar1);
   QWidget::setTabOrder(TrackBar1, TrackBar2);

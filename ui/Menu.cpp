@@ -13,23 +13,23 @@ QString Spaces(int n) { return QString(n, ' '); }
 
 using Command = void (TForm1::*)(QObject*);
 
-struct ItemSpec {
+struct ItemEntry {
   TMenuItem* TForm1::*field;
   QString caption;  // with its leading and trailing spaces
   bool defaultAtLoad;
   Command click;    // nullptr: none
 };
 
-struct MenuSpec {
+struct MenuEntry {
   TMenuItem* TForm1::*field;
   QString caption;
   Command click;
-  std::vector<ItemSpec> items;
+  std::vector<ItemEntry> items;
 };
 
 // Titles left to right: instructions, blue row, yellow row, source row.
-const std::vector<MenuSpec>& Menus() {
-  static const std::vector<MenuSpec> menus = {
+const std::vector<MenuEntry>& Menus() {
+  static const std::vector<MenuEntry> menus = {
       {&TForm1::nvod1, "návod", nullptr,
        {{&TForm1::propojtevstupLINEINaLINEOUTnamixnmpultunastavteWAVEMASTERLINEINnamaximum1,
          "na mixážním pultu nastavte posuvné regulátory WAVE a  VOLUME na maximum, zvolte vstup "
@@ -65,15 +65,15 @@ const std::vector<MenuSpec>& Menus() {
 void TForm1::CreateMenu() {
   MainMenu1 = std::make_unique<vcl::TMainMenu>(this);
   setMenuBar(MainMenu1->Bar());
-  for (const MenuSpec& menu : Menus()) {
+  for (const MenuEntry& menu : Menus()) {
     TMenuItem* title = MainMenu1->Add(menu.caption);
     this->*menu.field = title;
     if (menu.click) title->OnClick = [this, click = menu.click](QObject* s) { (this->*click)(s); };
-    for (const ItemSpec& spec : menu.items) {
-      TMenuItem* item = title->Add(spec.caption);
-      this->*spec.field = item;
-      item->SetDefault(spec.defaultAtLoad);
-      if (spec.click) item->OnClick = [this, click = spec.click](QObject* s) { (this->*click)(s); };
+    for (const ItemEntry& entry : menu.items) {
+      TMenuItem* item = title->Add(entry.caption);
+      this->*entry.field = item;
+      item->SetDefault(entry.defaultAtLoad);
+      if (entry.click) item->OnClick = [this, click = entry.click](QObject* s) { (this->*click)(s); };
     }
   }
   MainMenu1->AssignAccessKeys();

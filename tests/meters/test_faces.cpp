@@ -17,7 +17,7 @@ constexpr QRgb kBlack = 0;
 struct RowFaces {
   const char* name;
   Hue hue;
-  const FaceSpec& (*face)(Range);
+  const FaceDesign& (*face)(Range);
   std::vector<Range> ranges;
 };
 
@@ -31,7 +31,7 @@ const std::vector<RowFaces>& Rows() {
   return rows;
 }
 
-void CaseAndFace(RowCanvas& row, Hue hue, const FaceSpec& face) {
+void CaseAndFace(RowCanvas& row, Hue hue, const FaceDesign& face) {
   DrawRowCase(row.canvas(), hue);
   DrawFace(row.canvas(), hue, face);
 }
