@@ -29,11 +29,12 @@ void ErrorCallback(RtAudioError::Type type, const std::string& text) {
   std::snprintf(tStreamErrorText, sizeof tStreamErrorText, "%s", text.c_str());
 }
 
-// A short server-side buffer, so that "played" means about to be heard rather than
-// two seconds ahead (PulseAudio's default for streams that ask for nothing).
+// A short server-side buffer, so that "played" means soon to be heard rather than two
+// seconds ahead (PulseAudio's default for streams that ask for nothing), yet long
+// enough to ride out a busy machine without gaps.
 void PreferShortServerBuffers() {
   static const bool once = [] {
-    setenv("PULSE_LATENCY_MSEC", "60", 0);
+    setenv("PULSE_LATENCY_MSEC", "200", 0);
     return true;
   }();
   (void)once;

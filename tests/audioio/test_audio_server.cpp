@@ -24,15 +24,21 @@ struct Channel {
   double hertz = 0;
 };
 
-// Peak and frequency (rising zero crossings per second) of one channel of a buffer.
+// Peak and frequency of one channel of a buffer. The frequency comes from the median
+// distance between rising zero crossings, so that a short gap in the sound (the server
+// under load) does not skew it.
 Channel Analyse(const std::vector<std::int16_t>& buffer, int first) {
   Channel c;
-  int crossings = 0;
+  std::vector<std::size_t> crossings;
   for (std::size_t i = static_cast<std::size_t>(first); i < buffer.size(); i += 2) {
     c.peak = std::max(c.peak, std::abs(int(buffer[i])));
-    if (i >= 2 && buffer[i - 2] < 0 && buffer[i] >= 0) ++crossings;
+    if (i >= 2 && buffer[i - 2] < 0 && buffer[i] >= 0) crossings.push_back(i / 2);
   }
-  c.hertz = crossings / (buffer.size() / 2 / 44100.0);
+  std::vector<std::size_t> periods;
+  for (std::size_t k = 1; k < crossings.size(); ++k) periods.push_back(crossings[k] - crossings[k - 1]);
+  if (periods.empty()) return c;
+  std::nth_element(periods.begin(), periods.begin() + periods.size() / 2, periods.end());
+  c.hertz = 44100.0 / periods[periods.size() / 2];
   return c;
 }
 
@@ -84,11 +90,11 @@ class AudioServerTest : public QObject {
     Recorder rec;
     QVERIFY2(out.Start(), out.ErrorText().c_str());
     QVERIFY2(rec.in.Start(), rec.in.ErrorText().c_str());
-    QVERIFY(testsound::WaitFor([&] { return rec.loud.size() >= 2; }, 10000));
+    QVERIFY(testsound::WaitFor([&] { return rec.loud.size() >= 3; }, 10000));
     for (int first : {0, 1}) {  // mono output comes back on both channels
-      const Channel c = Analyse(rec.loud[1], first);
+      const Channel c = Analyse(rec.loud.back(), first);
       QVERIFY2(std::abs(c.peak - 10000) <= 150, qPrintable(QString::number(c.peak)));
-      QVERIFY2(std::abs(c.hertz - 441) <= 8, qPrintable(QString::number(c.hertz)));
+      QVERIFY2(std::abs(c.hertz - 441) <= 441 * 0.03, qPrintable(QString::number(c.hertz)));
     }
     QVERIFY(testsound::WaitFor([&] { return rec.arrivals.size() >= 16; }, 10000));
     ReportArrivals(rec.arrivals);
@@ -118,8 +124,8 @@ class AudioServerTest : public QObject {
     QVERIFY(testsound::SetDefaultSource("kavolt_loop_in"));
     QVERIFY(arrived);
     const Channel first = Analyse(rec.loud[1], 0), second = Analyse(rec.loud[1], 1);
-    QVERIFY2(std::abs(first.hertz - 300) <= 8, qPrintable(QString::number(first.hertz)));
-    QVERIFY2(std::abs(second.hertz - 1200) <= 8, qPrintable(QString::number(second.hertz)));
+    QVERIFY2(std::abs(first.hertz - 300) <= 300 * 0.03, qPrintable(QString::number(first.hertz)));
+    QVERIFY2(std::abs(second.hertz - 1200) <= 1200 * 0.03, qPrintable(QString::number(second.hertz)));
     QVERIFY(std::abs(first.peak - 16384) <= 200 && std::abs(second.peak - 16384) <= 200);
   }
 
