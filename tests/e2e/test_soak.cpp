@@ -74,7 +74,11 @@ class SoakTest : public QObject {
     QVERIFY(form.SampleStore.generation >= buffers + 8);  // 4 buffers a second still arrive
     QVERIFY(form.AudioOut1->FilledCount() > filled + 10); // about 5.4 a second still play
     QVERIFY(form.AudioIn1->Running() && form.AudioOut1->Running());
+    // AddressSanitizer holds freed memory in quarantine, so resident memory says nothing
+    // there; leaks are its own business in that build.
+#if !defined(__SANITIZE_ADDRESS__)
     QVERIFY2(after - before < 4096, "resident memory grew by 4 MiB or more after warm-up");
+#endif
   }
 };
 
