@@ -237,6 +237,21 @@ class WindowLayoutTest : public QObject {
     QCOMPARE(nextTabStop(form->TrackBar1), static_cast<QWidget*>(form->TrackBar2));
   }
 
+  void slidersPaintTheWindowColour() {
+    // Behind its groove, ticks and thumb a slider shows the window colour, not the footer
+    // strip's grey ramp below it: its top row, between the tick marks, is all window colour.
+    const QImage client = form->Client()->grab().toImage();
+    const QString png = qEnvironmentVariable("KAVOLT_WINDOW_PNG");
+    if (!png.isEmpty()) client.save(png);
+    for (TTrackBar* bar : {form->TrackBar1, form->TrackBar2}) {
+      const QRect place = bar->geometry();
+      int windowColour = 0;
+      for (int x = place.left(); x <= place.right(); ++x)
+        windowColour += QColor(client.pixel(x, place.top())) == BtnFace();
+      QVERIFY2(windowColour > place.width() * 9 / 10, qPrintable(bar->objectName()));
+    }
+  }
+
   void menus() {
     const auto& titles = form->MainMenu1->Items();
     QCOMPARE(int(titles.size()), 4);
