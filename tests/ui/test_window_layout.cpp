@@ -241,8 +241,6 @@ class WindowLayoutTest : public QObject {
     // Behind its groove, ticks and thumb a slider shows the window colour, not the footer
     // strip's grey ramp below it: its top row, between the tick marks, is all window colour.
     const QImage client = form->Client()->grab().toImage();
-    const QString png = qEnvironmentVariable("KAVOLT_WINDOW_PNG");
-    if (!png.isEmpty()) client.save(png);
     for (TTrackBar* bar : {form->TrackBar1, form->TrackBar2}) {
       const QRect place = bar->geometry();
       int windowColour = 0;
@@ -250,6 +248,21 @@ class WindowLayoutTest : public QObject {
         windowColour += QColor(client.pixel(x, place.top())) == BtnFace();
       QVERIFY2(windowColour > place.width() * 9 / 10, qPrintable(bar->objectName()));
     }
+  }
+
+  void savePictures() {
+    // The window with every readout at its widest caption, for a look by eye
+    // (KAVOLT_WINDOW_PNG=file.png).
+    const QString png = qEnvironmentVariable("KAVOLT_WINDOW_PNG");
+    if (png.isEmpty()) QSKIP("set KAVOLT_WINDOW_PNG to a file name to save the window");
+    const std::pair<TPanel*, const char*> readouts[] = {
+        {form->Panel3, "2184.5 mV"}, {form->Panel2, "2.21 V"}, {form->Panel6, "1.88 V"}, {form->Panel5, "999 Hz"}};
+    for (const auto& [panel, caption] : readouts) {
+      panel->SetCaption(caption);
+      panel->SetVisible(true);
+    }
+    QVERIFY(form->Client()->grab().save(png));
+    for (const auto& [panel, caption] : readouts) panel->SetVisible(false);
   }
 
   void menus() {
