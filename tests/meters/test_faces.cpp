@@ -1,4 +1,5 @@
-// Scale faces: ticks where the layouts put them, and every face wiping the one before.
+// Scale faces: ticks where the layouts put them, labels that read as they should, and
+// every face wiping the one before.
 #include <QDir>
 #include <QTest>
 #include <algorithm>
