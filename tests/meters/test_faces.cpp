@@ -45,7 +45,7 @@ void CaseAndFace(RowCanvas& row, Hue hue, const FaceDesign& face) {
 struct Shape {
   std::vector<QPoint> pixels;
   int left, right, top, bottom;
-  // The shape's ink nearest to column x within rows y1..y2 (-1 / 10000: none).
+  // Its rightmost and leftmost ink column within rows y1..y2 (-1 and 10000: none there).
   int RightmostIn(int y1, int y2) const {
     int r = -1;
     for (const QPoint& p : pixels) if (p.y() >= y1 && p.y() <= y2) r = std::max(r, p.x());
