@@ -16,11 +16,12 @@ constexpr TickFamily kLayoutC90[] = {{20, 35, 5, 100, 127}, {10, 70, 8, 90, 127}
 constexpr TickFamily kLayoutC85[] = {{20, 35, 5, 100, 127}, {10, 70, 8, 85, 127}};
 constexpr TickFamily kLayoutD[] = {{20, 35, 5, 130, 147}, {10, 70, 8, 100, 147}};
 
-// The 30 V faces are drawn this many rows above their original place (band at 355).
-constexpr int kShift30V = 345;
-constexpr TickFamily kLayout30V[] = {{30, 23, 5, 358 - kShift30V, 385 - kShift30V},
-                                     {6, 115, 8, 358 - kShift30V, 395 - kShift30V},
-                                     {3, 230, 8, 358 - kShift30V, 415 - kShift30V}};
+// The 30 V faces: a groove in rows 10-11, their own band below it and layout B's
+// ticks hanging down from row 15, shortened so that the 65-point labels fit under
+// them and the whole face stays in rows 10 to 128, where the next face wipes it.
+constexpr int kGroove30V = 10;
+constexpr int kBandTop30V = 12;
+constexpr TickFamily kLayout30V[] = {{30, 23, 5, 15, 32}, {6, 115, 8, 15, 38}, {3, 230, 8, 15, 48}};
 
 // Label sets.
 constexpr Label kL10_165_26[] = {{"2", 165, 0}, {"4", 297, 0}, {"6", 451, 0}, {"8", 585, 0},
@@ -35,18 +36,17 @@ constexpr Label kL300[] = {{"0", 26, 0},  {"01", 235, 0}, {"02", 467, 0}, {"03",
 constexpr Label kL1[] = {{"0", 26, 0},  {"03", 217, 0}, {"07", 495, 0},
                          {".", 248, 0}, {"1", 725, 0},  {".", 528, 0}};
 constexpr Label kL3[] = {{"0", 26, 0}, {"1", 253, 0}, {"2", 487, 0}, {"3", 715, 0}};
-constexpr int kLabelRow30V = 410 - kShift30V;
-constexpr Label kL30V[] = {{"0", 22, kLabelRow30V},  {"10", 220, kLabelRow30V},
-                           {"20", 455, kLabelRow30V}, {"30", 680, kLabelRow30V},
-                           {".", 266, kLabelRow30V},  {".", 496, kLabelRow30V},
-                           {".", 727, kLabelRow30V}};
+// No points here: "1.0", "2.0", "3.0" would read ten times too low on a 30 V scale.
+constexpr int kLabelRow30V = 44;
+constexpr Label kL30V[] = {{"0", 22, kLabelRow30V}, {"10", 220, kLabelRow30V},
+                           {"20", 455, kLabelRow30V}, {"30", 680, kLabelRow30V}};
 
 constexpr FaceDesign Face(int bandBottom, std::span<const TickFamily> ticks, int size,
                         std::span<const Label> labels) {
   return FaceDesign{bandBottom, false, Hue::Grey, ticks, size, labels};
 }
 constexpr FaceDesign Face30V(Hue bandHue) {
-  return FaceDesign{503 - kShift30V, true, bandHue, kLayout30V, 65, kL30V};
+  return FaceDesign{128, true, bandHue, kLayout30V, 65, kL30V};
 }
 
 // Faces by range, in the order of the Range enumeration (None first, unused).
@@ -87,8 +87,8 @@ const FaceDesign& SourceFace(Range range) { return kSource[static_cast<int>(rang
 void DrawFace(vcl::TCanvas& canvas, Hue rowHue, const FaceDesign& face) {
   canvas.Pen().SetWidth(3);
   if (face.ownBand) {
-    DrawScaleBand(canvas, face.bandHue, 10, face.bandBottom);
-    Groove(canvas, 8, 9);
+    DrawScaleBand(canvas, face.bandHue, kBandTop30V, face.bandBottom);
+    Groove(canvas, kGroove30V, kGroove30V + 1);
   } else {
     DrawScaleBand(canvas, rowHue, 10, face.bandBottom);
   }

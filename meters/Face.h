@@ -7,10 +7,9 @@
 // x = 740 (ticks 23, 115, 230 apart). Decimal labels are their digits ("01") with a
 // separate "." about 32 pixels to the right, so "0.1" reads right.
 //
-// The 30 V faces keep their own elements (a cyan or grey band with a groove above it,
-// layout B ticks hanging down, labels lower down); they are drawn 345 rows higher than
-// their original rows 353-503 so that, like every other face, the band starts at row 10
-// and the face shows on the 165- and 169-row canvases.
+// The 30 V faces have their own look (a cyan or grey band under a groove, layout B's
+// ticks hanging down from the top, labels "0", "10", "20", "30" under them) and, like
+// every other face, stay inside rows 10 to 128, so that the next face wipes them whole.
 #pragma once
 
 #include <span>

@@ -127,6 +127,10 @@ void TForm1::NEZOBRAZITAMPRMETR1Click(QObject*) {
 
 void TForm1::rukovstejnosmrnvoltmetr1Click(QObject*) {
   rukovstejnosmrnvoltmetr1->SetDefault(true);
+  // The command shows the needle at zero first, away from where it was drawn, and the
+  // erase only looks around the recorded position that the reset just set to 0: the
+  // case is repainted so that the old needle cannot stay beside the new one.
+  DrawBlueCase();
   BlueValue = 0;
   BlueFace = meters::Range::None;
   BlueNeedleDrawnX = 0;

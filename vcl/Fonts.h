@@ -1,7 +1,10 @@
 // Font names that the window asks for ("Arial Narow CE", "Arial Narrow", "Arial Black",
 // "MS Sans Serif", "Small Fonts", "Arial") resolve, on purpose, to free faces that carry
-// the Czech letters: Liberation Sans Narrow (the metric twin of Arial Narrow),
-// DejaVu Sans (heavy enough to stand in for Arial Black) and Liberation Sans.
+// the Czech letters, each chosen by what the drawn text must show: DejaVu Sans Condensed,
+// drawn a little narrower, for the scale labels (their decimal points stand clear between
+// the digits), Liberation Sans Narrow (the metric twin of Arial Narrow) for the unit
+// labels, bold Liberation Sans for the readouts (the widest reading fits its panel) and
+// Liberation Sans elsewhere.
 #pragma once
 
 #include <QFont>

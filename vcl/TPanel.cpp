@@ -83,6 +83,13 @@ void TPanel::SetFont(const QString& name, int pixelHeight, bool bold, const QCol
   update();
 }
 
+QRect TPanel::InnerRect() const {
+  int frame = border_ == bsSingle ? 2 : 0;
+  if (outer_ != bvNone) frame += bevelWidth_;
+  if (inner_ != bvNone) frame += bevelWidth_;
+  return rect().adjusted(frame, frame, -frame, -frame);
+}
+
 void TPanel::paintEvent(QPaintEvent*) {
   QPainter p(this);
   QRect r = rect();
@@ -92,6 +99,7 @@ void TPanel::paintEvent(QPaintEvent*) {
   }
   Bevel(p, r, outer_, bevelWidth_);
   Bevel(p, r, inner_, bevelWidth_);
+  Q_ASSERT(r == InnerRect());
   p.fillRect(r, color_);
   if (caption_.isEmpty()) return;
   p.setPen(fontColor_);

@@ -40,6 +40,8 @@ class TPanel : public QWidget {
   TBorderStyle BorderStyle() const { return border_; }
   void SetAlignment(TAlignment alignment);
   TAlignment Alignment() const { return alignment_; }
+  // The area inside the border and the bevels, where the caption is drawn.
+  QRect InnerRect() const;
   // Font by name, character height in pixels, weight and colour.
   void SetFont(const QString& name, int pixelHeight, bool bold, const QColor& color);
   QString FontName() const { return fontName_; }

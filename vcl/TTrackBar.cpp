@@ -1,6 +1,9 @@
 #include "vcl/TTrackBar.h"
 
 #include <QKeyEvent>
+#include <QPalette>
+
+#include "vcl/TPanel.h"
 
 namespace vcl {
 
@@ -8,6 +11,12 @@ TTrackBar::TTrackBar(QWidget* parent, int left, int top, int width, int height)
     : QSlider(Qt::Horizontal, parent) {
   setGeometry(left, top, width, height);
   setTickPosition(QSlider::TicksAbove);
+  // Like every windowed control, a track bar fills its own rectangle with the window
+  // colour; a bare QSlider would let the picture below it show through.
+  QPalette look = palette();
+  look.setColor(QPalette::Window, BtnFace());
+  setPalette(look);
+  setAutoFillBackground(true);
   setFocusPolicy(Qt::StrongFocus);
   connect(this, &QSlider::valueChanged, this, [this](int) { Changed(); });
   // The notification that ends a drag comes even when the position did not change.

@@ -209,6 +209,52 @@ class WindowBehaviourTest : public QObject {
     QCOMPARE(form->YellowNeedleDrawnX, form->YellowNeedleX);
   }
 
+  void oneNeedlePerMeter_data() {
+    // A row's needle-meter command between two passes, with the reading changed before
+    // the first pass, between it and the command, and after the command.
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("order");  // r: new reading, p: pass, c: the command
+    const std::pair<int, const char*> rows[] = {{0, "yellow needle"}, {1, "blue needle"}, {2, "source needle"}};
+    for (const auto& [row, command] : rows)
+      for (const char* order : {"rprcp", "rpcrp", "rprcrp", "rpcp"})
+        QTest::addRow("%s, %s", command, order) << row << QString(command) << QString(order);
+  }
+  void oneNeedlePerMeter() {
+    QFETCH(int, row);
+    QFETCH(QString, command);
+    QFETCH(QString, order);
+    // Readings far apart on their scales, so that two needles could not hide in one.
+    const std::int16_t levels[] = {20000, 3000, 12000};
+    int next = 0;
+    const auto newReading = [&] {
+      const std::int16_t level = levels[next++ % 3];
+      if (row == 2) form->TrackBar1->SetPosition(level);
+      else if (row == 1) CaptureConstant(*form, level, 0);
+      else CaptureConstant(*form, 0, level);
+    };
+    for (QChar step : order) {
+      if (step == 'r') newReading();
+      if (step == 'p') Pass(*form);
+      if (step == 'c') (form.get()->*Commands().at(command).command)(nullptr);
+    }
+    // Needle wedges: runs of columns holding the wedge's red (r, 0, 0), r 150 to 240.
+    vcl::TImage* images[] = {form->Image1, form->Image3, form->Image2};
+    const QImage canvas = images[row]->Bitmap();
+    int wedges = 0;
+    bool inWedge = false;
+    for (int x = 0; x < canvas.width(); ++x) {
+      bool red = false;
+      for (int y = 140; y <= 173; ++y) {
+        const QRgb c = canvas.pixel(x, y);
+        red = red || (qRed(c) >= 150 && qRed(c) <= 240 && qGreen(c) == 0 && qBlue(c) == 0);
+      }
+      if (red && !inWedge) ++wedges;
+      inWedge = red;
+    }
+    QCOMPARE(wedges, 1);
+  }
+
   void suppressedRowsKeepFollowing() {
     Pass(*form);
     form->digitlnvoltmetrstejnosmrnhozdroje2Click(nullptr);

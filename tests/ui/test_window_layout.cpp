@@ -159,6 +159,49 @@ class WindowLayoutTest : public QObject {
     QCOMPARE(panel->focusPolicy(), Qt::NoFocus);
   }
 
+  void readoutCaptionsFitTheirPanels_data() {
+    // The widest caption each readout can show: yellow up to a full-scale 2184.5 mV, blue
+    // up to 2.21 V (the same input), the source voltage up to 1.88 V, the frequency 999 Hz.
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("Panel3 2184.5 mV") << "Panel3" << "2184.5 mV";
+    QTest::newRow("Panel3 1888.8 mV") << "Panel3" << "1888.8 mV";
+    QTest::newRow("Panel2 2.21 V") << "Panel2" << "2.21 V";
+    QTest::newRow("Panel10 1.88 V") << "Panel10" << "1.88 V";
+    QTest::newRow("Panel6 1.88 V") << "Panel6" << "1.88 V";
+    QTest::newRow("Panel5 999 Hz") << "Panel5" << "999 Hz";
+  }
+  void readoutCaptionsFitTheirPanels() {
+    // Drawn in the panel as it is and in the same panel made wide enough for anything:
+    // the ink must be as wide in both and stand inside the bevels, or the reading is cut.
+    QFETCH(QString, panel);
+    QFETCH(QString, caption);
+    auto* p = form->findChild<TPanel*>(panel);
+    QVERIFY(p);
+    const QString before = p->Caption();
+    const QSize size = p->size();
+    p->SetCaption(caption);
+    const auto inkColumns = [p] {
+      const QImage image = p->grab().toImage();
+      const QRect inner = p->InnerRect();
+      int left = inner.right() + 1, right = -1;
+      for (int x = inner.left(); x <= inner.right(); ++x)
+        for (int y = inner.top(); y <= inner.bottom(); ++y)
+          if ((image.pixel(x, y) & 0xffffff) != 0) left = std::min(left, x), right = std::max(right, x);
+      return std::pair{left, right};
+    };
+    const auto [left, right] = inkColumns();
+    p->resize(size.width() + 400, size.height());
+    const auto [wideLeft, wideRight] = inkColumns();
+    p->resize(size);
+    p->SetCaption(before);
+    const QRect inner = p->InnerRect();
+    qInfo("%s \"%s\": ink %d px wide, inner width %d px", qPrintable(panel), qPrintable(caption),
+          wideRight - wideLeft + 1, inner.width());
+    QCOMPARE(right - left, wideRight - wideLeft);
+    QVERIFY(left > inner.left() && right < inner.right());
+  }
+
   void speedButtonsAndEdit() {
     QCOMPARE(form->SpeedButton1->Caption(), QString("st ampérmetr"));
     QCOMPARE(form->SpeedButton2->Caption(), QString("st.  voltmetr"));
@@ -192,6 +235,34 @@ class WindowLayoutTest : public QObject {
     };
     QCOMPARE(nextTabStop(form->Edit2), static_cast<QWidget*>(form->TrackBar1));
     QCOMPARE(nextTabStop(form->TrackBar1), static_cast<QWidget*>(form->TrackBar2));
+  }
+
+  void slidersPaintTheWindowColour() {
+    // Behind its groove, ticks and thumb a slider shows the window colour, not the footer
+    // strip's grey ramp below it: its top row, between the tick marks, is all window colour.
+    const QImage client = form->Client()->grab().toImage();
+    for (TTrackBar* bar : {form->TrackBar1, form->TrackBar2}) {
+      const QRect place = bar->geometry();
+      int windowColour = 0;
+      for (int x = place.left(); x <= place.right(); ++x)
+        windowColour += QColor(client.pixel(x, place.top())) == BtnFace();
+      QVERIFY2(windowColour > place.width() * 9 / 10, qPrintable(bar->objectName()));
+    }
+  }
+
+  void savePictures() {
+    // The window with every readout at its widest caption, for a look by eye
+    // (KAVOLT_WINDOW_PNG=file.png).
+    const QString png = qEnvironmentVariable("KAVOLT_WINDOW_PNG");
+    if (png.isEmpty()) QSKIP("set KAVOLT_WINDOW_PNG to a file name to save the window");
+    const std::pair<TPanel*, const char*> readouts[] = {
+        {form->Panel3, "2184.5 mV"}, {form->Panel2, "2.21 V"}, {form->Panel6, "1.88 V"}, {form->Panel5, "999 Hz"}};
+    for (const auto& [panel, caption] : readouts) {
+      panel->SetCaption(caption);
+      panel->SetVisible(true);
+    }
+    QVERIFY(form->Client()->grab().save(png));
+    for (const auto& [panel, caption] : readouts) panel->SetVisible(false);
   }
 
   void menus() {

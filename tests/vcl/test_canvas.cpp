@@ -148,9 +148,9 @@ class CanvasTest : public QObject {
   void fontSubstitutionsResolve_data() {
     QTest::addColumn<QString>("asked");
     QTest::addColumn<QString>("resolved");
-    QTest::newRow("Arial Narow CE") << "Arial Narow CE" << "Liberation Sans Narrow";
+    QTest::newRow("Arial Narow CE") << "Arial Narow CE" << "DejaVu Sans Condensed";
     QTest::newRow("Arial Narrow") << "Arial Narrow" << "Liberation Sans Narrow";
-    QTest::newRow("Arial Black") << "Arial Black" << "DejaVu Sans";
+    QTest::newRow("Arial Black") << "Arial Black" << "Liberation Sans";
     QTest::newRow("MS Sans Serif") << "MS Sans Serif" << "Liberation Sans";
     QTest::newRow("Small Fonts") << "Small Fonts" << "Liberation Sans";
   }
