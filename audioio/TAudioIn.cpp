@@ -18,7 +18,7 @@ bool TAudioIn::Start() {
   fillPosition_ = 0;
   dropped_.store(0);
   filled_ = 0;
-  lastBuffer_.invalidate();
+  lastBuffer_.start();
   return StartDevice();
 }
 

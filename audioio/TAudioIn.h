@@ -26,11 +26,11 @@ class TAudioIn : public TAudioIO {
   std::uint64_t DroppedSamples() const { return dropped_.load(); }
   // Buffers raised so far (since the last start).
   std::uint64_t FilledBuffers() const { return filled_; }
-  // Milliseconds since the last buffer was raised; -1 if none since the last start (or
-  // since the stream failed and was opened again). A caller tells live input from a
+  // Milliseconds since the last buffer was raised, or since the start while none has
+  // come (FilledBuffers() == 0); -1 while not running. A caller tells live input from a
   // stalled one by it: a suspended source or a stalled device fails nothing, it only
   // stops delivering.
-  qint64 LastBufferAgeMs() const { return lastBuffer_.isValid() ? lastBuffer_.elapsed() : -1; }
+  qint64 LastBufferAgeMs() const { return Running() && lastBuffer_.isValid() ? lastBuffer_.elapsed() : -1; }
 
  protected:
   void Process(std::int16_t* samples, int frames) override;

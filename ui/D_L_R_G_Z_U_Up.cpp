@@ -55,7 +55,8 @@ void TForm1::CreateAudio() {
 
 namespace {
 ui::SoundFacts Facts(const audioio::TAudioIn& in, const audioio::TAudioOut& out) {
-  return {in.Running(), in.ErrorText(), in.LastBufferAgeMs(), out.Running(), out.ErrorText()};
+  return {in.Running(), in.ErrorText(), static_cast<long long>(in.FilledBuffers()), in.LastBufferAgeMs(),
+          out.Running(), out.ErrorText()};
 }
 }  // namespace
 

@@ -3,7 +3,7 @@
 namespace ui {
 
 bool InputLive(const SoundFacts& facts) {
-  return facts.inputRunning && facts.inputAgeMs >= 0 && facts.inputAgeMs <= kStaleInputMs;
+  return facts.inputRunning && facts.inputBuffers > 0 && facts.inputAgeMs <= kStaleInputMs;
 }
 
 namespace {
@@ -22,9 +22,7 @@ QString SoundProblem(const SoundFacts& facts) {
   QString problem;
   if (!facts.inputRunning)
     problem = QStringLiteral("nelze otevřít zvukový vstup%1, zkouším znovu").arg(Reason(facts.inputError));
-  else if (facts.inputAgeMs < 0)
-    problem = QStringLiteral("čekám na data ze zvukového vstupu");
-  else if (!InputLive(facts))
+  else if (facts.inputBuffers == 0 ? facts.inputAgeMs > kFirstDataMs : !InputLive(facts))
     problem = QStringLiteral("zvukový vstup nedodává data");
   if (!facts.outputRunning) {
     if (!problem.isEmpty()) problem += QStringLiteral("; ");

@@ -10,11 +10,15 @@ namespace ui {
 // A capture buffer lasts 250 ms; a reading older than four of them is not shown as
 // current.
 constexpr long long kStaleInputMs = 1000;
+// The first data may take a couple of seconds after a start (seen up to 2.3 s); only
+// after this long without any is the input said to deliver nothing.
+constexpr long long kFirstDataMs = 3000;
 
 struct SoundFacts {
   bool inputRunning = false;
   std::string inputError;     // why the input is not running
-  long long inputAgeMs = -1;  // since the last capture buffer; -1: none yet
+  long long inputBuffers = 0;  // capture buffers since the input's start
+  long long inputAgeMs = -1;   // since the last capture buffer, or the start if none
   bool outputRunning = false;
   std::string outputError;    // why the output is not running
 };
