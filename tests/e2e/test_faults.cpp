@@ -104,13 +104,15 @@ class FaultsTest : public QObject {
       case Fault::SourceSuspended: QCOMPARE(testsound::Run("pactl", {"suspend-source", "private_in", "0"}), 0); break;
       default: break;
     }
-    // Healed without any user action: right readings, both streams open again.
+    // Healed without any user action: output playing, right readings, both streams open.
+    QVERIFY(testsound::WaitFor([&] { return form.AudioOut1->Running() && form.AudioOut1->PlayedBuffers() > 0; }, 15000));
+    const qint64 playing = back.elapsed();
     QVERIFY2(testsound::WaitFor([&] { return ReadsLike(form, yellow, blue); }, 15000),
              qPrintable(QString("%1 mV, %2 mV; %3").arg(form.YellowValue).arg(form.BlueValue).arg(form.Caption())));
     const qint64 readings = back.elapsed();
     QVERIFY(testsound::WaitFor([&] { return StreamsOpen(); }, 5000));
-    qInfo("recovered: correct readings %lld ms after the server was back; output filled %lld buffers",
-          readings, static_cast<long long>(form.AudioOut1->FilledCount()));
+    qInfo("recovered: output playing %lld ms, correct readings %lld ms after the server was back",
+          playing, readings);
     QVERIFY(testsound::WaitFor([&] { return !form.Caption().contains("⚠"); }, 2000));
     QCOMPARE(form.Amplitude, 3000);
   }
