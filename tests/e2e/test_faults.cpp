@@ -96,14 +96,14 @@ class FaultsTest : public QObject {
         qInfo("fault shown after %lld ms: %s", shown.elapsed(), qPrintable(form.Caption()));
       }
     }
-    QElapsedTimer back;
-    back.start();
     switch (fault) {
       case Fault::ServerRestarted:
       case Fault::NoServerAtStart: QVERIFY(server.Start()); break;
       case Fault::SourceSuspended: QCOMPARE(testsound::Run("pactl", {"suspend-source", "private_in", "0"}), 0); break;
       default: break;
     }
+    QElapsedTimer back;  // from the moment the server answers again
+    back.start();
     // Healed without any user action: output playing, right readings, both streams open.
     QVERIFY(testsound::WaitFor([&] { return form.AudioOut1->Running() && form.AudioOut1->PlayedBuffers() > 0; }, 15000));
     const qint64 playing = back.elapsed();
