@@ -37,7 +37,8 @@ class StreamClient {
 class AudioBackend {
  public:
   virtual ~AudioBackend() = default;
-  // Opens the server's default input or output; false with `error` set on failure.
+  // Opens the server's default input or output; false with `error` (Czech, for the
+  // window) set on failure.
   virtual bool Open(const StreamFormat& format, StreamClient& client, std::string& error) = 0;
   // Starts the open stream; false with `error` set on failure.
   virtual bool Start(std::string& error) = 0;
@@ -45,8 +46,9 @@ class AudioBackend {
   virtual void Close() = 0;
 };
 
-// Makes the backend a new component uses. The default makes RtAudio backends; tests
-// install a factory for the in-process device.
+// Makes the backend a new component uses. The default tries the sound server (libpulse)
+// and then ALSA (RtAudio) at every open; tests install a factory for the in-process
+// device.
 using BackendFactory = std::unique_ptr<AudioBackend> (*)();
 void SetBackendFactory(BackendFactory factory);
 std::unique_ptr<AudioBackend> MakeBackend();

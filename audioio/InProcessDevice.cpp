@@ -49,8 +49,8 @@ InProcessDevice* InProcessDevice::Playing() { return gPlaying; }
 void InProcessDevice::FailNextOpen(const char* text) { gFailNextOpen = text; }
 
 void InProcessDevice::Capture(const std::vector<std::int16_t>& samples) {
-  std::vector<std::int16_t> copy = samples;
-  client_->Process(copy.data(), static_cast<int>(copy.size()) / format_.channels);
+  // A capture stream only reads what it is handed.
+  client_->Process(const_cast<std::int16_t*>(samples.data()), static_cast<int>(samples.size()) / format_.channels);
 }
 
 std::vector<std::int16_t> InProcessDevice::Play(int frames) {
@@ -58,6 +58,8 @@ std::vector<std::int16_t> InProcessDevice::Play(int frames) {
   client_->Process(samples.data(), frames);
   return samples;
 }
+
+void InProcessDevice::Play(std::int16_t* samples, int frames) { client_->Process(samples, frames); }
 
 void InProcessDevice::Fail(const char* text) { client_->Failed(text); }
 

@@ -20,10 +20,13 @@ class InProcessDevice {
   // Makes the next Open fail with this text (empty: succeed).
   static void FailNextOpen(const char* text);
 
-  // Hands captured samples (frames * channels) to the stream.
+  // Hands captured samples (frames * channels) to the stream; no copy is made, so that a
+  // test can count what the stream itself allocates.
   void Capture(const std::vector<std::int16_t>& samples);
   // Takes `frames` played frames from the stream.
   std::vector<std::int16_t> Play(int frames);
+  // The same into the caller's `samples` (frames * channels), allocating nothing.
+  void Play(std::int16_t* samples, int frames);
   // Reports a device failure on the stream.
   void Fail(const char* text);
 

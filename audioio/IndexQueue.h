@@ -1,6 +1,7 @@
-// A single-producer, single-consumer queue of buffer indices, without locks. The window
-// thread pushes the buffers it has filled; the audio thread pops them to play. Sized
-// once on the window thread while no audio thread runs.
+// A single-producer, single-consumer queue of buffer indices, without locks or
+// allocation once sized: one thread pushes, the other pops (the window thread queues
+// filled buffers for the audio thread to play; the audio thread hands full or played
+// buffers back). Sized on the window thread while no audio thread runs.
 #pragma once
 
 #include <atomic>
@@ -15,7 +16,7 @@ class IndexQueue {
     head_.store(0);
     tail_.store(0);
   }
-  // Window thread.
+  // The producing thread.
   bool Push(int index) {
     const std::size_t tail = tail_.load(std::memory_order_relaxed);
     const std::size_t next = (tail + 1) % slots_.size();
@@ -24,7 +25,7 @@ class IndexQueue {
     tail_.store(next, std::memory_order_release);
     return true;
   }
-  // Audio thread; -1 when empty.
+  // The consuming thread; -1 when empty.
   int Pop() {
     const std::size_t head = head_.load(std::memory_order_relaxed);
     if (head == tail_.load(std::memory_order_acquire)) return -1;

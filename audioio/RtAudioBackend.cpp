@@ -1,7 +1,7 @@
 #include "audioio/RtAudioBackend.h"
 
 #include <RtAudio.h>
-#include <unistd.h>
+#include <alsa/asoundlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -29,16 +29,9 @@ void ErrorCallback(RtAudioError::Type type, const std::string& text) {
   std::snprintf(tStreamErrorText, sizeof tStreamErrorText, "%s", text.c_str());
 }
 
-// A short server-side buffer, so that "played" means soon to be heard rather than two
-// seconds ahead (PulseAudio's default for streams that ask for nothing), yet long
-// enough to ride out a busy machine without gaps.
-void PreferShortServerBuffers() {
-  static const bool once = [] {
-    setenv("PULSE_LATENCY_MSEC", "200", 0);
-    return true;
-  }();
-  (void)once;
-}
+// ALSA's library prints its own complaints (a missing card, a missing plugin) on
+// standard error; the program reports failures itself, so they are silenced.
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
 }  // namespace
 
@@ -62,7 +55,7 @@ bool RtAudioBackend::OpenWith(int api, const StreamFormat& format, std::string& 
     parameters.firstChannel = 0;
     unsigned int frames = static_cast<unsigned>(format.framesPerChunk);
     RtAudio::StreamOptions options;
-    options.streamName = "KAVOLT";
+    options.streamName = format.direction == Direction::Capture ? "KAVOLT – měření" : "KAVOLT – generátor";
     tStreamError = false;
     audio_->openStream(format.direction == Direction::Playback ? &parameters : nullptr,
                        format.direction == Direction::Capture ? &parameters : nullptr,
@@ -85,11 +78,12 @@ bool RtAudioBackend::OpenWith(int api, const StreamFormat& format, std::string& 
 
 bool RtAudioBackend::Open(const StreamFormat& format, StreamClient& client, std::string& error) {
   Close();
-  PreferShortServerBuffers();
+  static const bool quiet = [] { return snd_lib_error_set_handler(&QuietAlsa) == 0; }();
+  (void)quiet;
   client_ = &client;
   direction_ = format.direction;
   failed_.store(false);
-  for (RtAudio::Api api : {RtAudio::LINUX_PULSE, RtAudio::LINUX_ALSA}) {
+  for (RtAudio::Api api : {RtAudio::LINUX_ALSA}) {
     std::vector<RtAudio::Api> compiled;
     RtAudio::getCompiledApi(compiled);
     if (std::find(compiled.begin(), compiled.end(), api) == compiled.end()) continue;
@@ -133,14 +127,11 @@ void RtAudioBackend::Close() {
 int RtAudioBackend::Callback(void* output, void* input, unsigned int frames, double,
                              unsigned int, void* self) {
   auto* backend = static_cast<RtAudioBackend*>(self);
-  if (backend->failed_.load(std::memory_order_relaxed)) {
-    usleep(10000);  // the stream is dead; idle until the window thread closes it
-    return 0;
-  }
+  if (backend->failed_.load(std::memory_order_relaxed)) return 2;  // dead: abort the stream
   if (tStreamError) {
     backend->failed_.store(true);
     backend->client_->Failed(tStreamErrorText);
-    return 0;
+    return 2;
   }
   void* samples = backend->direction_ == Direction::Capture ? input : output;
   backend->client_->Process(static_cast<std::int16_t*>(samples), static_cast<int>(frames));
@@ -149,16 +140,3 @@ int RtAudioBackend::Callback(void* output, void* input, unsigned int frames, dou
 
 }  // namespace audioio
 
-namespace audioio {
-
-namespace {
-BackendFactory gFactory = nullptr;
-}
-
-void SetBackendFactory(BackendFactory factory) { gFactory = factory; }
-
-std::unique_ptr<AudioBackend> MakeBackend() {
-  return gFactory ? gFactory() : std::make_unique<RtAudioBackend>();
-}
-
-}  // namespace audioio

@@ -1,6 +1,5 @@
-// The backend over RtAudio: the sound server's default input or output through
-// PulseAudio (PipeWire serves the same API), falling back to ALSA where PulseAudio
-// cannot be opened. A failed read or write ends the stream: the client is told once
+// The backend over RtAudio's ALSA API: ALSA's default input or output, for a machine
+// where no sound server answers. ALSA's own messages on standard error are silenced. A failed read or write ends the stream: the client is told once
 // and the component closes the stream on the window thread.
 #pragma once
 

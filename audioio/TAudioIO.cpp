@@ -1,24 +1,52 @@
 #include "audioio/TAudioIO.h"
 
-#include <QMetaObject>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <QSocketNotifier>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 
 namespace audioio {
 
-TAudioIO::TAudioIO(Direction direction) : direction_(direction) {}
+TAudioIO::TAudioIO(Direction direction) : direction_(direction) {
+  wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  wakeNotifier_ = new QSocketNotifier(wakeFd_, QSocketNotifier::Read, this);
+  connect(wakeNotifier_, &QSocketNotifier::activated, this, &TAudioIO::TakeDeliveries);
+  retry_ = new QTimer(this);
+  retry_->setSingleShot(true);
+  retry_->setInterval(RetryIntervalMs);
+  connect(retry_, &QTimer::timeout, this, [this] {
+    if (wanted_ && !running_) Start();
+  });
+}
 
-TAudioIO::~TAudioIO() { Stop(); }
+TAudioIO::~TAudioIO() {
+  Stop();
+  delete wakeNotifier_;
+  if (wakeFd_ >= 0) ::close(wakeFd_);
+}
 
 void TAudioIO::Stop() {
-  if (backend_) backend_->Close();
+  wanted_ = false;
+  retry_->stop();
+  CloseDevice();
+}
+
+void TAudioIO::CloseDevice() {
+  if (backend_) backend_->Close();  // no audio-thread call runs after this
   backend_.reset();
   running_ = false;
-  ++generation_;
+  streamFailed_.store(false);
+  delivered_.Reset(std::max(numBuffers_, 1));
+  std::uint64_t count;
+  while (::read(wakeFd_, &count, sizeof count) > 0) {
+  }
 }
 
 bool TAudioIO::OpenDevice() {
-  Stop();
+  CloseDevice();
   error_.clear();
   if (quantization_ != 16) {
     error_ = "only 16-bit samples are supported";
@@ -28,8 +56,11 @@ bool TAudioIO::OpenDevice() {
     error_ = "buffer size, buffer count or frame rate out of range";
     return false;
   }
+  wanted_ = true;
+  retry_->stop();
   buffers_.assign(static_cast<std::size_t>(numBuffers_),
                   std::vector<std::int16_t>(static_cast<std::size_t>(bufferSize_ + 1) / 2, 0));
+  delivered_.Reset(numBuffers_);
   backend_ = MakeBackend();
   // Chunks of about 20 ms keep buffers arriving evenly.
   const StreamFormat format{direction_, Channels(), frameRate_, std::max(64, frameRate_ / 50)};
@@ -52,25 +83,35 @@ bool TAudioIO::StartDevice() {
 }
 
 void TAudioIO::Fail(const std::string& text) {
-  Stop();
+  CloseDevice();
   error_ = text.empty() ? "audio stream failed" : text;
+  if (wanted_) retry_->start();
+}
+
+void TAudioIO::Wake() {
+  const std::uint64_t one = 1;
+  // A full counter (never reached) or an interrupted write still leaves it readable.
+  [[maybe_unused]] const auto written = ::write(wakeFd_, &one, sizeof one);
 }
 
 void TAudioIO::Post(int index) {
-  const std::uint64_t generation = generation_.load(std::memory_order_relaxed);
-  QMetaObject::invokeMethod(
-      this,
-      [this, generation, index] {
-        if (generation != generation_.load(std::memory_order_relaxed) || !running_) return;
-        if (index == kFailure) Fail(failure_);
-        else Delivered(index);
-      },
-      Qt::QueuedConnection);
+  delivered_.Push(index);  // never full: each buffer is handed over at most once at a time
+  Wake();
 }
 
 void TAudioIO::Failed(const char* text) {
   std::snprintf(failure_, sizeof failure_, "%s", text);
-  Post(kFailure);
+  streamFailed_.store(true, std::memory_order_release);
+  Wake();
+}
+
+void TAudioIO::TakeDeliveries() {
+  std::uint64_t count;
+  while (::read(wakeFd_, &count, sizeof count) > 0) {
+  }
+  if (!running_) return;
+  for (int index = delivered_.Pop(); index >= 0 && running_; index = delivered_.Pop()) Delivered(index);
+  if (running_ && streamFailed_.load(std::memory_order_acquire)) Fail(failure_);
 }
 
 }  // namespace audioio

@@ -9,12 +9,16 @@
 // - Every method and every event (OnBufferFilled, OnFillBuffer) runs on the window
 //   thread, the thread that created the component.
 // - The audio thread only copies samples between the device and the component's buffers;
-//   it never allocates, never waits for the window thread and never touches a buffer the
-//   window thread holds. It reports full or played buffers with queued calls.
+//   it never allocates, never takes a lock and never touches a buffer the window thread
+//   holds. It hands the index of a full or played buffer over through a lock-free queue
+//   and wakes the window thread's event loop through an eventfd, which a socket notifier
+//   watches; so the handover reaches a loop that is blocked waiting for events.
 // - The component owns its buffers and lends one at a time to an event handler.
 // - Failures (no server, no device, a refused format, the server going away) are kept
-//   as ErrorText(); nothing is thrown. Destroying a component stops its stream and
-//   releases the device; no event follows.
+//   as ErrorText(); nothing is thrown. A started component heals itself: after a device
+//   failure it tries to open and start the device again every RetryIntervalMs until it
+//   runs or Stop is called. Stop and destroying a component stop the stream and release
+//   the device at once, whatever the server does; no event follows.
 #pragma once
 
 #include <QObject>
@@ -26,6 +30,10 @@
 #include <vector>
 
 #include "audioio/Backend.h"
+#include "audioio/IndexQueue.h"
+
+class QSocketNotifier;
+class QTimer;
 
 namespace audioio {
 
@@ -48,10 +56,13 @@ class TAudioIO : public QObject, protected StreamClient {
   int Quantization() const { return quantization_; }
   void SetQuantization(int bits) { quantization_ = bits; }
 
-  // Opens the device and starts the stream; false if refused or failed.
+  // Opens the device and starts the stream; false if refused or failed. After a device
+  // failure the component keeps trying until Stop.
   virtual bool Start() = 0;
-  // Stops the stream and releases the device.
+  // Stops the stream, releases the device and stops trying.
   void Stop();
+  // A failed start or stream is tried again after this long.
+  static constexpr int RetryIntervalMs = 1000;
   bool Running() const { return running_; }
   // The last failure, empty if none.
   const std::string& ErrorText() const { return error_; }
@@ -63,7 +74,7 @@ class TAudioIO : public QObject, protected StreamClient {
   bool OpenDevice();
   bool StartDevice();
   // Audio thread: has Delivered(index) called on the window thread later, unless the
-  // stream has been closed by then.
+  // stream has been closed by then. Never allocates, locks or waits.
   void Post(int index);
   // Window thread: a buffer that the audio thread reported (full or played).
   virtual void Delivered(int index) = 0;
@@ -76,7 +87,12 @@ class TAudioIO : public QObject, protected StreamClient {
 
  private:
   void Fail(const std::string& text);
-  static constexpr int kFailure = -1;
+  // Releases the device; what was handed over and not yet taken is dropped.
+  void CloseDevice();
+  // Window thread: takes what the audio thread handed over.
+  void TakeDeliveries();
+  // Audio thread: wakes the window thread's event loop.
+  void Wake();
 
   Direction direction_;
   int bufferSize_ = 8192;
@@ -86,12 +102,14 @@ class TAudioIO : public QObject, protected StreamClient {
   int quantization_ = 16;
   bool running_ = false;
   std::string error_;
+  bool wanted_ = false;  // started and not stopped: a failure is retried
   std::unique_ptr<AudioBackend> backend_;
-  // Counts the streams, so that a queued call of an older stream is dropped. Changed
-  // only while no audio thread runs.
-  std::atomic<std::uint64_t> generation_{0};
-  // Written once by the audio thread before it posts kFailure.
-  char failure_[256] = {};
+  IndexQueue delivered_;                // audio thread pushes, window thread pops
+  std::atomic<bool> streamFailed_{false};  // set by the audio thread after failure_
+  char failure_[256] = {};              // written by the audio thread before the flag
+  int wakeFd_ = -1;                     // eventfd
+  QSocketNotifier* wakeNotifier_ = nullptr;
+  QTimer* retry_ = nullptr;
 };
 
 }  // namespace audioio

@@ -18,6 +18,7 @@ bool TAudioIn::Start() {
   fillPosition_ = 0;
   dropped_.store(0);
   filled_ = 0;
+  lastBuffer_.start();
   return StartDevice();
 }
 
@@ -46,6 +47,7 @@ void TAudioIn::Process(std::int16_t* samples, int frames) {
 
 void TAudioIn::Delivered(int index) {
   ++filled_;
+  lastBuffer_.start();
   int size = BufferSize();
   const bool refill = !OnBufferFilled || OnBufferFilled(buffers_[static_cast<std::size_t>(index)].data(), size);
   if (refill) full_[index].store(0, std::memory_order_release);

@@ -4,6 +4,7 @@
 // are dropped and counted (DroppedSamples).
 #pragma once
 
+#include <QElapsedTimer>
 #include <atomic>
 
 #include "audioio/TAudioIO.h"
@@ -25,6 +26,11 @@ class TAudioIn : public TAudioIO {
   std::uint64_t DroppedSamples() const { return dropped_.load(); }
   // Buffers raised so far (since the last start).
   std::uint64_t FilledBuffers() const { return filled_; }
+  // Milliseconds since the last buffer was raised, or since the start while none has
+  // come (FilledBuffers() == 0); -1 while not running. A caller tells live input from a
+  // stalled one by it: a suspended source or a stalled device fails nothing, it only
+  // stops delivering.
+  qint64 LastBufferAgeMs() const { return Running() && lastBuffer_.isValid() ? lastBuffer_.elapsed() : -1; }
 
  protected:
   void Process(std::int16_t* samples, int frames) override;
@@ -37,6 +43,7 @@ class TAudioIn : public TAudioIO {
   int fillPosition_ = 0;  // audio thread, samples
   std::atomic<std::uint64_t> dropped_{0};
   std::uint64_t filled_ = 0;
+  QElapsedTimer lastBuffer_;
 };
 
 }  // namespace audioio

@@ -11,6 +11,14 @@
 
 namespace {
 
+// Hands a buffer to the window through its capture component, as the sound thread does,
+// so that the input counts as delivering (a stalled input shows no reading instead).
+void Deliver(TForm1& form, const std::vector<std::int16_t>& buffer) {
+  audioio::InProcessDevice::Capturing()->Capture(buffer);
+  QCoreApplication::processEvents();
+  (void)form;
+}
+
 std::vector<std::int16_t> Buffer(int amplitude) {
   std::vector<std::int16_t> b(22050);
   for (std::size_t i = 0; i < b.size(); ++i)
@@ -25,8 +33,7 @@ void BM_RefreshPassNewBuffer(benchmark::State& state) {
   bool flip = false, done = true;
   for (auto _ : state) {
     auto& buffer = (flip = !flip) ? a : b;  // the needles move at every pass
-    int size = 44100;
-    form.AudioIn1BufferFilled(buffer.data(), size);
+    Deliver(form, buffer);
     form.MyIdleEvent(nullptr, done);
     form.Image1->Canvas().Flush();
   }
@@ -37,12 +44,20 @@ void BM_RefreshPassNothingChanged(benchmark::State& state) {
   audioio::InProcessDevice::Install();
   TForm1 form;
   auto a = Buffer(3000);
-  int size = 44100;
-  form.AudioIn1BufferFilled(a.data(), size);
+  Deliver(form, a);
   bool done = true;
   form.MyIdleEvent(nullptr, done);
   form.MyIdleEvent(nullptr, done);
-  for (auto _ : state) form.MyIdleEvent(nullptr, done);
+  std::int64_t passes = 0;
+  for (auto _ : state) {
+    if (++passes % 4096 == 0) {  // the same buffer again now and then keeps the input live
+      state.PauseTiming();
+      Deliver(form, a);
+      form.MyIdleEvent(nullptr, done);
+      state.ResumeTiming();
+    }
+    form.MyIdleEvent(nullptr, done);
+  }
 }
 BENCHMARK(BM_RefreshPassNothingChanged)->Unit(benchmark::kMicrosecond);
 

@@ -66,7 +66,11 @@ class PrivateServer {
     file.open(QIODevice::WriteOnly);
     file.write(QString("load-module module-native-protocol-unix auth-anonymous=1 socket=%1\n"
                        "load-module module-null-sink sink_name=private_loop rate=44100 channels=2\n"
-                       "load-module module-remap-source master=private_loop.monitor source_name=private_in\n"
+                       "load-module module-remap-source master=private_loop.monitor source_name=private_in "
+                       "source_properties=device.description=KAVOLT_test_input\n"
+                       "load-module module-null-sink sink_name=private_other rate=44100 channels=2\n"
+                       "load-module module-remap-source master=private_other.monitor source_name=private_other_in "
+                       "source_properties=device.description=KAVOLT_test_input\n"
                        "set-default-sink private_loop\nset-default-source private_in\n")
                    .arg(Socket())
                    .toUtf8());
@@ -95,9 +99,14 @@ class PrivateServer {
     return WaitFor([] { return Run("pactl", {"info"}, 2000) == 0; }, 10000);
   }
 
+  // Freezes and thaws the server (SIGSTOP / SIGCONT): it keeps its socket but answers nothing.
+  void Freeze() { ::kill(static_cast<pid_t>(server_.processId()), SIGSTOP); }
+  void Thaw() { ::kill(static_cast<pid_t>(server_.processId()), SIGCONT); }
+
   void Kill() {
     if (server_.state() == QProcess::NotRunning) return;
     ::kill(static_cast<pid_t>(server_.processId()), SIGKILL);
+    Thaw();
     server_.waitForFinished();
     QFile::remove(Socket());
   }

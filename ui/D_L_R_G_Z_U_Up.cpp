@@ -1,11 +1,13 @@
 #include "ui/D_L_R_G_Z_U_Up.h"
 
 #include <QCloseEvent>
+#include <cstdio>
 
 #include "generator/Sine.h"
 #include "meters/Case.h"
 #include "meters/Face.h"
 #include "meters/Needle.h"
+#include "ui/SoundStatus.h"
 #include "vcl/TApplication.h"
 
 TForm1* Form1 = nullptr;
@@ -13,9 +15,15 @@ TForm1* Form1 = nullptr;
 using meters::Hue;
 using meters::Range;
 
+namespace {
+const QString kCaption =
+    QStringLiteral("přístroje ke zvukové kartě KAVOLT ( SAMOTNÁ ) vstup LineIn ( do 1 V )   TORVIK");
+// Shown in a row's digital readout while its input delivers nothing.
+const QString kNoReading = QStringLiteral("- - -");
+}  // namespace
+
 TForm1::TForm1() {
-  SetCaption(QStringLiteral(
-      "přístroje ke zvukové kartě KAVOLT ( SAMOTNÁ ) vstup LineIn ( do 1 V )   TORVIK"));
+  SetCaption(kCaption);
   CreateMenu();
   CreateControls();
   CreateAudio();
@@ -40,11 +48,34 @@ void TForm1::CreateAudio() {
   AudioOut1 = std::make_unique<audioio::TAudioOut>();
   AudioOut1->SetFrameRate(22050);
   AudioOut1->OnFillBuffer = [this](void* buffer, int& size) { return AudioOut1FillBuffer(buffer, size); };
+  SoundWatch = new QTimer(this);
+  SoundWatch->setInterval(250);
+  connect(SoundWatch, &QTimer::timeout, this, &TForm1::ShowSoundState);
+}
+
+namespace {
+ui::SoundFacts Facts(const audioio::TAudioIn& in, const audioio::TAudioOut& out) {
+  return {in.Running(), in.ErrorText(), static_cast<long long>(in.FilledBuffers()), in.LastBufferAgeMs(),
+          out.Running(), out.ErrorText()};
+}
+}  // namespace
+
+bool TForm1::InputLive() const { return ui::InputLive(Facts(*AudioIn1, *AudioOut1)); }
+
+void TForm1::ShowSoundState() {
+  const ui::SoundFacts facts = Facts(*AudioIn1, *AudioOut1);
+  const QString problem = ui::SoundProblem(facts);
+  SetCaption(problem.isEmpty() ? kCaption : kCaption + QStringLiteral("   ⚠ ") + problem);
+  // Standard error hears once of each new failure to open a device, not of waits.
+  const QString line = ui::WorthLogging(facts) ? problem : QString();
+  if (line != LoggedSoundProblem && !line.isEmpty()) std::fprintf(stderr, "kavolt: %s\n", line.toUtf8().constData());
+  LoggedSoundProblem = line;
 }
 
 // Closing the window stops both streams and releases the sound devices.
 void TForm1::closeEvent(QCloseEvent* event) {
   if (vcl::Application) vcl::Application->OnIdle = nullptr;
+  SoundWatch->stop();
   AudioIn1->Stop();
   AudioOut1->Stop();
   event->accept();
@@ -74,6 +105,8 @@ void TForm1::FormCreate(QObject*) {
   YellowGain = 0.066752;
   AudioIn1->Start();
   if (!AudioOut1->Start()) AudioOut1->Start();
+  ShowSoundState();
+  SoundWatch->start();
   if (vcl::Application) {
     vcl::Application->OnIdle = [this](QObject* sender, bool& done) { MyIdleEvent(sender, done); };
   }
@@ -95,13 +128,25 @@ bool TForm1::AudioIn1BufferFilled(void* Buffer, int& Size) {
   return true;
 }
 
+// While the input delivers nothing, a row shows no reading and its needle rests, so that
+// an old value is never taken for a current one.
 void TForm1::MeasureYellowChannel() {
+  if (!InputLive()) {
+    YellowValue = 0;
+    Panel3->SetCaption(kNoReading);
+    return;
+  }
   YellowValue = measure::MeasureChannel(measure::kYellowChannel, SampleStore, AudioIn1->BufferSize(),
                                         YellowGain, YellowSamples, YellowSquareSums, YellowPass);
   Panel3->SetCaption(QString::fromStdString(measure::ReadoutText(measure::Readout::Millivolts, YellowValue)));
 }
 
 void TForm1::MeasureBlueChannel() {
+  if (!InputLive()) {
+    BlueValue = 0;
+    Panel2->SetCaption(kNoReading);
+    return;
+  }
   BlueValue = measure::MeasureChannel(measure::kBlueChannel, SampleStore, AudioIn1->BufferSize(),
                                       BlueGain, BlueSamples, BlueSquareSums, BluePass);
   Panel2->SetCaption(QString::fromStdString(measure::ReadoutText(measure::Readout::Volts, BlueValue)));

@@ -12,6 +12,7 @@
 // generator/. Everything runs on the window thread.
 #pragma once
 
+#include <QTimer>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -60,6 +61,13 @@ class TForm1 : public vcl::TForm {
   // Audio components.
   std::unique_ptr<audioio::TAudioIn> AudioIn1;
   std::unique_ptr<audioio::TAudioOut> AudioOut1;
+  // Looks at the sound devices four times a second: the caption tells what is wrong,
+  // and an input that stopped delivering is seen even when nothing else happens.
+  QTimer* SoundWatch = nullptr;
+  void ShowSoundState();
+  QString LoggedSoundProblem;  // the last problem written to standard error
+  // The input delivers: its readings may be shown as current.
+  bool InputLive() const;
 
   // Shared state: capture store, channels and values (millivolts).
   measure::Store SampleStore;

@@ -1,6 +1,12 @@
 // The audio components against the in-process device: buffer rotation, handler answers,
-// dropped samples, the filled count, refused starts, failures and destruction.
+// dropped samples, the filled count, refused starts, failures and destruction, retries
+// after a failure, and a handover that allocates nothing and wakes a sleeping loop.
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <cstdlib>
+#include <new>
 #include <QTest>
 #include <atomic>
 #include <memory>
@@ -12,6 +18,20 @@
 #include "audioio/TAudioOut.h"
 
 using namespace audioio;
+
+// Counts the allocations made on a thread while it is marked as the audio thread.
+namespace {
+thread_local bool tAudioThread = false;
+std::atomic<int> gAudioAllocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (tAudioThread) gAudioAllocations.fetch_add(1);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -202,6 +222,70 @@ class AudioComponentsTest : public QObject {
     QVERIFY(InProcessDevice::Capturing() == nullptr);
     Deliver();
     QCOMPARE(calls, 0);
+  }
+
+  void aFailedStreamIsOpenedAgainByItself() {
+    Output o;
+    QVERIFY(o.out.Start());
+    o.Device().Fail("connection terminated");
+    Deliver();
+    QVERIFY(!o.out.Running());
+    InProcessDevice::FailNextOpen("no sound server");  // the first retry fails too
+    QVERIFY(QTest::qWaitFor([&] { return o.out.Running(); }, 4 * TAudioOut::RetryIntervalMs));
+    QVERIFY(o.out.ErrorText().empty());
+    o.out.Stop();  // a stopped component stays stopped
+    QTest::qWait(TAudioOut::RetryIntervalMs + 200);
+    QVERIFY(!o.out.Running());
+  }
+
+  void handoverAllocatesNothingOnTheAudioThread() {
+    Capture c;
+    Output o;
+    QVERIFY(c.in.Start());
+    QVERIFY(o.out.Start());
+    InProcessDevice *capturing = &c.Device(), *playing = &o.Device();
+    const std::vector<std::int16_t> samples = Samples(0, 6);
+    std::int16_t played[3] = {};
+    gAudioAllocations = 0;
+    std::thread audio([&] {
+      tAudioThread = true;
+      for (int i = 0; i < 50; ++i) {
+        capturing->Capture(samples);  // fills and hands over buffers
+        playing->Play(played, 3);     // plays and hands back buffers
+        capturing->Fail("gone");      // and reports a failure
+      }
+      tAudioThread = false;
+    });
+    audio.join();
+    QCOMPARE(gAudioAllocations.load(), 0);
+    Deliver();
+    QVERIFY(!c.seen.empty());
+  }
+
+  void handoverWakesALoopThatWaitsForEvents() {
+    // Nothing else wakes this loop: no timer fires before the guard's five seconds.
+    Capture c;
+    QVERIFY(c.in.Start());
+    InProcessDevice* device = &c.Device();
+    QEventLoop loop;
+    c.in.OnBufferFilled = [&](void*, int&) {
+      loop.quit();
+      return true;
+    };
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+    guard.start(5000);
+    std::thread audio([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      device->Capture(Samples(0, 4));
+    });
+    QElapsedTimer clock;
+    clock.start();
+    loop.exec(QEventLoop::WaitForMoreEvents);
+    audio.join();
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(guard.isActive());
   }
 
   void anAudioThreadNeverTouchesAHeldBuffer() {

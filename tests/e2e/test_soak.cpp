@@ -1,7 +1,10 @@
 // The running program against the test sound server, its generator looped back, while
 // menu commands and slider moves come at random intervals. Afterwards: no crash, no
 // growth of resident memory after warm-up, capture and output still flowing.
-// KAVOLT_SOAK_SECONDS sets the length (default 30).
+// The same with sound faults on a private server: killed and restarted every 60 s, its
+// source suspended every 45 s (both periods shortened for soaks under four minutes); at
+// the end the readings must be right again.
+// KAVOLT_SOAK_SECONDS sets the length of each (default 30).
 #include <QRandomGenerator>
 #include <QTest>
 #include <QTimer>
@@ -78,6 +81,66 @@ class SoakTest : public QObject {
     // there; leaks are its own business in that build.
 #if !defined(__SANITIZE_ADDRESS__)
     QVERIFY2(after - before < 4096, "resident memory grew by 4 MiB or more after warm-up");
+#endif
+  }
+
+  void soundFaults() {
+    const int seconds = qEnvironmentVariableIntValue("KAVOLT_SOAK_SECONDS") > 0
+                            ? qEnvironmentVariableIntValue("KAVOLT_SOAK_SECONDS")
+                            : 30;
+    const int killEvery = std::min(60, std::max(10, seconds / 4));
+    const int suspendEvery = std::min(45, std::max(8, seconds / 5));
+    testsound::PrivateServer server;
+    QVERIFY(server.Start());
+    TForm1 form;
+    form.show();
+    QVERIFY(testsound::WaitFor([&] { return form.AudioIn1->FilledBuffers() >= 3; }, 12000));
+    const double yellow = form.YellowValue, blue = form.BlueValue;  // amplitude 3000, 50 Hz
+    QVERIFY(yellow > 50 && blue > 50);
+    const long start = ResidentKiB();
+    QRandomGenerator random(20261216);
+    int kills = 0, suspensions = 0, moves = 0;
+    QTimer killer, suspender, mover;
+    QObject::connect(&killer, &QTimer::timeout, [&] {
+      server.Kill();
+      testsound::WaitFor([] { return false; }, 2000);
+      server.Start();
+      ++kills;
+    });
+    QObject::connect(&suspender, &QTimer::timeout, [&] {
+      testsound::Run("pactl", {"suspend-source", "private_in", "1"});
+      testsound::WaitFor([] { return false; }, 2000);
+      testsound::Run("pactl", {"suspend-source", "private_in", "0"});
+      ++suspensions;
+    });
+    QObject::connect(&mover, &QTimer::timeout, [&] {
+      form.TrackBar1->SetPosition(random.bounded(32768));
+      form.TrackBar2->SetPosition(20 + random.bounded(980));
+      ++moves;
+    });
+    killer.start(killEvery * 1000);
+    suspender.start(suspendEvery * 1000);
+    mover.start(3700);
+    testsound::WaitFor([] { return false; }, seconds * 1000);
+    killer.stop();
+    suspender.stop();
+    mover.stop();
+    form.TrackBar1->SetPosition(3000);
+    form.TrackBar2->SetPosition(50);
+    const auto right = [&] {
+      return std::abs(form.YellowValue - yellow) <= 0.03 * yellow && std::abs(form.BlueValue - blue) <= 0.03 * blue &&
+             form.Panel3->Caption() != "- - -";
+    };
+    // The store holds a quarter second: wait for buffers made after the slider's return.
+    const auto buffers = form.AudioIn1->FilledBuffers();
+    QVERIFY(testsound::WaitFor([&] { return form.AudioIn1->FilledBuffers() >= buffers + 4 && right(); }, 15000));
+    const long end = ResidentKiB();
+    qInfo("fault soak %d s: %d kills, %d suspensions, %d slider moves; readings %.2f mV / %.2f mV (reference "
+          "%.2f / %.2f); resident %ld KiB at the start, %ld KiB at the end (%+ld KiB)",
+          seconds, kills, suspensions, moves, form.YellowValue, form.BlueValue, yellow, blue, start, end, end - start);
+    QVERIFY(kills >= 1 && suspensions >= 1);
+#if !defined(__SANITIZE_ADDRESS__)
+    QVERIFY2(end - start < 4096, "resident memory grew by 4 MiB or more");
 #endif
   }
 };

@@ -9,6 +9,7 @@
 #include "meters/Face.h"
 #include "tests/TestMain.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
+#include "ui/SoundStatus.h"
 
 using audioio::InProcessDevice;
 using meters::Range;
@@ -21,13 +22,15 @@ void Pass(TForm1& form) {
   QVERIFY(!done);
 }
 
-// Hands the window one capture buffer of 11025 frames with these two samples.
+// Hands the window one capture buffer of 11025 frames with these two samples, through
+// its capture component as the sound thread does.
 void CaptureConstant(TForm1& form, std::int16_t first, std::int16_t second) {
   std::vector<std::int16_t> buffer(22050);
   for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = i % 2 == 0 ? first : second;
-  int size = 44100;
-  QVERIFY(form.AudioIn1BufferFilled(buffer.data(), size));
-  QCOMPARE(size, 44100);
+  const auto before = form.AudioIn1->FilledBuffers();
+  InProcessDevice::Capturing()->Capture(buffer);
+  QCoreApplication::processEvents();
+  QCOMPARE(form.AudioIn1->FilledBuffers(), before + 1);
 }
 
 using Command = void (TForm1::*)(QObject*);
@@ -120,9 +123,10 @@ class WindowBehaviourTest : public QObject {
   }
 
   void firstPassWithoutCapture() {
+    // Nothing captured yet: no reading, not a zero that looks measured; needles at rest.
     Pass(*form);
-    QCOMPARE(form->Panel3->Caption(), QString("0.0 mV"));
-    QCOMPARE(form->Panel2->Caption(), QString("0.00 V"));
+    QCOMPARE(form->Panel3->Caption(), QString("- - -"));
+    QCOMPARE(form->Panel2->Caption(), QString("- - -"));
     QCOMPARE(form->Panel11->Caption(), QString("mV"));
     QCOMPARE(form->YellowFace, Range::mV10);
     QCOMPARE(form->BlueFace, Range::mV300);
@@ -148,6 +152,27 @@ class WindowBehaviourTest : public QObject {
     const int changes = form->Panel3->CaptionChanges();
     Pass(*form);  // nothing new: same numbers, nothing rewritten
     QCOMPARE(form->Panel3->CaptionChanges(), changes);
+  }
+
+  void anInputThatStopsDeliveringShowsNoReading() {
+    CaptureConstant(*form, 1000, 1000);
+    Pass(*form);
+    QCOMPARE(form->Panel3->Caption(), QString("47.2 mV"));
+    // Four capture buffers' time without data: no reading, needles at rest, caption says why.
+    QTest::qWait(int(ui::kStaleInputMs) + 300);
+    Pass(*form);
+    QCOMPARE(form->Panel3->Caption(), QString("- - -"));
+    QCOMPARE(form->Panel2->Caption(), QString("- - -"));
+    QCOMPARE(form->YellowNeedleX, 50);
+    QCOMPARE(form->BlueNeedleX, 50);
+    QVERIFY2(form->Caption().endsWith("   ⚠ zvukový vstup nedodává data"), qPrintable(form->Caption()));
+    // Data again: everything as before.
+    CaptureConstant(*form, 1000, 1000);
+    Pass(*form);
+    QCOMPARE(form->Panel3->Caption(), QString("47.2 mV"));
+    QCOMPARE(form->YellowNeedleX, 160);
+    QTest::qWait(400);  // the watch looks four times a second
+    QVERIFY(!form->Caption().contains("⚠"));
   }
 
   void capturedSamplesArriveThroughTheComponent() {

@@ -313,7 +313,8 @@ class WindowLayoutTest : public QObject {
       QVERIFY(a11y);
       QCOMPARE(a11y->text(QAccessible::Name), panel->Caption());
     }
-    QCOMPARE(QAccessible::queryAccessibleInterface(form->Panel3)->text(QAccessible::Name), QString("0.0 mV"));
+    // Nothing captured yet: the readout says so rather than a zero.
+    QCOMPARE(QAccessible::queryAccessibleInterface(form->Panel3)->text(QAccessible::Name), QString("- - -"));
   }
 };
 

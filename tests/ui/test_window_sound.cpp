@@ -99,7 +99,7 @@ class WindowSoundTest : public QObject {
     CheckNeedle(meters::kVoltRanges, blue, blueX);
   }
 
-  void withoutASoundServerTheWindowStartsAndShowsZeros() {
+  void withoutASoundServerTheWindowStartsAndSaysWhy() {
     const QByteArray previous = qgetenv("PULSE_SERVER");
     qputenv("PULSE_SERVER", "unix:/nonexistent/kavolt-test");
     {
@@ -108,9 +108,12 @@ class WindowSoundTest : public QObject {
       QVERIFY(!form.AudioOut1->ErrorText().empty());
       QVERIFY(!form.AudioIn1->Running());
       testsound::WaitFor([] { return false; }, 300);
-      QCOMPARE(form.Panel3->Caption(), QString("0.0 mV"));
-      QCOMPARE(form.Panel2->Caption(), QString("0.00 V"));
-      QCOMPARE(form.Panel10->Caption(), QString("0.18 V"));
+      QCOMPARE(form.Panel3->Caption(), QString("- - -"));
+      QCOMPARE(form.Panel2->Caption(), QString("- - -"));
+      QCOMPARE(form.Panel10->Caption(), QString("0.18 V"));  // the slider's setting, not a reading
+      QVERIFY2(form.Caption().endsWith(
+                   "   ⚠ nelze otevřít zvukový vstup ani výstup (zvukový server neběží), zkouším znovu"),
+               qPrintable(form.Caption()));
     }
     qputenv("PULSE_SERVER", previous);
   }

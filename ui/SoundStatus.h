@@ -1,0 +1,34 @@
+// What the window says about the sound devices: whether the input's readings are live,
+// and the Czech text of what is wrong (empty when all is well), for the caption.
+#pragma once
+
+#include <QString>
+#include <string>
+
+namespace ui {
+
+// A capture buffer lasts 250 ms; a reading older than four of them is not shown as
+// current.
+constexpr long long kStaleInputMs = 1000;
+// The first data may take a couple of seconds after a start (seen up to 2.3 s); only
+// after this long without any is the input said to deliver nothing.
+constexpr long long kFirstDataMs = 3000;
+
+struct SoundFacts {
+  bool inputRunning = false;
+  std::string inputError;     // why the input is not running
+  long long inputBuffers = 0;  // capture buffers since the input's start
+  long long inputAgeMs = -1;   // since the last capture buffer, or the start if none
+  bool outputRunning = false;
+  std::string outputError;    // why the output is not running
+};
+
+// The input delivers: running, and a buffer came within kStaleInputMs.
+bool InputLive(const SoundFacts& facts);
+// Czech text of the problem, empty when all is well.
+QString SoundProblem(const SoundFacts& facts);
+// True if the problem is one that standard error should hear of (a device that cannot
+// be opened), not only a short wait for data.
+bool WorthLogging(const SoundFacts& facts);
+
+}  // namespace ui
