@@ -79,13 +79,44 @@ void TForm1::FormCreate(QObject*) {
   }
 }
 
+namespace {
+
+// Everything a refresh pass writes: the channels' pass memos (a memo that moved means the
+// channel arrays and sums were rebuilt), the three values, the ranging state of the three
+// meters and the captions the pass sets. A pass paints a face or a needle only when it
+// also changes the face or needle state, so the canvases need no place here.
+struct PassOutput {
+  measure::PassMemo bluePass, yellowPass;
+  double blueValue, yellowValue, sourceValue;
+  Range blueFace, yellowFace, sourceFace;
+  std::int32_t needles[6];
+  QString panel2, panel3, panel11;
+  bool operator==(const PassOutput&) const = default;
+};
+
+PassOutput OutputOf(const TForm1& f) {
+  return {f.BluePass, f.YellowPass, f.BlueValue, f.YellowValue, f.SourceValue,
+          f.BlueFace, f.YellowFace, f.SourceFace,
+          {f.BlueNeedleX, f.BlueNeedleDrawnX, f.YellowNeedleX, f.YellowNeedleDrawnX,
+           f.SourceNeedleX, f.SourceNeedleDrawnX},
+          f.Panel2->Caption(), f.Panel3->Caption(), f.Panel11->Caption()};
+}
+
+}  // namespace
+
 void TForm1::MyIdleEvent(QObject*, bool& Done) {
+  const PassOutput before = OutputOf(*this);
   MeasureBlueChannel();
   MeasureYellowChannel();
   UpdateBlueMeter();
   UpdateYellowMeter();
   UpdateSourceMeter();
-  Done = false;
+  // A pass reads only the window's state, so a pass that left all it writes as it was
+  // would be followed by identical passes until a message (a capture buffer, an output
+  // request, a slider, a menu command, a paint) changes that state. Only then may the loop
+  // wait for the next message instead of spinning a core on passes that change nothing;
+  // the pass after that message runs before any further message, as always.
+  Done = OutputOf(*this) == before;
 }
 
 // Measurement.
