@@ -111,11 +111,12 @@ void TForm1::MyIdleEvent(QObject*, bool& Done) {
   UpdateBlueMeter();
   UpdateYellowMeter();
   UpdateSourceMeter();
-  // A pass reads only the window's state, so a pass that left all it writes as it was
-  // would be followed by identical passes until a message (a capture buffer, an output
-  // request, a slider, a menu command, a paint) changes that state. Only then may the loop
-  // wait for the next message instead of spinning a core on passes that change nothing;
-  // the pass after that message runs before any further message, as always.
+  // The loop may wait for the next message only after a pass that left everything it
+  // writes as it was. A pass reads nothing but the window's state, so such a pass would be
+  // repeated identically until a message (a capture buffer, an output request, a slider,
+  // a menu command, a paint) changes that state: waiting skips only those repeats instead
+  // of spinning a core on them. The pass after any message still runs before the next
+  // message, and a pass that changed something is followed by one more, which confirms it.
   Done = OutputOf(*this) == before;
 }
 
