@@ -49,6 +49,7 @@ struct PassMemo {
   int positions = -1;
   std::int32_t carried = 0;
   double value = 0.0;
+  bool operator==(const PassMemo&) const = default;
 };
 
 // One measuring pass of a channel: rebuilds `samples` and `sums` from the store and

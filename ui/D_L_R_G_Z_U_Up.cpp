@@ -112,13 +112,45 @@ void TForm1::FormCreate(QObject*) {
   }
 }
 
+namespace {
+
+// Everything a refresh pass writes: the channels' pass memos (a memo that moved means the
+// channel arrays and sums were rebuilt), the three values, the ranging state of the three
+// meters and the captions the pass sets. A pass paints a face or a needle only when it
+// also changes the face or needle state, so the canvases need no place here.
+struct PassOutput {
+  measure::PassMemo bluePass, yellowPass;
+  double blueValue, yellowValue, sourceValue;
+  Range blueFace, yellowFace, sourceFace;
+  std::int32_t needles[6];
+  QString panel2, panel3, panel11;
+  bool operator==(const PassOutput&) const = default;
+};
+
+PassOutput OutputOf(const TForm1& f) {
+  return {f.BluePass, f.YellowPass, f.BlueValue, f.YellowValue, f.SourceValue,
+          f.BlueFace, f.YellowFace, f.SourceFace,
+          {f.BlueNeedleX, f.BlueNeedleDrawnX, f.YellowNeedleX, f.YellowNeedleDrawnX,
+           f.SourceNeedleX, f.SourceNeedleDrawnX},
+          f.Panel2->Caption(), f.Panel3->Caption(), f.Panel11->Caption()};
+}
+
+}  // namespace
+
 void TForm1::MyIdleEvent(QObject*, bool& Done) {
+  const PassOutput before = OutputOf(*this);
   MeasureBlueChannel();
   MeasureYellowChannel();
   UpdateBlueMeter();
   UpdateYellowMeter();
   UpdateSourceMeter();
-  Done = false;
+  // The loop may wait for the next message only after a pass that left everything it
+  // writes as it was. A pass reads nothing but the window's state, so such a pass would be
+  // repeated identically until a message (a capture buffer, an output request, a slider,
+  // a menu command, a paint) changes that state: waiting skips only those repeats instead
+  // of spinning a core on them. The pass after any message still runs before the next
+  // message, and a pass that changed something is followed by one more, which confirms it.
+  Done = OutputOf(*this) == before;
 }
 
 // Measurement.

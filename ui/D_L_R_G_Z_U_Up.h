@@ -3,6 +3,7 @@
 //   capture buffer --AudioIn1BufferFilled--> SampleStore
 //   idle pass: MeasureBlue/YellowChannel -> values, readouts
 //              UpdateBlue/Yellow/SourceMeter -> faces and needles on Image3/Image1/Image2
+//              (the loop waits for the next message after a pass that changed nothing)
 //   sliders --TrackBar1/2Change--> Amplitude, Frequency, source readouts
 //   output buffer request --AudioOut1FillBuffer--> sine samples
 //   menus --commands--> which rows show needle meters, readouts, or nothing

@@ -1,7 +1,10 @@
 // Capture copy and channel measurement. Expected numbers come from reference.py beside
 // this file (exact integer and decimal arithmetic), not from the code under test.
 #include <QTest>
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <random>
 
@@ -160,22 +163,59 @@ class MeasureTest : public QObject {
     QCOMPARE(yellow.S(), 250.0 * 250.0);
   }
 
-  void shortcutGivesTheFullResult() {
-    std::mt19937 random(7);
-    std::uniform_int_distribution<int> sample(-32768, 32767);
-    const SampleOf noise = [&](int) { return sample(random); };
+  // The fast pass (one loop, 64-bit integer sums, memo) against the pass written step by
+  // step with floating-point smoothing and double additions: arrays, sums and values the
+  // same bit for bit, on a new buffer and on the unchanged passes after it.
+  void fastPassIsBitIdenticalToTheLiteralOne_data() {
+    QTest::addColumn<SampleOf>("sample");
+    QTest::addColumn<int>("bufferBytes");
+    QTest::addColumn<int>("carried");  // C[N] before the first pass
+    const SampleOf noise = [](int i) {
+      std::mt19937 random(static_cast<unsigned>(i));
+      return std::uniform_int_distribution<int>(-32768, 32767)(random);
+    };
+    const SampleOf lowest = [](int) { return -32768; };
+    const SampleOf highest = [](int) { return 32767; };
+    const SampleOf swing = [](int i) { return i % 2 == 0 ? -32768 : 32767; };
+    const SampleOf spike = [](int i) { return i == 5000 ? -32768 : 0; };
+    const SampleOf one = [](int) { return -1; };
+    QTest::newRow("noise") << noise << 44100 << 0;
+    QTest::newRow("all -32768") << lowest << 44100 << 0;
+    QTest::newRow("all 32767") << highest << 44100 << 0;
+    QTest::newRow("full swing every frame") << swing << 44100 << 0;
+    QTest::newRow("one spike") << spike << 44100 << 0;
+    QTest::newRow("all -1 (truncation toward zero)") << one << 44100 << 0;
+    QTest::newRow("full swing, carried -32768") << swing << 44100 << -32768;
+    QTest::newRow("all -32768, whole store (88200 bytes)") << lowest << 88200 << 0;
+    QTest::newRow("noise, whole store, carried 32767") << noise << 88200 << 32767;
+    QTest::newRow("noise, short buffer") << noise << 1002 << 12345;
+    QTest::newRow("noise, one position") << noise << 2 << -7;
+    QTest::newRow("noise, no positions") << noise << 0 << 0;
+  }
+  void fastPassIsBitIdenticalToTheLiteralOne() {
+    QFETCH(SampleOf, sample);
+    QFETCH(int, bufferBytes);
+    QFETCH(int, carried);
+    Store store;
+    std::vector<std::uint8_t> bytes(2 * kStorePositions);
+    for (int i = 0; i < kStorePositions; ++i) {
+      const auto s = static_cast<std::uint16_t>(sample(i));
+      bytes[2 * i] = s & 0xff;
+      bytes[2 * i + 1] = s >> 8;
+    }
+    CopyCapture(store, bytes.data(), static_cast<int>(bytes.size()));
+    const int n = std::clamp(bufferBytes / 2, 0, kMaxPositions);
     for (const ChannelRow* row : {&kYellowChannel, &kBlueChannel}) {
-      ChannelFixture fast, full;
-      Store store;
-      for (int round = 0; round < 3; ++round) {
-        Capture(store, noise, noise);
-        for (int pass = 0; pass < 3; ++pass) {  // a new buffer, then unchanged passes
-          const double a = fast.Measure(*row, store, 1.0);
-          const double b = MeasureChannelFull(*row, store, kBufferBytes, 1.0, full.samples, full.sums);
-          QCOMPARE(a, b);
-          QVERIFY(fast.samples == full.samples);
-          QVERIFY(fast.sums == full.sums);
-        }
+      ChannelFixture fast, literal;
+      fast.samples[n] = literal.samples[n] = carried;
+      fast.sums.fill(-1.0);
+      literal.sums.fill(-1.0);
+      for (int pass = 0; pass < 3; ++pass) {
+        const double a = fast.Measure(*row, store, kYellowGain, bufferBytes);
+        const double b = MeasureChannelFull(*row, store, bufferBytes, kYellowGain, literal.samples, literal.sums);
+        QCOMPARE(std::bit_cast<std::uint64_t>(a), std::bit_cast<std::uint64_t>(b));
+        QVERIFY(fast.samples == literal.samples);
+        QVERIFY(std::memcmp(fast.sums.data(), literal.sums.data(), sizeof fast.sums) == 0);
       }
     }
   }

@@ -16,10 +16,11 @@ using meters::Range;
 
 namespace {
 
-void Pass(TForm1& form) {
+// One refresh pass; returns whether it left the loop free to wait.
+bool Pass(TForm1& form) {
   bool done = true;
   form.MyIdleEvent(nullptr, done);
-  QVERIFY(!done);
+  return done;
 }
 
 // Hands the window one capture buffer of 11025 frames with these two samples, through
@@ -124,7 +125,7 @@ class WindowBehaviourTest : public QObject {
 
   void firstPassWithoutCapture() {
     // Nothing captured yet: no reading, not a zero that looks measured; needles at rest.
-    Pass(*form);
+    QVERIFY(!Pass(*form));  // faces and needles are set: not at rest yet
     QCOMPARE(form->Panel3->Caption(), QString("- - -"));
     QCOMPARE(form->Panel2->Caption(), QString("- - -"));
     QCOMPARE(form->Panel11->Caption(), QString("mV"));
@@ -150,7 +151,7 @@ class WindowBehaviourTest : public QObject {
     QCOMPARE(form->YellowNeedleX, 160);  // Round(47.1994 * 2.33433 + 50)
     QCOMPARE(form->BlueNeedleX, 154);    // Round(44.4818 * 2.33433 + 50)
     const int changes = form->Panel3->CaptionChanges();
-    Pass(*form);  // nothing new: same numbers, nothing rewritten
+    QVERIFY(Pass(*form));  // nothing new: same numbers, nothing rewritten, the loop may wait
     QCOMPARE(form->Panel3->CaptionChanges(), changes);
   }
 

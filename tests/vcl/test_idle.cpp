@@ -1,6 +1,9 @@
 // The idle event: called only when the queue is empty, again and again while the
 // handler leaves Done false, never while an event is waiting.
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QSocketNotifier>
+#include <unistd.h>
 #include <QElapsedTimer>
 #include <atomic>
 #include <QEvent>
@@ -114,6 +117,60 @@ class IdleTest : public QObject {
     delete thread;
     QCOMPARE(static_cast<int>(recorder.log.size()), 100);
     QCOMPARE(violations, 0);
+  }
+
+  // A resting loop (the handler left Done true) must come back to the idle handler after
+  // every kind of message, including one from another thread that only wakes the
+  // dispatcher, as the audio hand-over does.
+  void restingLoopWakesForEveryKindOfMessage_data() {
+    QTest::addColumn<QString>("kind");
+    for (const char* kind : {"posted event", "timer", "socket notifier", "wakeUp from another thread"})
+      QTest::newRow(kind) << QString(kind);
+  }
+  void restingLoopWakesForEveryKindOfMessage() {
+    QFETCH(QString, kind);
+    QEventLoop loop;
+    QElapsedTimer clock;
+    clock.start();
+    std::atomic<qint64> sentAt{-1};
+    qint64 idleAfterSend = -1;
+    Application->OnIdle = [&](QObject*, bool&) {  // leaves Done true: the loop rests
+      if (sentAt.load() >= 0 && idleAfterSend < 0) {
+        idleAfterSend = clock.elapsed();
+        loop.quit();
+      }
+    };
+    Recorder recorder;
+    int fds[2];
+    QCOMPARE(::pipe(fds), 0);
+    QSocketNotifier notifier(fds[0], QSocketNotifier::Read);
+    connect(&notifier, &QSocketNotifier::activated, [&] {
+      char c;
+      [[maybe_unused]] const auto n = ::read(fds[0], &c, 1);
+    });
+    QTimer timer;
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, [&] { sentAt = clock.elapsed(); });
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (kind == "timer") timer.start(200);
+    QThread* thread = QThread::create([&] {
+      if (kind == "timer") return;
+      QThread::msleep(200);  // the loop has long come to rest
+      sentAt = clock.elapsed();
+      if (kind == "posted event") QCoreApplication::postEvent(&recorder, new QEvent(kProbe));
+      if (kind == "socket notifier" && ::write(fds[1], "x", 1) != 1) qWarning("pipe write failed");
+      if (kind == "wakeUp from another thread") dispatcher->wakeUp();
+    });
+    thread->start();
+    QTimer::singleShot(3000, &loop, [&] { loop.exit(1); });  // only if the wake is lost
+    const int code = loop.exec();
+    thread->wait();
+    delete thread;
+    ::close(fds[0]);
+    ::close(fds[1]);
+    QCOMPARE(code, 0);
+    QVERIFY2(idleAfterSend - sentAt.load() < 1000,
+             qPrintable(QString("idle %1 ms after the message").arg(idleAfterSend - sentAt.load())));
   }
 
   void exceptionIsReportedAndLoopCarriesOn() {
