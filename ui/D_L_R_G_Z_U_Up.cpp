@@ -196,6 +196,8 @@ struct MeterRow {
   void (TForm1::*faces[8])();  // by Range
   void (TForm1::*needle)();
   vcl::TPanel* TForm1::*unitLabel;  // nullptr: the unit never changes
+  vcl::TImage* TForm1::*picture;
+  vcl::TPanel* TForm1::*readout;    // its text is what the needle shows
 };
 
 namespace {
@@ -206,21 +208,21 @@ const MeterRow kYellowMeter{
     {nullptr, &TForm1::DrawYellowScale10mV, &TForm1::DrawYellowScale30mV, &TForm1::DrawYellowScale300mV,
      &TForm1::DrawYellowScale1V, &TForm1::DrawYellowScale3V, &TForm1::DrawYellowScale10V,
      &TForm1::DrawYellowScale30V},
-    &TForm1::DrawYellowNeedle, &TForm1::Panel11};
+    &TForm1::DrawYellowNeedle, &TForm1::Panel11, &TForm1::Image1, &TForm1::Panel3};
 
 const MeterRow kBlueMeter{
     meters::kVoltRanges, &TForm1::BlueValue, &TForm1::BlueFace, &TForm1::BlueNeedleX,
     &TForm1::BlueNeedleDrawnX, &TForm1::BlueAnalogOff,
     {nullptr, nullptr, nullptr, &TForm1::DrawBlueScale300mV, &TForm1::DrawBlueScale1V,
      &TForm1::DrawBlueScale3V, &TForm1::DrawBlueScale10V, &TForm1::DrawBlueScale30V},
-    &TForm1::DrawBlueNeedle, nullptr};
+    &TForm1::DrawBlueNeedle, nullptr, &TForm1::Image3, &TForm1::Panel2};
 
 const MeterRow kSourceMeter{
     meters::kVoltRanges, &TForm1::SourceValue, &TForm1::SourceFace, &TForm1::SourceNeedleX,
     &TForm1::SourceNeedleDrawnX, &TForm1::SourceAnalogOff,
     {nullptr, nullptr, nullptr, &TForm1::DrawSourceScale300mV, &TForm1::DrawSourceScale1V,
      &TForm1::DrawSourceScale3V, &TForm1::DrawSourceScale10V, &TForm1::DrawSourceScale30V},
-    &TForm1::DrawSourceNeedle, nullptr};
+    &TForm1::DrawSourceNeedle, nullptr, &TForm1::Image2, &TForm1::Panel10};
 
 // Carries an update's painting requests to the window's named operations.
 class WindowPainter : public meters::MeterPainter {
@@ -243,6 +245,9 @@ void TForm1::UpdateMeter(const MeterRow& row) {
   WindowPainter painter(*this, row);
   meters::UpdateMeter(row.ranges, this->*row.value, this->*row.analogOff,
                       {this->*row.face, this->*row.needleX, this->*row.needleDrawnX}, painter);
+  // A screen reader reads the needle as the row's readout text; a row that shows no
+  // needle reads nothing.
+  (this->*row.picture)->SetReading(this->*row.analogOff ? QString() : (this->*row.readout)->Caption());
 }
 
 void TForm1::UpdateYellowMeter() { UpdateMeter(kYellowMeter); }

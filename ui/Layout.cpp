@@ -1,6 +1,7 @@
 // The window's controls: places, sizes, looks and captions at load.
 #include <QColor>
 #include <QString>
+#include <utility>
 
 #include "ui/D_L_R_G_Z_U_Up.h"
 #include "vcl/TPanel.h"
@@ -176,4 +177,12 @@ void TForm1::CreateControls() {
   QWidget::setTabOrder(TrackBar1, TrackBar2);
   TrackBar1->OnChange = [this](QObject* sender) { TrackBar1Change(sender); };
   TrackBar2->OnChange = [this](QObject* sender) { TrackBar2Change(sender); };
+
+  // For screen readers: the sliders bear their labels' words; each needle meter row bears
+  // its menu's title, without the access-key mark and the spaces that spread the titles.
+  TrackBar1->setAccessibleName("amplituda");
+  TrackBar2->setAccessibleName("frekvence");
+  for (auto [picture, menu] : {std::pair{Image1, Volbamicchpstrojamprmetr1}, std::pair{Image3, volba},
+                               std::pair{Image2, mixnpult1}})
+    picture->setAccessibleName(QString(menu->Caption()).remove('&').simplified());
 }

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "vcl/Accessibility.h"
 #include "vcl/Stacking.h"
 
 namespace vcl {
@@ -11,6 +12,12 @@ TImage::TImage(QWidget* parent, int left, int top, int width, int height)
   setGeometry(left, top, width, height);
   setAttribute(Qt::WA_OpaquePaintEvent, false);
   StackAsWindowless(this);
+  InstallAccessibility();
+}
+
+void TImage::SetReading(const QString& reading) {
+  if (reading == accessibleDescription()) return;
+  setAccessibleDescription(reading);
 }
 
 TImage::~TImage() { canvas_.reset(); }

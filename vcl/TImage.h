@@ -1,6 +1,8 @@
 // An image control: a windowless control showing a retained bitmap of exactly its own
 // size, drawn on through its Canvas(). The bitmap is created (white) on first drawing and
 // kept until drawn over; before that the control shows its parent's background.
+// To screen readers it is a graphic with its accessible name and, as its description,
+// the reading it shows (SetReading; empty while it shows none).
 // Thread: window thread only.
 #pragma once
 
@@ -26,6 +28,9 @@ class TImage : public QWidget {
   bool Visible() const { return isVisibleTo(parentWidget()); }
   void SetVisible(bool visible) { setVisible(visible); }
   void SetEnabled(bool enabled) { setEnabled(enabled); }
+  // The reading the picture shows, in words, for screen readers; setting the same one
+  // again announces nothing.
+  void SetReading(const QString& reading);
 
   // For the canvas: the bitmap to draw into, and a note that it changed.
   QImage& BitmapForDrawing();

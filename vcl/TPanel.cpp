@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPalette>
 
+#include "vcl/Accessibility.h"
 #include "vcl/Fonts.h"
 
 namespace vcl {
@@ -42,6 +43,7 @@ TPanel::TPanel(QWidget* parent, int left, int top, int width, int height)
     : QWidget(parent), color_(BtnFace()) {
   setGeometry(left, top, width, height);
   setFocusPolicy(Qt::NoFocus);
+  InstallAccessibility();
 }
 
 void TPanel::SetCaption(const QString& caption) {

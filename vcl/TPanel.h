@@ -2,7 +2,8 @@
 // (none, raised or lowered, of a given width) and optionally a single sunken border;
 // its one-line caption is centred vertically and centred or left-justified, in the
 // panel's own font. Setting the caption it already has changes and repaints nothing.
-// The caption is also the panel's accessible name, so screen readers read it.
+// To screen readers a panel is a label named by its caption; a changed caption is
+// announced as a name change, so that a reader can follow a readout.
 // Thread: window thread only.
 #pragma once
 

@@ -126,6 +126,8 @@ class AudioServerTest : public QObject {
     const Channel first = Analyse(rec.loud[1], 0), second = Analyse(rec.loud[1], 1);
     QVERIFY2(std::abs(first.hertz - 300) <= 300 * 0.03, qPrintable(QString::number(first.hertz)));
     QVERIFY2(std::abs(second.hertz - 1200) <= 1200 * 0.03, qPrintable(QString::number(second.hertz)));
+    // Peaks within 200, not bit for bit: this also runs on PipeWire, whose 48 kHz graph
+    // resamples our 44100 Hz streams (samples come back within +-1 there).
     QVERIFY(std::abs(first.peak - 16384) <= 200 && std::abs(second.peak - 16384) <= 200);
   }
 

@@ -316,6 +316,36 @@ class WindowLayoutTest : public QObject {
     // Nothing captured yet: the readout says so rather than a zero.
     QCOMPARE(QAccessible::queryAccessibleInterface(form->Panel3)->text(QAccessible::Name), QString("- - -"));
   }
+
+  // Screen readers name the sliders after their labels and each needle meter row after its
+  // menu's title; a row carries its needle's reading while it shows a needle.
+  void slidersAndNeedleRowsAreNamed_data() {
+    QTest::addColumn<QWidget*>("control");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("amplitude") << static_cast<QWidget*>(form->TrackBar1) << "amplituda";
+    QTest::newRow("frequency") << static_cast<QWidget*>(form->TrackBar2) << "frekvence";
+    QTest::newRow("yellow") << static_cast<QWidget*>(form->Image1) << "volba VOLTMETRU ( levý kanál-žlutý )";
+    QTest::newRow("blue") << static_cast<QWidget*>(form->Image3) << "volba VOLTMETRU ( pravý kanál-modrý )";
+    QTest::newRow("source") << static_cast<QWidget*>(form->Image2) << "volba ZDROJE";
+  }
+  void slidersAndNeedleRowsAreNamed() {
+    QFETCH(QWidget*, control);
+    QFETCH(QString, name);
+    QCOMPARE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name), name);
+  }
+
+  void needleRowReadsOnlyWhileItShowsANeedle() {
+    const auto reading = [this] { return QAccessible::queryAccessibleInterface(form->Image1)->text(QAccessible::Description); };
+    bool done = true;
+    form->MyIdleEvent(nullptr, done);
+    QCOMPARE(reading(), form->Panel3->Caption());
+    form->digitlnstdavamprmetr50Hz1Click(nullptr);
+    form->MyIdleEvent(nullptr, done);
+    QCOMPARE(reading(), QString());
+    form->rukovstejnosmrnamprmetr1Click(nullptr);
+    form->MyIdleEvent(nullptr, done);
+    QCOMPARE(reading(), form->Panel3->Caption());
+  }
 };
 
 KAVOLT_TEST_MAIN(WindowLayoutTest)

@@ -1,4 +1,5 @@
 // Panels, sliders, menus and the stacking of windowless and windowed controls.
+#include <QAccessible>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -120,6 +121,25 @@ class ControlsTest : public QObject {
     QList<QWidget*> order;
     for (QObject* child : parent.children()) order << qobject_cast<QWidget*>(child);
     QCOMPARE(order, (QList<QWidget*>{image1, image2, button, panel, panel2}));
+  }
+
+  // What a screen reader is told: a panel is a label named by its caption, an image a
+  // graphic described by its reading. (That changes are announced needs a live AT-SPI
+  // bridge, which the offscreen platform lacks: tests/e2e/test_screen_reader.py sees it.)
+  void screenReadersSeeLabelsAndGraphics() {
+    QWidget parent;
+    TPanel panel(&parent, 0, 0, 100, 40);
+    TImage image(&parent, 0, 40, 100, 40);
+    QAccessibleInterface* label = QAccessible::queryAccessibleInterface(&panel);
+    QAccessibleInterface* graphic = QAccessible::queryAccessibleInterface(&image);
+    QCOMPARE(label->role(), QAccessible::StaticText);
+    QCOMPARE(graphic->role(), QAccessible::Graphic);
+    panel.SetCaption("12.3 mV");
+    image.SetReading("0.25 V");
+    QCOMPARE(label->text(QAccessible::Name), QString("12.3 mV"));
+    QCOMPARE(graphic->text(QAccessible::Description), QString("0.25 V"));
+    image.SetReading("");
+    QCOMPARE(graphic->text(QAccessible::Description), QString());
   }
 };
 

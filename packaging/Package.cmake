@@ -1,0 +1,39 @@
+# The Debian package (cpack -G DEB, or scripts/package): the program, its desktop entry,
+# icon, AppStream metadata, man page (once there is one) and the Debian documents.
+# Dependencies: the shared libraries' packages (dpkg-shlibdeps) plus the font packages
+# whose faces stand in for the ones the window names.
+
+set(KAVOLT_PACKAGING ${PROJECT_SOURCE_DIR}/packaging)
+install(FILES ${KAVOLT_PACKAGING}/kavolt.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+if(EXISTS ${PROJECT_SOURCE_DIR}/docs/kavolt.1)
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/kavolt.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+
+# Debian wants the changelog compressed reproducibly (no name, no time stamp).
+set(KAVOLT_CHANGELOG_GZ ${CMAKE_BINARY_DIR}/changelog.Debian.gz)
+execute_process(COMMAND gzip -9nc ${KAVOLT_PACKAGING}/changelog OUTPUT_FILE ${KAVOLT_CHANGELOG_GZ})
+install(FILES ${KAVOLT_PACKAGING}/copyright ${KAVOLT_CHANGELOG_GZ}
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kavolt COMPONENT Unspecified)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME kavolt)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_CONTACT "KAVOLT maintainers <maintainers@users.noreply.c-seed-b7f6af0c.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "two AC voltmeters and a sine generator on the sound card")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "KAVOLT turns a PC sound card into a small bench of measuring instruments:
+two AC voltmeters on the stereo line input, shown as auto-ranging needle
+meters or large digital readouts of the true RMS voltage, and a sine
+generator on the line output set with two sliders. The window is in Czech.
+It plays and records through the sound server (PulseAudio or PipeWire).")
+# A packaging revision makes it a non-native package, as its changelog is named.
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pipewire-pulse | pulseaudio")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)
