@@ -8,6 +8,7 @@
 #include <functional>
 #include <random>
 
+#include "measure/Calibration.h"
 #include "measure/Channel.h"
 #include "measure/SampleStore.h"
 
@@ -218,6 +219,41 @@ class MeasureTest : public QObject {
         QVERIFY(std::memcmp(fast.sums.data(), literal.sums.data(), sizeof fast.sums) == 0);
       }
     }
+  }
+
+  // A channel is over range when a sample of the newest buffer reaches either end of the
+  // 16-bit range; samples of the other channel or past the buffer do not count.
+  void overRange_data() {
+    QTest::addColumn<SampleOf>("first");   // the blue channel's sample of each frame
+    QTest::addColumn<SampleOf>("second");  // the yellow channel's
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<bool>("blueOver");
+    QTest::addColumn<bool>("yellowOver");
+    const SampleOf zero = [](int) { return 0; };
+    const SampleOf nearlyFull = [](int f) { return f % 2 ? 32766 : -32767; };
+    QTest::newRow("silence") << zero << zero << kBufferBytes << false << false;
+    QTest::newRow("one below either end") << nearlyFull << nearlyFull << kBufferBytes << false << false;
+    QTest::newRow("blue reaches 32767 once") << SampleOf([](int f) { return f == 5000 ? 32767 : 0; }) << zero
+                                             << kBufferBytes << true << false;
+    QTest::newRow("yellow reaches -32768 in its last frame")
+        << zero << SampleOf([](int f) { return f == 11024 ? -32768 : 0; }) << kBufferBytes << false << true;
+    QTest::newRow("square on both") << SampleOf([](int f) { return f % 100 < 50 ? 32767 : -32768; })
+                                    << SampleOf([](int f) { return f % 100 < 50 ? 32767 : -32768; })
+                                    << kBufferBytes << true << true;
+    QTest::newRow("full scale past a shorter buffer")
+        << SampleOf([](int f) { return f >= 5000 ? 32767 : 0; }) << SampleOf([](int f) { return f >= 5000 ? 32767 : 0; })
+        << 20000 << false << false;
+    QTest::newRow("no buffer") << SampleOf([](int) { return 32767; }) << zero << 0 << false << false;
+  }
+  void overRange() {
+    QFETCH(SampleOf, first);
+    QFETCH(SampleOf, second);
+    QFETCH(int, bytes);
+    const Store store = StoreOf(first, second);
+    QFETCH(bool, blueOver);
+    QFETCH(bool, yellowOver);
+    QCOMPARE(OverRange(kBlueChannel, store, bytes), blueOver);
+    QCOMPARE(OverRange(kYellowChannel, store, bytes), yellowOver);
   }
 
   void captureCopySignExtends() {
