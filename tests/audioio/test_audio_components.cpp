@@ -25,6 +25,24 @@ thread_local bool tAudioThread = false;
 std::atomic<int> gAudioAllocations{0};
 }  // namespace
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KAVOLT_THREAD_SANITIZER 1
+#endif
+#endif
+
+#ifdef KAVOLT_THREAD_SANITIZER
+// ThreadSanitizer's runtime defines operator new itself; its allocation hook sees every
+// allocation (malloc included) instead.
+#include <sanitizer/allocator_interface.h>
+namespace {
+void CountAllocation(const volatile void*, std::size_t) {
+  if (tAudioThread) gAudioAllocations.fetch_add(1);
+}
+void IgnoreFree(const volatile void*) {}
+const int gHooked = __sanitizer_install_malloc_and_free_hooks(CountAllocation, IgnoreFree);
+}  // namespace
+#else
 void* operator new(std::size_t size) {
   if (tAudioThread) gAudioAllocations.fetch_add(1);
   if (void* p = std::malloc(size ? size : 1)) return p;
@@ -32,6 +50,7 @@ void* operator new(std::size_t size) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 namespace {
 
