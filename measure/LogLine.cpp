@@ -43,10 +43,13 @@ std::string IsoTime(const LocalTime& t) {
 namespace {
 
 // Value in the given unit with `decimals` digits, halves to even, built from integers.
+// The factor from millivolts to the last digit is taken first (1 for volts with three
+// decimals), so that a value on a half is not moved off it by a division.
 std::string Number(double millivolts, long double perUnit, int decimals) {
-  long double scaled = static_cast<long double>(millivolts) / perUnit;
-  for (int i = 0; i < decimals; ++i) scaled *= 10;
-  return kavolt::FixedText(kavolt::Round(scaled), decimals, 0);
+  long double factor = 1;
+  for (int i = 0; i < decimals; ++i) factor *= 10;
+  factor /= perUnit;
+  return kavolt::FixedText(kavolt::Round(static_cast<long double>(millivolts) * factor), decimals, 0);
 }
 
 }  // namespace
