@@ -1,12 +1,19 @@
-// Program entry: initialise the application, create the main window, run the loop.
+// Program entry: read the command line; then either the window (initialise the
+// application, create the main window, run the loop) or a measuring run without one.
 #include <unistd.h>
 
 #include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "app/CommandLine.h"
+#include "app/Headless.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
+#include "ui/MeasureLog.h"
 #include "vcl/TApplication.h"
 
 namespace {
@@ -46,16 +53,31 @@ void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QS
 }  // namespace
 
 int main(int argc, char** argv) {
+  const app::Parsed parsed = app::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.plan) {
+    std::fprintf(stderr, "kavolt: %s\n", parsed.error.c_str());
+    return app::kExitUsage;
+  }
+  const app::Plan& plan = *parsed.plan;
+  switch (plan.mode) {
+    case app::Mode::Help: std::fputs(app::HelpText(app::CzechMessages()).c_str(), stdout); return EXIT_SUCCESS;
+    case app::Mode::Version: std::fputs(app::VersionText().c_str(), stdout); return EXIT_SUCCESS;
+    case app::Mode::Measure: return app::RunMeasure(plan, argc, argv);
+    case app::Mode::Window: break;
+  }
+  // The window's own arguments are the program's name alone, as without options.
+  int windowArgc = 1;
   if (!DisplayAvailable()) {
     std::fprintf(stderr, "kavolt: no display found (DISPLAY and WAYLAND_DISPLAY are unset); "
                          "start it from a desktop session\n");
     return EXIT_FAILURE;
   }
   qInstallMessageHandler(&StartupMessages);
-  vcl::TApplication app(argc, argv);
+  vcl::TApplication app(windowArgc, argv);
   qInstallMessageHandler(nullptr);
   app.Initialize();
   app.CreateForm(Form1);
+  if (!plan.logPath.empty()) Form1->Log = std::make_unique<ui::MeasureLog>(plan.logPath, Form1);
   const int code = app.Run();
   delete Form1;
   Form1 = nullptr;

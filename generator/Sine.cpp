@@ -30,9 +30,12 @@ void FillBuffer(void* buffer, int sizeBytes, std::int64_t filledCount, int frame
   }
 }
 
+std::int64_t SetMillivolts(int amplitude) {
+  return kavolt::Round(amplitude * 1.71L / 22 * 0.21L * 3.5L / 20) * 20;
+}
+
 std::string AmplitudeText(int amplitude) {
-  const std::int64_t m = kavolt::Round(amplitude * 1.71L / 22 * 0.21L * 3.5L / 20) * 20;
-  return kavolt::FixedText(m / 10, 2, 0) + " V";
+  return kavolt::FixedText(SetMillivolts(amplitude) / 10, 2, 0) + " V";
 }
 
 std::string FrequencyText(int frequency) { return std::to_string(frequency) + " Hz"; }

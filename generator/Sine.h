@@ -25,8 +25,9 @@ void FillBuffer(void* buffer, int sizeBytes, std::int64_t filledCount, int frame
 // One sample by its index (the same arithmetic as FillBuffer).
 std::int16_t SampleAt(std::int64_t index, int frameRate, int frequency, int amplitude);
 
-// The set voltage readout: m = Round(amplitude * 1.71 / 22 * 0.21 * 3.5 / 20) * 20 mV,
-// shown as volts with two decimals, "0.18 V".
+// The set voltage of the readout: m = Round(amplitude * 1.71 / 22 * 0.21 * 3.5 / 20) * 20 mV.
+std::int64_t SetMillivolts(int amplitude);
+// m shown as volts with two decimals, "0.18 V".
 std::string AmplitudeText(int amplitude);
 
 // "50 Hz" (frequency readout) and "frekvence [50Hz]" (label between the sliders).

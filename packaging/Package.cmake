@@ -5,8 +5,12 @@
 
 set(KAVOLT_PACKAGING ${PROJECT_SOURCE_DIR}/packaging)
 install(FILES ${KAVOLT_PACKAGING}/kavolt.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The man page, compressed as Debian wants it (reproducibly: no name, no time stamp).
 if(EXISTS ${PROJECT_SOURCE_DIR}/docs/kavolt.1)
-  install(FILES ${PROJECT_SOURCE_DIR}/docs/kavolt.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  set(KAVOLT_MAN_GZ ${CMAKE_BINARY_DIR}/kavolt.1.gz)
+  execute_process(COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/docs/kavolt.1 OUTPUT_FILE ${KAVOLT_MAN_GZ})
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/kavolt.1)
+  install(FILES ${KAVOLT_MAN_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
 # Debian wants the changelog compressed reproducibly (no name, no time stamp).

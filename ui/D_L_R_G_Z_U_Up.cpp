@@ -7,6 +7,7 @@
 #include "meters/Case.h"
 #include "meters/Face.h"
 #include "meters/Needle.h"
+#include "ui/MeasureLog.h"
 #include "ui/SoundStatus.h"
 #include "vcl/TApplication.h"
 
@@ -39,14 +40,10 @@ TForm1::~TForm1() {
 
 void TForm1::CreateAudio() {
   AudioIn1 = std::make_unique<audioio::TAudioIn>();
-  AudioIn1->SetBufferSize(44100);
-  AudioIn1->SetNumBuffers(2);
-  AudioIn1->SetFrameRate(44100);
-  AudioIn1->SetStereo(true);
-  AudioIn1->SetQuantization(16);
+  ui::SetUpCapture(*AudioIn1);
   AudioIn1->OnBufferFilled = [this](void* buffer, int& size) { return AudioIn1BufferFilled(buffer, size); };
   AudioOut1 = std::make_unique<audioio::TAudioOut>();
-  AudioOut1->SetFrameRate(22050);
+  ui::SetUpOutput(*AudioOut1);
   AudioOut1->OnFillBuffer = [this](void* buffer, int& size) { return AudioOut1FillBuffer(buffer, size); };
   SoundWatch = new QTimer(this);
   SoundWatch->setInterval(250);
@@ -101,8 +98,8 @@ void TForm1::FormCreate(QObject*) {
   Frequency = 50;
   TrackBar1->SetPosition(3000);  // runs TrackBar1Change, which starts the output
   Amplitude = TrackBar1->Position();
-  BlueGain = 1.62288;
-  YellowGain = 0.066752;
+  BlueGain = measure::kBlueGain;
+  YellowGain = measure::kYellowGain;
   AudioIn1->Start();
   if (!AudioOut1->Start()) AudioOut1->Start();
   ShowSoundState();
@@ -157,6 +154,7 @@ void TForm1::MyIdleEvent(QObject*, bool& Done) {
 
 bool TForm1::AudioIn1BufferFilled(void* Buffer, int& Size) {
   measure::CopyCapture(SampleStore, Buffer, Size);
+  if (Log) Log->Add(*this);
   return true;
 }
 

@@ -32,6 +32,9 @@
 #include "vcl/TTrackBar.h"
 
 struct MeterRow;
+namespace ui {
+class MeasureLog;
+}
 
 class TForm1 : public vcl::TForm {
   Q_OBJECT
@@ -69,6 +72,8 @@ class TForm1 : public vcl::TForm {
   QString LoggedSoundProblem;  // the last problem written to standard error
   // The input delivers: its readings may be shown as current.
   bool InputLive() const;
+  // The measurement log (kavolt --log FILE); none without the option.
+  std::unique_ptr<ui::MeasureLog> Log;
 
   // Shared state: capture store, channels and values (millivolts).
   measure::Store SampleStore;

@@ -1,0 +1,50 @@
+// The command line: what a run is to do, or the one line that says what is wrong with it.
+//
+//   kavolt                          the window, exactly as without this parser
+//   kavolt --log FILE               the window, and one line per capture buffer appended to FILE
+//   kavolt --measure [--count N | --seconds S] [--csv | --text] [--generate A,F] [--log FILE]
+//                                   no window: capture only, one line per buffer on standard output
+//   kavolt --help | --version
+// A bad command line starts nothing and ends with exit status 2.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+constexpr int kExitUsage = 2;     // unknown option, missing value, malformed number
+constexpr int kExitNoSound = 3;   // --measure without a sound input
+
+enum class Mode { Window, Measure, Help, Version };
+enum class Format { Csv, Text };
+
+struct Generate {
+  int amplitude = 0;  // 0 .. 32767, the peak sample value (the amplitude slider)
+  int frequency = 0;  // 20 .. 999 Hz (the frequency slider)
+};
+
+struct Plan {
+  Mode mode = Mode::Window;
+  std::string logPath;                // empty: no log file
+  std::optional<long long> count;     // buffers to measure, then exit 0
+  std::optional<long long> buffers;   // --seconds as capture buffers (4 per second of sound)
+  Format format = Format::Csv;
+  std::optional<Generate> generate;
+};
+
+struct Parsed {
+  std::optional<Plan> plan;  // empty when the command line is refused
+  std::string error;         // one line naming what is wrong, without a newline
+};
+
+// `arguments` without the program name.
+Parsed ParseCommandLine(const std::vector<std::string>& arguments);
+
+// Czech when the locale of messages (LC_ALL, LC_MESSAGES, LANG) is Czech.
+bool CzechMessages();
+std::string HelpText(bool czech);
+std::string VersionText();
+
+}  // namespace app

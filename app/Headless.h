@@ -1,0 +1,14 @@
+// kavolt --measure: the capture without a window (no display needed), one line per
+// capture buffer on standard output, measured by the window's own code (measure/).
+#pragma once
+
+#include "app/CommandLine.h"
+
+namespace app {
+
+// Runs the measurement the plan asks for on a QCoreApplication made from argc/argv and
+// returns the exit status: 0 after the planned buffers, kExitNoSound when the input
+// cannot be opened or delivers nothing.
+int RunMeasure(const Plan& plan, int& argc, char** argv);
+
+}  // namespace app

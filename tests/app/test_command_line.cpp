@@ -1,0 +1,158 @@
+// The command line: what each good one plans, and that a bad one is refused by the
+// program itself with one line on standard error naming what is wrong, exit status 2,
+// and nothing started or written.
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/CommandLine.h"
+
+using app::Mode;
+
+namespace {
+std::vector<std::string> Split(const QString& line) {
+  std::vector<std::string> words;
+  for (const QString& w : line.split(' ', Qt::SkipEmptyParts)) words.push_back(w.toStdString());
+  return words;
+}
+}  // namespace
+
+class CommandLineTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void goodLines_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<qlonglong>("buffers");  // -1: until stopped
+    QTest::addColumn<bool>("text");
+    QTest::addColumn<int>("amplitude");      // -1: no generator
+    QTest::addColumn<int>("frequency");
+    QTest::addColumn<QString>("log");
+    QTest::newRow("nothing: the window") << "" << int(Mode::Window) << -1LL << false << -1 << 0 << "";
+    QTest::newRow("window with a log") << "--log a.csv" << int(Mode::Window) << -1LL << false << -1 << 0 << "a.csv";
+    QTest::newRow("measure until stopped") << "--measure" << int(Mode::Measure) << -1LL << false << -1 << 0 << "";
+    QTest::newRow("count") << "--measure --count 8" << int(Mode::Measure) << 8LL << false << -1 << 0 << "";
+    QTest::newRow("seconds as buffers") << "--seconds 60 --measure" << int(Mode::Measure) << 240LL << false << -1 << 0 << "";
+    QTest::newRow("part of a second") << "--measure --seconds 0.3" << int(Mode::Measure) << 2LL << false << -1 << 0 << "";
+    QTest::newRow("text") << "--measure --text" << int(Mode::Measure) << -1LL << true << -1 << 0 << "";
+    QTest::newRow("generator at its limits") << "--measure --generate 32767,999 --csv" << int(Mode::Measure) << -1LL
+                                             << false << 32767 << 999 << "";
+    QTest::newRow("generator low limits") << "--measure --generate 0,20" << int(Mode::Measure) << -1LL << false << 0
+                                          << 20 << "";
+    QTest::newRow("measure and log") << "--measure --log b.csv --count 1" << int(Mode::Measure) << 1LL << false << -1
+                                     << 0 << "b.csv";
+    QTest::newRow("help wins") << "--measure --help" << int(Mode::Help) << -1LL << false << -1 << 0 << "";
+    QTest::newRow("version") << "--version" << int(Mode::Version) << -1LL << false << -1 << 0 << "";
+  }
+  void goodLines() {
+    QFETCH(QString, line);
+    QFETCH(int, mode);
+    QFETCH(qlonglong, buffers);
+    QFETCH(bool, text);
+    QFETCH(int, amplitude);
+    QFETCH(int, frequency);
+    QFETCH(QString, log);
+    const app::Parsed parsed = app::ParseCommandLine(Split(line));
+    QVERIFY2(parsed.plan, parsed.error.c_str());
+    QCOMPARE(int(parsed.plan->mode), mode);
+    if (mode != int(Mode::Measure)) return;
+    QCOMPARE(parsed.plan->buffers.value_or(-1), buffers);
+    QCOMPARE(parsed.plan->format == app::Format::Text, text);
+    QCOMPARE(parsed.plan->generate ? parsed.plan->generate->amplitude : -1, amplitude);
+    if (amplitude >= 0) QCOMPARE(parsed.plan->generate->frequency, frequency);
+    QCOMPARE(QString::fromStdString(parsed.plan->logPath), log);
+  }
+
+  void badLines_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unknown option") << "--bogus" << "kavolt: unknown option '--bogus' (see kavolt --help)";
+    QTest::newRow("a plain word") << "mereni.csv" << "kavolt: unknown option 'mereni.csv' (see kavolt --help)";
+    QTest::newRow("log without a file") << "--log" << "kavolt: --log needs a file name";
+    QTest::newRow("count without a number") << "--measure --count" << "kavolt: --count needs a number of buffers";
+    QTest::newRow("count not a number") << "--measure --count 8x" << "kavolt: --count: '8x' is not a whole number of 1 or more";
+    QTest::newRow("count zero") << "--measure --count 0" << "kavolt: --count: '0' is not a whole number of 1 or more";
+    QTest::newRow("seconds with a comma") << "--measure --seconds 1,5"
+                                          << "kavolt: --seconds: '1,5' is not a number of seconds above 0";
+    QTest::newRow("seconds negative") << "--measure --seconds -1"
+                                      << "kavolt: --seconds: '-1' is not a number of seconds above 0";
+    QTest::newRow("amplitude too high") << "--measure --generate 32768,50"
+                                        << "kavolt: --generate: amplitude 32768 is outside 0..32767";
+    QTest::newRow("amplitude negative") << "--measure --generate -1,50"
+                                        << "kavolt: --generate: amplitude -1 is outside 0..32767";
+    QTest::newRow("frequency too low") << "--measure --generate 3000,19"
+                                       << "kavolt: --generate: frequency 19 Hz is outside 20..999 Hz";
+    QTest::newRow("frequency too high") << "--measure --generate 3000,1000"
+                                        << "kavolt: --generate: frequency 1000 Hz is outside 20..999 Hz";
+    QTest::newRow("generate malformed") << "--measure --generate 3000"
+                                        << "kavolt: --generate: '3000' is not AMPLITUDE,FREQUENCY in whole numbers (e.g. 3000,50)";
+    QTest::newRow("both formats") << "--measure --csv --text" << "kavolt: --csv and --text exclude each other";
+    QTest::newRow("both ends") << "--measure --count 2 --seconds 1" << "kavolt: --count and --seconds exclude each other";
+    QTest::newRow("count without measure") << "--count 2" << "kavolt: --count works only with --measure";
+    QTest::newRow("generate without measure") << "--generate 3000,50"
+                                              << "kavolt: --generate works only with --measure";
+  }
+  // The program itself, with a log file named first: nothing may be written or started.
+  void badLines() {
+    QFETCH(QString, line);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString log = dir.filePath("log.csv");
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PULSE_SERVER", "unix:/nonexistent/kavolt-no-server");  // nothing to start against
+    program.setProcessEnvironment(env);
+    program.start(KAVOLT_PROGRAM, QStringList{"--log", log} + line.split(' ', Qt::SkipEmptyParts));
+    QVERIFY(program.waitForFinished(10000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), app::kExitUsage);
+    QCOMPARE(QString::fromUtf8(program.readAllStandardError()), message + "\n");
+    QCOMPARE(program.readAllStandardOutput(), QByteArray());
+    QVERIFY(!QFile::exists(log));
+  }
+
+  void helpFollowsTheLocale_data() {
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("firstLine");
+    QTest::newRow("Czech") << "cs_CZ.UTF-8" << "Použití: kavolt [VOLBY]";
+    QTest::newRow("English") << "en_GB.UTF-8" << "Usage: kavolt [OPTIONS]";
+    QTest::newRow("unset") << "" << "Usage: kavolt [OPTIONS]";
+  }
+  void helpFollowsTheLocale() {
+    QFETCH(QString, lang);
+    QFETCH(QString, firstLine);
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) env.remove(name);
+    env.insert("LANG", lang);
+    program.setProcessEnvironment(env);
+    program.start(KAVOLT_PROGRAM, {"--help"});
+    QVERIFY(program.waitForFinished(10000));
+    QCOMPARE(program.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(program.readAllStandardOutput()).section('\n', 0, 0), firstLine);
+  }
+
+  void version() {
+    QProcess program;
+    program.start(KAVOLT_PROGRAM, {"--version"});
+    QVERIFY(program.waitForFinished(10000));
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY(QString::fromUtf8(program.readAllStandardOutput()).contains(QRegularExpression("^kavolt \\d+\\.\\d+\n$")));
+  }
+
+  // No sound server at all: said plainly, exit status 3, not a column of zeros.
+  void measureWithoutSoundSaysSo() {
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PULSE_SERVER", "unix:/nonexistent/kavolt-no-server");
+    program.setProcessEnvironment(env);
+    program.start(KAVOLT_PROGRAM, {"--measure", "--count", "1"});
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(program.exitCode(), app::kExitNoSound);
+    QVERIFY(QString::fromUtf8(program.readAllStandardError()).startsWith("kavolt: no sound input: "));
+    QCOMPARE(program.readAllStandardOutput(), QByteArray());
+  }
+};
+
+QTEST_APPLESS_MAIN(CommandLineTest)
+#include "test_command_line.moc"

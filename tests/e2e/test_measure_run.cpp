@@ -1,0 +1,214 @@
+// The program run from the command line against the test sound server: `--measure`
+// gives the numbers the window gives for the same sound, its generator loops back as
+// the window's does, the window's log survives SIGKILL, and a Czech locale changes no
+// number in the lines.
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <complex>
+#include <csignal>
+
+#include "measure/LogLine.h"
+#include "tests/SoundServer.h"
+#include "tests/TestMain.h"
+#include "ui/D_L_R_G_Z_U_Up.h"
+
+namespace {
+
+// Gain of the smoothing y += (x - y) / d at f Hz for 44100 frames per second.
+double FilterGain(int d, double hertz) {
+  const double w = 2 * M_PI * hertz / 44100;
+  const std::complex<double> h = (1.0 / d) / (1.0 - (1.0 - 1.0 / d) * std::exp(std::complex<double>(0, -w)));
+  return std::abs(h);
+}
+// A sine of amplitude A on a channel gives R = A/2 times the filter's gain.
+double ExpectedYellow(double amplitude, double hertz) { return amplitude / 2 * FilterGain(2, hertz) * 0.066752; }
+double ExpectedBlue(double amplitude, double hertz) {
+  return std::fabs(amplitude / 2 * FilterGain(4, hertz) * 1.62288 - 80) / 24;
+}
+bool Near(double actual, double expected, double tolerance) {
+  return std::fabs(actual - expected) <= tolerance * expected;
+}
+
+// One CSV line of the log, checked field by field; false for anything malformed.
+struct Line {
+  double yellowMv = 0, blueV = 0;
+  QString source, frequency;
+};
+const QRegularExpression kCsv(
+    "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3},(\\d+\\.\\d\\d),(\\d+\\.\\d{3}),(\\d+\\.\\d{3})?,(\\d+)?,[01],[01],[01]$");
+bool Parse(const QString& text, Line& line) {
+  const auto m = kCsv.match(text);
+  if (!m.hasMatch()) return false;
+  line = {m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3), m.captured(4)};
+  return true;
+}
+
+struct Run {
+  int exitCode = -1;
+  QStringList lines;  // standard output, header included
+  QString errors;
+};
+Run Measure(const QStringList& arguments, const QString& locale = {}) {
+  QProcess program;
+  if (!locale.isEmpty()) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", locale);
+    program.setProcessEnvironment(env);
+  }
+  program.start(KAVOLT_PROGRAM, QStringList{"--measure"} + arguments);
+  if (!program.waitForFinished(30000)) program.kill();
+  program.waitForFinished();
+  return {program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1,
+          QString::fromUtf8(program.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
+          QString::fromUtf8(program.readAllStandardError())};
+}
+
+// A stereo sine played into the injection sink for the whole test, read from its monitor.
+class Injected {
+ public:
+  Injected() {
+    const QString file = dir_.filePath("signal.raw");
+    // First sample of each frame (blue meter): 300 Hz at 1/4 of full scale; second
+    // (yellow meter): 100 Hz at 1/2. Both fit whole periods into a buffer's 11025 frames,
+    // so every buffer of the steady sine reads the same.
+    ok_ = testsound::Run("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", "-e", "signed-integer", "-t", "raw",
+                                 file, "synth", "40", "sine", "300", "sine", "100", "remix", "1v0.25", "2v0.5"}) == 0 &&
+          testsound::SetDefaultSource("kavolt_inject_in");
+    pacat_.start("pacat", {"--playback", "--device=kavolt_inject", "--raw", "--format=s16le", "--rate=44100",
+                           "--channels=2", file});
+  }
+  ~Injected() {
+    pacat_.kill();
+    pacat_.waitForFinished();
+    testsound::SetDefaultSource("kavolt_loop_in");
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  QTemporaryDir dir_;
+  QProcess pacat_;
+  bool ok_ = false;
+};
+
+}  // namespace
+
+class MeasureRunTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void init() { KAVOLT_REQUIRE_SOUND_SERVER(); }
+
+  // The window measures the injected sine first; then `--measure --count 8` reads the
+  // same steady sound, and every line carries the window's values to the log's digits.
+  void measureGivesTheWindowsNumbers() {
+    Injected signal;
+    QVERIFY(signal.ok());
+    double yellow = 0, blue = 0;
+    QString yellowCaption, blueCaption;
+    {
+      TForm1 form;
+      QVERIFY(testsound::WaitFor([&] { return Near(form.YellowValue, ExpectedYellow(16383.5, 100), 0.02) &&
+                                              Near(form.BlueValue, ExpectedBlue(8191.75, 300), 0.02); }, 15000));
+      testsound::WaitFor([] { return false; }, 600);  // a further buffer of the steady sine
+      yellow = form.YellowValue;
+      blue = form.BlueValue;
+      yellowCaption = form.Panel3->Caption();
+      blueCaption = form.Panel2->Caption();
+    }
+    const Run run = Measure({"--count", "8"});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.lines.size(), 9);
+    QCOMPARE(run.lines[0] + "\n", QString::fromStdString(measure::CsvHeader()));
+    // The first buffer may still hold the moments before the stream reached the sine.
+    for (int i = 2; i < run.lines.size(); ++i) {
+      Line line;
+      QVERIFY2(Parse(run.lines[i], line), qPrintable(run.lines[i]));
+      QVERIFY2(std::fabs(line.yellowMv - yellow) <= 0.02, qPrintable(run.lines[i] + " vs " + QString::number(yellow)));
+      QVERIFY2(std::fabs(line.blueV - blue / 1000) <= 0.001, qPrintable(run.lines[i] + " vs " + QString::number(blue)));
+      QCOMPARE(line.source, QString());  // no generator: no set voltage pretends to be one
+    }
+    // The text form shows the window's captions.
+    const Run text = Measure({"--count", "3", "--text"});
+    QCOMPARE(text.exitCode, 0);
+    QVERIFY2(text.lines.last().contains("žlutý " + yellowCaption.trimmed() + "  modrý " + blueCaption),
+             qPrintable(text.lines.last() + " / " + yellowCaption + " / " + blueCaption));
+    qInfo("window %.3f mV, %.3f mV; measure: %s", yellow, blue, qPrintable(run.lines.last()));
+  }
+
+  // The program's own sine looped back, as in the window's loopback test.
+  void generateLoopsBack() {
+    const Run run = Measure({"--count", "16", "--generate", "3000,50"});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.lines.size(), 17);
+    // Silence comes first; the last lines carry the sine from end to end.
+    for (int i = 14; i < run.lines.size(); ++i) {
+      Line line;
+      QVERIFY2(Parse(run.lines[i], line), qPrintable(run.lines[i]));
+      QVERIFY2(Near(line.yellowMv, ExpectedYellow(3000, 50), 0.02), qPrintable(run.lines[i]));
+      QVERIFY2(Near(line.blueV * 1000, ExpectedBlue(3000, 50), 0.03), qPrintable(run.lines[i]));
+      QCOMPARE(line.source, QString("0.180"));
+      QCOMPARE(line.frequency, QString("50"));
+    }
+    qInfo("loopback: %s (expected %.3f mV, %.3f mV)", qPrintable(run.lines.last()), ExpectedYellow(3000, 50),
+          ExpectedBlue(3000, 50));
+  }
+
+  // The window with --log killed mid-run: every complete line parses, at most the last
+  // is cut short. A second run appends without a second header.
+  void logSurvivesSigkill() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("mereni.csv");
+    QProcess window;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    window.setProcessEnvironment(env);
+    window.start(KAVOLT_PROGRAM, {"--log", path});
+    const auto lineCount = [&] {
+      QFile f(path);
+      return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : 0;
+    };
+    QVERIFY(testsound::WaitFor([&] { return lineCount() >= 6; }, 20000));
+    ::kill(static_cast<pid_t>(window.processId()), SIGKILL);
+    window.waitForFinished();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    file.close();
+    QStringList lines = text.split('\n');
+    const QString last = lines.takeLast();  // after the final newline: empty, or a cut line
+    Line cut;
+    QVERIFY2(last.isEmpty() || !Parse(last, cut), qPrintable(last));
+    QCOMPARE(lines[0] + "\n", QString::fromStdString(measure::CsvHeader()));
+    for (int i = 1; i < lines.size(); ++i) {
+      Line line;
+      QVERIFY2(Parse(lines[i], line), qPrintable(lines[i]));
+      QCOMPARE(line.source, QString("0.180"));  // the window's generator at its start setting
+    }
+    const Run again = Measure({"--count", "2", "--log", path});
+    QCOMPARE(again.exitCode, 0);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll()).count("time,"), 1);
+  }
+
+  // Under a Czech locale (decimal comma) the lines keep "." and the same digits.
+  void czechLocaleChangesNoNumber() {
+    QProcess locales;
+    locales.start("locale", {"-a"});
+    locales.waitForFinished();
+    if (!QString::fromUtf8(locales.readAllStandardOutput()).contains(QRegularExpression("(?im)^cs_CZ\\.utf-?8$")))
+      QSKIP("the cs_CZ.UTF-8 locale is not generated here (scripts/test generates it with localedef)");
+    const Run czech = Measure({"--count", "12", "--generate", "3000,50"}, "cs_CZ.UTF-8");
+    QCOMPARE(czech.exitCode, 0);
+    for (int i = 1; i < czech.lines.size(); ++i) {
+      Line line;
+      QVERIFY2(Parse(czech.lines[i], line), qPrintable(czech.lines[i]));
+      QCOMPARE(line.source, QString("0.180"));
+    }
+    const Run text = Measure({"--count", "1", "--text", "--generate", "3000,50"}, "cs_CZ.UTF-8");
+    QVERIFY2(text.lines.value(0).contains("zdroj 0.18 V  50 Hz"), qPrintable(text.lines.value(0)));
+  }
+};
+
+KAVOLT_TEST_MAIN(MeasureRunTest)
+#include "test_measure_run.moc"

@@ -1,0 +1,127 @@
+// Lines of the measurement log: the numbers, their rounding and empty fields; the text
+// form's captions; and the file that keeps them (header once, appended, failures said).
+#include <QTemporaryDir>
+#include <QTest>
+#include <fstream>
+#include <sstream>
+
+#include "measure/LogFile.h"
+#include "measure/LogLine.h"
+
+using measure::Reading;
+
+namespace {
+const measure::LocalTime kTime{2026, 3, 7, 9, 5, 2, 45};
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+}  // namespace
+
+class LogLineTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void csvLine_data() {
+    QTest::addColumn<double>("yellow");
+    QTest::addColumn<double>("blue");
+    QTest::addColumn<bool>("generator");
+    QTest::addColumn<bool>("yellowOver");
+    QTest::addColumn<bool>("calibrated");
+    QTest::addColumn<QString>("line");
+    const QString t = "2026-03-07T09:05:02.045,";
+    QTest::newRow("zeros, no generator") << 0.0 << 0.0 << false << false << false << t + "0.00,0.000,,,0,0,0\n";
+    // Yellow 0.01 mV, blue 1 mV: one decimal more than "47.2 mV" and "0.04 V".
+    QTest::newRow("store of 1000s") << 47.1994 << 44.4818 << true << false << false
+                                    << t + "47.20,0.044,0.180,50,0,0,0\n";
+    QTest::newRow("halves go to even") << 0.125 << 1.5 << true << false << false
+                                       << t + "0.12,0.002,0.180,50,0,0,0\n";
+    QTest::newRow("large values") << 12345.678 << 29999.5 << true << false << false
+                                  << t + "12345.68,30.000,0.180,50,0,0,0\n";
+    QTest::newRow("over range, calibrated") << 1.0 << 2.0 << true << true << true
+                                            << t + "1.00,0.002,0.180,50,1,0,1\n";
+  }
+  void csvLine() {
+    QFETCH(double, yellow);
+    QFETCH(double, blue);
+    QFETCH(bool, generator);
+    QFETCH(bool, yellowOver);
+    QFETCH(bool, calibrated);
+    QFETCH(QString, line);
+    Reading r{yellow, blue, std::nullopt, std::nullopt, yellowOver, false, calibrated};
+    if (generator) {
+      r.sourceMv = 180;
+      r.frequencyHz = 50;
+    }
+    QCOMPARE(QString::fromStdString(measure::CsvLine(kTime, r)), line);
+  }
+
+  void headerNamesEveryField() {
+    const std::string header = measure::CsvHeader();
+    const Reading r{1, 2, 180.0, 50, false, false, false};
+    const std::string line = measure::CsvLine(kTime, r);
+    QCOMPARE(std::count(header.begin(), header.end(), ','), std::count(line.begin(), line.end(), ','));
+  }
+
+  // The text form carries the window's own readout captions.
+  void textLineShowsTheReadouts() {
+    const Reading r{47.1994, 44.4818, 180.0, 50, false, true, false};
+    QCOMPARE(QString::fromStdString(measure::TextLine(kTime, r)),
+             QString("2026-03-07T09:05:02.045  žlutý 47.2 mV  modrý 0.04 V  zdroj 0.18 V  50 Hz"
+                     "  modrý přebuzen  nekalibrováno\n"));
+  }
+
+  // The same buffer through the shared entry gives the pass's values bit for bit.
+  void measureBufferIsTheChannelPass() {
+    measure::Store store;
+    std::vector<std::uint8_t> bytes(44100);
+    for (int i = 0; i < 22050; ++i) {
+      const auto s = static_cast<std::uint16_t>(i % 2 ? 1000 : (i % 7) * 900 - 3000);
+      bytes[2 * i] = s & 0xff;
+      bytes[2 * i + 1] = s >> 8;
+    }
+    measure::CopyCapture(store, bytes.data(), 44100);
+    auto ys = std::make_unique<measure::ChannelSamples>(), bs = std::make_unique<measure::ChannelSamples>();
+    auto yq = std::make_unique<measure::SquareSums>(), bq = std::make_unique<measure::SquareSums>();
+    measure::PassMemo ym, bm;
+    const Reading r = measure::MeasureBuffer(store, 44100, {*ys, *yq, ym}, {*bs, *bq, bm}, {});
+    QCOMPARE(r.yellowMv, measure::MeasureChannelFull(measure::kYellowChannel, store, 44100, 0.066752, *ys, *yq));
+    QCOMPARE(r.blueMv, measure::MeasureChannelFull(measure::kBlueChannel, store, 44100, 1.62288, *bs, *bq));
+    QVERIFY(!r.calibrated);
+    measure::Calibration twice;
+    twice.yellow = 2.0;
+    const Reading c = measure::MeasureBuffer(store, 44100, {*ys, *yq, ym}, {*bs, *bq, bm}, twice);
+    QCOMPARE(c.yellowMv, 2 * r.yellowMv);
+    QCOMPARE(c.blueMv, r.blueMv);
+    QVERIFY(c.calibrated);
+  }
+
+  void fileGetsItsHeaderOnceAndKeepsEarlierLines() {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("log.csv").toStdString();
+    {
+      measure::LogFile file;
+      QVERIFY(file.Open(path, "header\n"));
+      QVERIFY(file.Write("one\n"));
+      QCOMPARE(Read(path), std::string("header\none\n"));  // on disk before the file is closed
+    }
+    measure::LogFile again;
+    QVERIFY(again.Open(path, "header\n"));
+    QVERIFY(again.Write("two\n"));
+    QCOMPARE(Read(path), std::string("header\none\ntwo\n"));
+  }
+
+  void failuresAreSaid() {
+    measure::LogFile missing;
+    QVERIFY(!missing.Open("/nonexistent-folder/log.csv", "header\n"));
+    QVERIFY2(missing.Error().find("/nonexistent-folder/log.csv: No such file") == 0, missing.Error().c_str());
+    measure::LogFile full;  // a device that takes no data
+    QVERIFY(!full.Open("/dev/full", "header\n") || !full.Write("line\n"));
+    QVERIFY2(full.Error().find("No space left") != std::string::npos, full.Error().c_str());
+  }
+};
+
+QTEST_APPLESS_MAIN(LogLineTest)
+#include "test_log_line.moc"

@@ -1,0 +1,47 @@
+// What the window and the measuring run without a window share beyond measure/: the
+// sound settings, the calibration in use, and the measurement log of `kavolt --log FILE`.
+#pragma once
+
+#include <QString>
+#include <string>
+
+#include "audioio/TAudioIn.h"
+#include "audioio/TAudioOut.h"
+#include "measure/Calibration.h"
+#include "measure/LogFile.h"
+#include "measure/LogLine.h"
+
+class QWidget;
+class TForm1;
+
+namespace ui {
+
+// Capture: 44100-byte buffers (0.25 s of 16-bit stereo at 44100 frames/s), 2 in rotation.
+void SetUpCapture(audioio::TAudioIn& in);
+// Output: mono 16-bit at 22050 frames/s in the component's default buffers.
+void SetUpOutput(audioio::TAudioOut& out);
+
+// The calibration factors the readings are shown with. Nothing is stored yet, so every
+// factor is empty and the readings are the uncalibrated values.
+measure::Calibration CalibrationInUse();
+
+// The window's measurement log: one CSV line per capture buffer appended to a file.
+// A file that cannot be opened or written is said once on standard error and once in a
+// Czech message box beside the window; measuring goes on either way.
+class MeasureLog {
+ public:
+  MeasureLog(const std::string& path, QWidget* window);
+  // Window thread, right after a capture buffer was copied into the window's store:
+  // measures it with the window's own arrays and appends its line.
+  void Add(TForm1& form);
+  bool Failed() const { return told_; }
+
+ private:
+  void Tell(const std::string& error);
+  measure::LogFile file_;
+  QWidget* window_;
+  bool open_ = false;
+  bool told_ = false;
+};
+
+}  // namespace ui
