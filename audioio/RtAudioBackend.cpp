@@ -13,9 +13,12 @@ namespace audioio {
 
 namespace {
 
-// RtAudio reports stream errors through a plain function on the thread where they
-// happen: on the audio thread for a failed read or write. The callback of the same
-// thread picks the note up at its next call.
+// RtAudio 5 reports stream errors through a plain function that carries no user pointer,
+// so the error cannot be handed to the backend that owns the stream. It is called on the
+// thread where the error happens: on the audio thread for a failed read or write, on the
+// opening thread while a stream opens. A note kept per thread therefore reaches the right
+// reader: the audio callback of that same thread at its next call, or OpenWith/Start
+// right after the RtAudio call that failed.
 thread_local bool tStreamError = false;
 thread_local char tStreamErrorText[256] = {};
 

@@ -2,25 +2,24 @@
 
 #include <QCloseEvent>
 #include <cstdio>
+#include <functional>
 
 #include "generator/Sine.h"
 #include "meters/Case.h"
 #include "meters/Face.h"
 #include "meters/Needle.h"
 #include "ui/MeasureLog.h"
+#include "ui/Rows.h"
 #include "ui/SoundStatus.h"
 #include "vcl/TApplication.h"
 
 TForm1* Form1 = nullptr;
 
-using meters::Hue;
 using meters::Range;
 
 namespace {
 const QString kCaption =
     QStringLiteral("přístroje ke zvukové kartě KAVOLT ( SAMOTNÁ ) vstup LineIn ( do 1 V )   TORVIK");
-// Shown in a row's digital readout while its input delivers nothing.
-const QString kNoReading = QStringLiteral("- - -");
 }  // namespace
 
 TForm1::TForm1() {
@@ -28,6 +27,7 @@ TForm1::TForm1() {
   CreateMenu();
   CreateControls();
   CreateAudio();
+  ConnectEvents();
   SetClientSize(792, 539);
   FormCreate(this);
 }
@@ -41,13 +41,26 @@ TForm1::~TForm1() {
 void TForm1::CreateAudio() {
   AudioIn1 = std::make_unique<audioio::TAudioIn>();
   ui::SetUpCapture(*AudioIn1);
-  AudioIn1->OnBufferFilled = [this](void* buffer, int& size) { return AudioIn1BufferFilled(buffer, size); };
   AudioOut1 = std::make_unique<audioio::TAudioOut>();
   ui::SetUpOutput(*AudioOut1);
-  AudioOut1->OnFillBuffer = [this](void* buffer, int& size) { return AudioOut1FillBuffer(buffer, size); };
   SoundWatch = new QTimer(this);
   SoundWatch->setInterval(250);
+}
+
+// The idle handler is wired with the rest before start-up; the loop raises it only once
+// the window is built and the loop runs.
+void TForm1::ConnectEvents() {
+  AudioIn1->OnBufferFilled = std::bind_front(&TForm1::AudioIn1BufferFilled, this);
+  AudioOut1->OnFillBuffer = std::bind_front(&TForm1::AudioOut1FillBuffer, this);
   connect(SoundWatch, &QTimer::timeout, this, &TForm1::ShowSoundState);
+  TrackBar1->OnChange = std::bind_front(&TForm1::TrackBar1Change, this);
+  TrackBar2->OnChange = std::bind_front(&TForm1::TrackBar2Change, this);
+  for (const ui::MeterRow& row : ui::MeterRows()) {
+    if (row.menu.click) (this->*row.menu.title)->OnClick = std::bind_front(row.menu.click, this);
+    for (const ui::MenuCommand& item : row.menu.items)
+      (this->*item.field)->OnClick = std::bind_front(item.click, this);
+  }
+  if (vcl::Application) vcl::Application->OnIdle = std::bind_front(&TForm1::MyIdleEvent, this);
 }
 
 namespace {
@@ -104,9 +117,6 @@ void TForm1::FormCreate(QObject*) {
   if (!AudioOut1->Start()) AudioOut1->Start();
   ShowSoundState();
   SoundWatch->start();
-  if (vcl::Application) {
-    vcl::Application->OnIdle = [this](QObject* sender, bool& done) { MyIdleEvent(sender, done); };
-  }
 }
 
 namespace {
@@ -158,147 +168,46 @@ bool TForm1::AudioIn1BufferFilled(void* Buffer, int& Size) {
   return true;
 }
 
-// While the input delivers nothing, a row shows no reading and its needle rests, so that
-// an old value is never taken for a current one.
-void TForm1::MeasureYellowChannel() {
-  if (!InputLive()) {
-    YellowValue = 0;
-    Panel3->SetCaption(kNoReading);
-    return;
-  }
-  YellowValue = measure::MeasureChannel(measure::kYellowChannel, SampleStore, AudioIn1->BufferSize(),
-                                        YellowGain, YellowSamples, YellowSquareSums, YellowPass);
-  Panel3->SetCaption(QString::fromStdString(measure::ReadoutText(measure::Readout::Millivolts, YellowValue)));
-}
+void TForm1::MeasureYellowChannel() { ui::Measure(*this, ui::YellowRow()); }
+void TForm1::MeasureBlueChannel() { ui::Measure(*this, ui::BlueRow()); }
 
-void TForm1::MeasureBlueChannel() {
-  if (!InputLive()) {
-    BlueValue = 0;
-    Panel2->SetCaption(kNoReading);
-    return;
-  }
-  BlueValue = measure::MeasureChannel(measure::kBlueChannel, SampleStore, AudioIn1->BufferSize(),
-                                      BlueGain, BlueSamples, BlueSquareSums, BluePass);
-  Panel2->SetCaption(QString::fromStdString(measure::ReadoutText(measure::Readout::Volts, BlueValue)));
-}
+// Ranging.
 
-// Ranging: the three meters differ only in the data of this table.
-
-struct MeterRow {
-  std::span<const meters::RangeRow> ranges;
-  double TForm1::*value;
-  Range TForm1::*face;
-  std::int32_t TForm1::*needleX;
-  std::int32_t TForm1::*needleDrawnX;
-  bool TForm1::*analogOff;
-  void (TForm1::*faces[8])();  // by Range
-  void (TForm1::*needle)();
-  vcl::TPanel* TForm1::*unitLabel;  // nullptr: the unit never changes
-  vcl::TImage* TForm1::*picture;
-  vcl::TPanel* TForm1::*readout;    // its text is what the needle shows
-};
-
-namespace {
-
-const MeterRow kYellowMeter{
-    meters::kYellowRanges, &TForm1::YellowValue, &TForm1::YellowFace, &TForm1::YellowNeedleX,
-    &TForm1::YellowNeedleDrawnX, &TForm1::YellowAnalogOff,
-    {nullptr, &TForm1::DrawYellowScale10mV, &TForm1::DrawYellowScale30mV, &TForm1::DrawYellowScale300mV,
-     &TForm1::DrawYellowScale1V, &TForm1::DrawYellowScale3V, &TForm1::DrawYellowScale10V,
-     &TForm1::DrawYellowScale30V},
-    &TForm1::DrawYellowNeedle, &TForm1::Panel11, &TForm1::Image1, &TForm1::Panel3};
-
-const MeterRow kBlueMeter{
-    meters::kVoltRanges, &TForm1::BlueValue, &TForm1::BlueFace, &TForm1::BlueNeedleX,
-    &TForm1::BlueNeedleDrawnX, &TForm1::BlueAnalogOff,
-    {nullptr, nullptr, nullptr, &TForm1::DrawBlueScale300mV, &TForm1::DrawBlueScale1V,
-     &TForm1::DrawBlueScale3V, &TForm1::DrawBlueScale10V, &TForm1::DrawBlueScale30V},
-    &TForm1::DrawBlueNeedle, nullptr, &TForm1::Image3, &TForm1::Panel2};
-
-const MeterRow kSourceMeter{
-    meters::kVoltRanges, &TForm1::SourceValue, &TForm1::SourceFace, &TForm1::SourceNeedleX,
-    &TForm1::SourceNeedleDrawnX, &TForm1::SourceAnalogOff,
-    {nullptr, nullptr, nullptr, &TForm1::DrawSourceScale300mV, &TForm1::DrawSourceScale1V,
-     &TForm1::DrawSourceScale3V, &TForm1::DrawSourceScale10V, &TForm1::DrawSourceScale30V},
-    &TForm1::DrawSourceNeedle, nullptr, &TForm1::Image2, &TForm1::Panel10};
-
-// Carries an update's painting requests to the window's named operations.
-class WindowPainter : public meters::MeterPainter {
- public:
-  WindowPainter(TForm1& form, const MeterRow& row) : form_(form), row_(row) {}
-  void PaintFace(Range range) override { (form_.*row_.faces[static_cast<int>(range)])(); }
-  void DrawNeedle() override { (form_.*row_.needle)(); }
-  void ShowUnit(const char* text) override {
-    if (row_.unitLabel) (form_.*row_.unitLabel)->SetCaption(QString::fromLatin1(text));
-  }
-
- private:
-  TForm1& form_;
-  const MeterRow& row_;
-};
-
-}  // namespace
-
-void TForm1::UpdateMeter(const MeterRow& row) {
-  WindowPainter painter(*this, row);
-  meters::UpdateMeter(row.ranges, this->*row.value, this->*row.analogOff,
-                      {this->*row.face, this->*row.needleX, this->*row.needleDrawnX}, painter);
-  // A screen reader reads the needle as the row's readout text; a row that shows no
-  // needle reads nothing.
-  (this->*row.picture)->SetReading(this->*row.analogOff ? QString() : (this->*row.readout)->Caption());
-}
-
-void TForm1::UpdateYellowMeter() { UpdateMeter(kYellowMeter); }
-void TForm1::UpdateBlueMeter() { UpdateMeter(kBlueMeter); }
+void TForm1::UpdateYellowMeter() { ui::Update(*this, ui::YellowRow()); }
+void TForm1::UpdateBlueMeter() { ui::Update(*this, ui::BlueRow()); }
 void TForm1::UpdateSourceMeter() {
   SourceValue = meters::SourceValue(Amplitude);
-  UpdateMeter(kSourceMeter);
+  ui::Update(*this, ui::SourceRow());
 }
 
-// Cases, faces and needles.
+// Cases, faces and needles: the named operations that start-up and the commands call.
 
-void TForm1::DrawYellowCase() {
-  Refresh();
-  meters::DrawRowCase(Image1->Canvas(), Hue::Yellow);
-}
-void TForm1::DrawBlueCase() {
-  Refresh();
-  meters::DrawRowCase(Image3->Canvas(), Hue::Cyan);
-}
-void TForm1::DrawSourceCase() {
-  Refresh();
-  meters::DrawRowCase(Image2->Canvas(), Hue::Grey);
-  meters::DrawRim(Image4->Canvas());
-}
+void TForm1::DrawYellowCase() { ui::PaintCase(*this, ui::YellowRow()); }
+void TForm1::DrawBlueCase() { ui::PaintCase(*this, ui::BlueRow()); }
+void TForm1::DrawSourceCase() { ui::PaintCase(*this, ui::SourceRow()); }
 void TForm1::DrawFooterStrip() { meters::DrawFooter(Image5->Canvas()); }
 
-void TForm1::DrawYellowScale10mV() { meters::DrawFace(Image1->Canvas(), Hue::Yellow, meters::YellowFace(Range::mV10)); }
-void TForm1::DrawYellowScale30mV() { meters::DrawFace(Image1->Canvas(), Hue::Yellow, meters::YellowFace(Range::mV30)); }
-void TForm1::DrawYellowScale300mV() { meters::DrawFace(Image1->Canvas(), Hue::Yellow, meters::YellowFace(Range::mV300)); }
-void TForm1::DrawYellowScale1V() { meters::DrawFace(Image1->Canvas(), Hue::Yellow, meters::YellowFace(Range::V1)); }
-void TForm1::DrawYellowScale3V() { meters::DrawFace(Image1->Canvas(), Hue::Yellow, meters::YellowFace(Range::V3)); }
-void TForm1::DrawYellowScale10V() { meters::DrawFace(Image1->Canvas(), Hue::Yellow, meters::YellowFace(Range::V10)); }
-void TForm1::DrawYellowScale30V() { meters::DrawFace(Image1->Canvas(), Hue::Yellow, meters::YellowFace(Range::V30)); }
-void TForm1::DrawBlueScale300mV() { meters::DrawFace(Image3->Canvas(), Hue::Cyan, meters::BlueFace(Range::mV300)); }
-void TForm1::DrawBlueScale1V() { meters::DrawFace(Image3->Canvas(), Hue::Cyan, meters::BlueFace(Range::V1)); }
-void TForm1::DrawBlueScale3V() { meters::DrawFace(Image3->Canvas(), Hue::Cyan, meters::BlueFace(Range::V3)); }
-void TForm1::DrawBlueScale10V() { meters::DrawFace(Image3->Canvas(), Hue::Cyan, meters::BlueFace(Range::V10)); }
-void TForm1::DrawBlueScale30V() { meters::DrawFace(Image3->Canvas(), Hue::Cyan, meters::BlueFace(Range::V30)); }
-void TForm1::DrawSourceScale300mV() { meters::DrawFace(Image2->Canvas(), Hue::Grey, meters::SourceFace(Range::mV300)); }
-void TForm1::DrawSourceScale1V() { meters::DrawFace(Image2->Canvas(), Hue::Grey, meters::SourceFace(Range::V1)); }
-void TForm1::DrawSourceScale3V() { meters::DrawFace(Image2->Canvas(), Hue::Grey, meters::SourceFace(Range::V3)); }
-void TForm1::DrawSourceScale10V() { meters::DrawFace(Image2->Canvas(), Hue::Grey, meters::SourceFace(Range::V10)); }
-void TForm1::DrawSourceScale30V() { meters::DrawFace(Image2->Canvas(), Hue::Grey, meters::SourceFace(Range::V30)); }
+void TForm1::DrawYellowScale10mV() { ui::PaintFace(*this, ui::YellowRow(), Range::mV10); }
+void TForm1::DrawYellowScale30mV() { ui::PaintFace(*this, ui::YellowRow(), Range::mV30); }
+void TForm1::DrawYellowScale300mV() { ui::PaintFace(*this, ui::YellowRow(), Range::mV300); }
+void TForm1::DrawYellowScale1V() { ui::PaintFace(*this, ui::YellowRow(), Range::V1); }
+void TForm1::DrawYellowScale3V() { ui::PaintFace(*this, ui::YellowRow(), Range::V3); }
+void TForm1::DrawYellowScale10V() { ui::PaintFace(*this, ui::YellowRow(), Range::V10); }
+void TForm1::DrawYellowScale30V() { ui::PaintFace(*this, ui::YellowRow(), Range::V30); }
+void TForm1::DrawBlueScale300mV() { ui::PaintFace(*this, ui::BlueRow(), Range::mV300); }
+void TForm1::DrawBlueScale1V() { ui::PaintFace(*this, ui::BlueRow(), Range::V1); }
+void TForm1::DrawBlueScale3V() { ui::PaintFace(*this, ui::BlueRow(), Range::V3); }
+void TForm1::DrawBlueScale10V() { ui::PaintFace(*this, ui::BlueRow(), Range::V10); }
+void TForm1::DrawBlueScale30V() { ui::PaintFace(*this, ui::BlueRow(), Range::V30); }
+void TForm1::DrawSourceScale300mV() { ui::PaintFace(*this, ui::SourceRow(), Range::mV300); }
+void TForm1::DrawSourceScale1V() { ui::PaintFace(*this, ui::SourceRow(), Range::V1); }
+void TForm1::DrawSourceScale3V() { ui::PaintFace(*this, ui::SourceRow(), Range::V3); }
+void TForm1::DrawSourceScale10V() { ui::PaintFace(*this, ui::SourceRow(), Range::V10); }
+void TForm1::DrawSourceScale30V() { ui::PaintFace(*this, ui::SourceRow(), Range::V30); }
 
-void TForm1::DrawYellowNeedle() {
-  meters::DrawNeedle(Image1->Canvas(), meters::kYellowNeedle, YellowNeedleX, YellowNeedleDrawnX);
-}
-void TForm1::DrawBlueNeedle() {
-  meters::DrawNeedle(Image3->Canvas(), meters::kBlueNeedle, BlueNeedleX, BlueNeedleDrawnX);
-}
-void TForm1::DrawSourceNeedle() {
-  meters::DrawNeedle(Image2->Canvas(), meters::kSourceNeedle, SourceNeedleX, SourceNeedleDrawnX);
-}
+void TForm1::DrawYellowNeedle() { ui::PaintNeedle(*this, ui::YellowRow()); }
+void TForm1::DrawBlueNeedle() { ui::PaintNeedle(*this, ui::BlueRow()); }
+void TForm1::DrawSourceNeedle() { ui::PaintNeedle(*this, ui::SourceRow()); }
 
 // Generator.
 
@@ -316,11 +225,8 @@ void TForm1::TrackBar1Change(QObject*) {
 }
 
 void TForm1::TrackBar2Change(QObject*) {
-  Frequency = TrackBar2->Position();
-  if (Frequency < generator::kMinFrequency) {
-    Frequency = generator::kMinFrequency;
-    TrackBar2->SetPosition(generator::kMinFrequency);
-  }
+  Frequency = generator::LimitFrequency(TrackBar2->Position());
+  if (TrackBar2->Position() != Frequency) TrackBar2->SetPosition(Frequency);
   Panel5->SetCaption(QString::fromStdString(generator::FrequencyText(Frequency)));
   Panel18->SetCaption(QString::fromStdString(generator::FrequencyLabel(Frequency)));
 }

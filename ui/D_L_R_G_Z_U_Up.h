@@ -10,7 +10,44 @@
 //
 // The window keeps the controls and all shared state as public fields under the names
 // the rest of the program uses; its methods are thin calls into measure/, meters/ and
-// generator/. Everything runs on the window thread.
+// generator/, mostly through the row table in ui/Rows.cpp, which says what each row is.
+// ConnectEvents() wires every event. Everything runs on the window thread.
+//
+// Row map. The handler names are run-together Czech without accents, and several of them
+// say something else than what the handler does; the words in quotes translate the name,
+// the text after them says what the command does.
+//
+//   yellow row, left input channel, top: canvas Image1, readout Panel3 (mV), unit box
+//   Panel8 with the unit label Panel11 ("mV" or "V", set by ranging);
+//   menu Volbamicchpstrojamprmetr1 ("choice of instruments: ammeter"), "volba VOLTMETRU
+//   ( levý kanál-žlutý )":
+//     rukovstejnosmrnamprmetr1Click  ("needle DC ammeter")          shows the needle meter
+//     digitlnstdavamprmetr50Hz1Click ("digital AC ammeter 50 Hz")   shows the digital readout
+//     NEZOBRAZITAMPRMETR1Click       ("do not show the ammeter")    shows the empty case
+//
+//   blue row, right input channel, middle: canvas Image3, readout Panel2 (V), unit box
+//   Panel9 (its unit never changes); menu volba ("choice"), "volba VOLTMETRU ( pravý
+//   kanál-modrý )":
+//     rukovstejnosmrnvoltmetr1Click  ("needle DC voltmeter")        shows the needle meter
+//     rukovstdavvoltmetr1Click       ("needle AC voltmeter")        shows the digital readout
+//     NEZOBRAZITVOLTMETR1Click       ("do not show the voltmeter")  shows the empty case
+//
+//   source row, the generator, bottom: canvas Image2 with the rim Image4, readouts Panel10
+//   (amplitude, V), Panel6 (amplitude, V) and Panel5 (frequency, Hz), unit box Panel1,
+//   sliders TrackBar1 (amplitude) and TrackBar2 (frequency), footer strip Image5;
+//   menu mixnpult1 ("mixing desk"), "volba ZDROJE"; clicking the title does nothing:
+//     zobrazitvoltmetrstejnosmrnhozdroje3Click ("show the DC source voltmeter")
+//                                    shows the needle meter
+//     digitlnvoltmetrstejnosmrnhozdroje2Click  ("digital DC source voltmeter")
+//                                    shows the amplitude readout Panel10
+//     digitlnvoltmetrstdavhozdroje50Hz1Click   ("digital AC source voltmeter 50 Hz")
+//                                    shows the amplitude and frequency readouts Panel6, Panel5
+//     zobrazitvoltmetrstejnosmrnhozdroje4Click ("show the DC source voltmeter")
+//                                    hides the row: empty case and the footer strip
+//
+//   menu nvod1 ("instructions"), "návod": one item,
+//   propojtevstupLINEINaLINEOUT...1 ("connect LINE IN to LINE OUT, set the mixer's WAVE,
+//   MASTER and LINE IN to maximum"), whose caption is the set-up hint; it has no command.
 #pragma once
 
 #include <QTimer>
@@ -31,7 +68,6 @@
 #include "vcl/TSpeedButton.h"
 #include "vcl/TTrackBar.h"
 
-struct MeterRow;
 namespace ui {
 class MeasureLog;
 }
@@ -159,7 +195,9 @@ class TForm1 : public vcl::TForm {
   void CreateMenu();
   void FitMenuBar();
   void CreateAudio();
-  void UpdateMeter(const MeterRow& row);
+  // Connects every event the window handles: audio buffers, the sound watch, sliders,
+  // menu commands and the idle pass.
+  void ConnectEvents();
 };
 
 extern TForm1* Form1;

@@ -1,24 +1,24 @@
 // The window's controls: places, sizes, looks and captions at load.
 #include <QColor>
+#include <optional>
 #include <QString>
 #include <utility>
 
 #include "ui/D_L_R_G_Z_U_Up.h"
+#include "ui/Rows.h"
+#include "ui/Spaces.h"
 #include "vcl/TPanel.h"
 
 using namespace vcl;
+using ui::Spaces;
 
 namespace {
-
-const QColor kBlack(0, 0, 0), kYellow(255, 255, 0), kAqua(0, 255, 255), kRed(255, 0, 0),
-    kLime(0, 255, 0);
-const QColor kWindowText(0, 0, 0);
 
 struct FontLook {
   const char* face;
   int height;  // character height in pixels
   bool bold;
-  QColor colour;
+  TColor colour;
 };
 
 // One panel of the window: everything that differs between panels.
@@ -33,46 +33,44 @@ struct PanelLook {
   TBevelCut outer, inner;
   int bevelWidth;
   TBorderStyle border;
-  QColor colour;  // invalid: the button face colour
+  std::optional<TColor> colour;  // none: the button face colour
   FontLook font;
 };
-
-QString Spaces(int n) { return QString(n, ' '); }
 
 // Panels in creation order. The unit boxes' children come with their box.
 const std::vector<PanelLook>& Panels() {
   static const std::vector<PanelLook> panels = {
       {"Panel7", &TForm1::Panel7, nullptr, -12, 556, 801, 13, true,
        Spaces(130) + "REGULACE AMPLITUDY     GENERÁTORU   HARMONICKÉHO    NAPĚTÍ    ", taLeftJustify,
-       bvNone, bvNone, 1, bsNone, QColor(), {"Small Fonts", 8, false, kBlack}},
+       bvNone, bvNone, 1, bsNone, std::nullopt, {"Small Fonts", 8, false, clBlack}},
       {"Panel8", &TForm1::Panel8, nullptr, 342, 10, 100, 69, true, "", taCenter, bvLowered, bvLowered, 3, bsNone,
-       kBlack, {"Arial Narrow", 64, true, kYellow}},
+       clBlack, {"Arial Narrow", 64, true, clYellow}},
       {"Panel11", &TForm1::Panel11, &TForm1::Panel8, 7, 5, 86, 40, true, "mA", taCenter, bvNone, bvNone, 1, bsNone,
-       kBlack, {"Arial Black", 47, true, kYellow}},
+       clBlack, {"Arial Black", 47, true, clYellow}},
       {"Panel15", &TForm1::Panel15, &TForm1::Panel8, 9, 48, 83, 14, true, "střídavý voltmetr", taCenter, bvNone,
-       bvRaised, 1, bsNone, QColor(), {"Arial Narrow", 11, false, kBlack}},
+       bvRaised, 1, bsNone, std::nullopt, {"Arial Narrow", 11, false, clBlack}},
       {"Panel9", &TForm1::Panel9, nullptr, 342, 174, 100, 69, true, "", taCenter, bvLowered, bvLowered, 3, bsNone,
-       kBlack, {"Arial Black", 61, true, kAqua}},
+       clBlack, {"Arial Black", 61, true, clAqua}},
       {"Panel12", &TForm1::Panel12, &TForm1::Panel9, 7, 5, 86, 43, true, "V", taCenter, bvNone, bvNone, 1, bsNone,
-       kBlack, {"Arial Black", 48, true, kAqua}},
+       clBlack, {"Arial Black", 48, true, clAqua}},
       {"Panel16", &TForm1::Panel16, &TForm1::Panel9, 9, 48, 83, 14, true, "střídavý voltmetr", taCenter, bvNone,
-       bvRaised, 1, bsNone, QColor(), {"Arial Narrow", 11, false, kBlack}},
+       bvRaised, 1, bsNone, std::nullopt, {"Arial Narrow", 11, false, clBlack}},
       {"Panel1", &TForm1::Panel1, nullptr, 348, 338, 100, 69, true, "", taCenter, bvLowered, bvLowered, 3, bsNone,
-       kBlack, {"Arial Black", 48, true, kRed}},
+       clBlack, {"Arial Black", 48, true, clRed}},
       {"Panel13", &TForm1::Panel13, &TForm1::Panel1, 7, 5, 86, 43, true, "V", taCenter, bvNone, bvNone, 1, bsNone,
-       kBlack, {"Arial Black", 47, true, kRed}},
+       clBlack, {"Arial Black", 47, true, clRed}},
       {"Panel17", &TForm1::Panel17, &TForm1::Panel1, 9, 48, 83, 14, true, "střídavý zdroj", taCenter, bvNone,
-       bvRaised, 1, bsNone, QColor(), {"Arial Narrow", 11, false, kBlack}},
+       bvRaised, 1, bsNone, std::nullopt, {"Arial Narrow", 11, false, clBlack}},
       {"Panel2", &TForm1::Panel2, nullptr, 176, 173, 449, 120, false, "3.28 V", taCenter, bvLowered, bvLowered, 4,
-       bsSingle, kBlack, {"Arial Black", 87, true, kAqua}},
+       bsSingle, clBlack, {"Arial Black", 87, true, clAqua}},
       {"Panel3", &TForm1::Panel3, nullptr, 176, 9, 449, 120, false, "123 mA", taCenter, bvLowered, bvLowered, 4,
-       bsSingle, kBlack, {"Arial Black", 80, true, kYellow}},
+       bsSingle, clBlack, {"Arial Black", 80, true, clYellow}},
       {"Panel6", &TForm1::Panel6, nullptr, 0, 337, 398, 128, false, " 0.00 V", taCenter, bvLowered, bvLowered, 4,
-       bsSingle, kBlack, {"Arial Black", 87, true, kLime}},
+       bsSingle, clBlack, {"Arial Black", 87, true, clLime}},
       {"Panel5", &TForm1::Panel5, nullptr, 398, 337, 398, 128, false, " 50 Hz", taCenter, bvLowered, bvLowered, 4,
-       bsSingle, kBlack, {"Arial Black", 87, true, kLime}},
+       bsSingle, clBlack, {"Arial Black", 87, true, clLime}},
       {"Panel10", &TForm1::Panel10, nullptr, 176, 337, 449, 120, false, " 0.00 V", taCenter, bvLowered, bvLowered, 4,
-       bsSingle, kBlack, {"Arial Black", 87, true, kLime}},
+       bsSingle, clBlack, {"Arial Black", 87, true, clLime}},
   };
   return panels;
 }
@@ -81,9 +79,9 @@ const std::vector<PanelLook>& Panels() {
 const std::vector<PanelLook>& LatePanels() {
   static const std::vector<PanelLook> panels = {
       {"Panel14", &TForm1::Panel14, nullptr, 0, 506, 65, 35, true, "amplituda", taCenter, bvLowered, bvRaised, 1,
-       bsNone, QColor(), {"MS Sans Serif", 11, true, kWindowText}},
+       bsNone, std::nullopt, {"MS Sans Serif", 11, true, clWindowText}},
       {"Panel18", &TForm1::Panel18, nullptr, 368, 506, 121, 35, true, "frekvence [ 50Hz]" + Spaces(17),
-       taLeftJustify, bvLowered, bvRaised, 1, bsNone, QColor(), {"MS Sans Serif", 11, true, kWindowText}},
+       taLeftJustify, bvLowered, bvRaised, 1, bsNone, std::nullopt, {"MS Sans Serif", 11, true, clWindowText}},
   };
   return panels;
 }
@@ -114,8 +112,8 @@ void CreatePanel(TForm1& form, const PanelLook& look) {
   panel->SetAlignment(look.alignment);
   panel->SetBevels(look.outer, look.inner, look.bevelWidth);
   panel->SetBorderStyle(look.border);
-  panel->SetColor(look.colour.isValid() ? look.colour : BtnFace());
-  panel->SetFont(look.font.face, look.font.height, look.font.bold, look.font.colour);
+  panel->SetColor(look.colour ? QColorOf(*look.colour) : BtnFace());
+  panel->SetFont(look.font.face, look.font.height, look.font.bold, QColorOf(look.font.colour));
   panel->SetVisible(look.visible);
   form.*look.field = panel;
   // A speed button comes first in its box, below the box's panels.
@@ -152,8 +150,8 @@ void TForm1::CreateControls() {
   Edit2->setObjectName("Edit2");
   Edit2->SetText(" nastavení amplitudy");
   Edit2->SetReadOnly(true);
-  Edit2->SetColor(kLime);
-  Edit2->SetFont("MS Sans Serif", 13, true, kBlack);
+  Edit2->SetColor(QColorOf(clLime));
+  Edit2->SetFont("MS Sans Serif", 13, true, QColorOf(clBlack));
   Edit2->SetVisible(false);
 
   const auto slider = [client](const char* name, int left, int width, int min, int max, int position,
@@ -175,14 +173,11 @@ void TForm1::CreateControls() {
 
   QWidget::setTabOrder(Edit2, TrackBar1);
   QWidget::setTabOrder(TrackBar1, TrackBar2);
-  TrackBar1->OnChange = [this](QObject* sender) { TrackBar1Change(sender); };
-  TrackBar2->OnChange = [this](QObject* sender) { TrackBar2Change(sender); };
 
   // For screen readers: the sliders bear their labels' words; each needle meter row bears
   // its menu's title, without the access-key mark and the spaces that spread the titles.
   TrackBar1->setAccessibleName("amplituda");
   TrackBar2->setAccessibleName("frekvence");
-  for (auto [picture, menu] : {std::pair{Image1, Volbamicchpstrojamprmetr1}, std::pair{Image3, volba},
-                               std::pair{Image2, mixnpult1}})
-    picture->setAccessibleName(QString(menu->Caption()).remove('&').simplified());
+  for (const ui::MeterRow& row : ui::MeterRows())
+    (this->*row.canvas)->setAccessibleName(QString((this->*row.menu.title)->Caption()).remove('&').simplified());
 }

@@ -4,60 +4,21 @@
 
 #include "vcl/Fonts.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
+#include "ui/Rows.h"
 
 using vcl::TMenuItem;
 
 namespace {
 
-QString Spaces(int n) { return QString(n, ' '); }
-
-using Command = void (TForm1::*)(QObject*);
-
-struct ItemEntry {
-  TMenuItem* TForm1::*field;
-  QString caption;  // with its leading and trailing spaces
-  bool defaultAtLoad;
-  Command click;    // nullptr: none
-};
-
-struct MenuEntry {
-  TMenuItem* TForm1::*field;
-  QString caption;
-  Command click;
-  std::vector<ItemEntry> items;
-};
-
-// Titles left to right: instructions, blue row, yellow row, source row.
-const std::vector<MenuEntry>& Menus() {
-  static const std::vector<MenuEntry> menus = {
-      {&TForm1::nvod1, "návod", nullptr,
-       {{&TForm1::propojtevstupLINEINaLINEOUTnamixnmpultunastavteWAVEMASTERLINEINnamaximum1,
-         "na mixážním pultu nastavte posuvné regulátory WAVE a  VOLUME na maximum, zvolte vstup "
-         "RECORD LINE IN a nastavte posuvným ovládačem maximum. ",
-         false, nullptr}}},
-      {&TForm1::volba, "volba   &VOLTMETRU ( pravý kanál-modrý )" + Spaces(10), nullptr,
-       {{&TForm1::rukovstejnosmrnvoltmetr1, "ručkový střídavý voltmetr ", true,
-         &TForm1::rukovstejnosmrnvoltmetr1Click},
-        {&TForm1::rukovstdavvoltmetr1, "digitální střídavý voltmetr ", false, &TForm1::rukovstdavvoltmetr1Click},
-        {&TForm1::NEZOBRAZITVOLTMETR1, "NEZOBRAZIT VOLTMETR", false, &TForm1::NEZOBRAZITVOLTMETR1Click}}},
-      {&TForm1::Volbamicchpstrojamprmetr1, "volba   &VOLTMETRU ( levý kanál-žlutý )" + Spaces(14), nullptr,
-       {{&TForm1::rukovstejnosmrnamprmetr1, "ručkový střídavý voltmetr", true,
-         &TForm1::rukovstejnosmrnamprmetr1Click},
-        {&TForm1::digitlnstdavamprmetr50Hz1, "digitální střídavý voltmetr", false,
-         &TForm1::digitlnstdavamprmetr50Hz1Click},
-        {&TForm1::NEZOBRAZITAMPRMETR1, "NEZOBRAZIT VOLTMETR", false, &TForm1::NEZOBRAZITAMPRMETR1Click}}},
-      {&TForm1::mixnpult1, Spaces(45) + "volba   &ZDROJE ", &TForm1::mixnpult1Click,
-       {{&TForm1::zobrazitvoltmetrstejnosmrnhozdroje3, "ručkový voltmetr střídavého zdroje ", false,
-         &TForm1::zobrazitvoltmetrstejnosmrnhozdroje3Click},
-        {&TForm1::digitlnvoltmetrstejnosmrnhozdroje2, "digitální voltmetr střídavého zdroje ", false,
-         &TForm1::digitlnvoltmetrstejnosmrnhozdroje2Click},
-        {&TForm1::digitlnvoltmetrstdavhozdroje50Hz1,
-         "digitální voltmetr střídavého zdroje  a digitální měřič frekvence ", false,
-         &TForm1::digitlnvoltmetrstdavhozdroje50Hz1Click},
-        {&TForm1::zobrazitvoltmetrstejnosmrnhozdroje4, "NEZOBRAZIT VOLTMETR ZDROJE", false,
-         &TForm1::zobrazitvoltmetrstejnosmrnhozdroje4Click}}},
-  };
-  return menus;
+// The instructions menu; the row menus come from the row table, in its order.
+const ui::RowMenu& InstructionsMenu() {
+  static const ui::RowMenu menu{
+      &TForm1::nvod1, "návod", nullptr,
+      {{&TForm1::propojtevstupLINEINaLINEOUTnamixnmpultunastavteWAVEMASTERLINEINnamaximum1,
+        "na mixážním pultu nastavte posuvné regulátory WAVE a  VOLUME na maximum, zvolte vstup "
+        "RECORD LINE IN a nastavte posuvným ovládačem maximum. ",
+        false, nullptr}}};
+  return menu;
 }
 
 }  // namespace
@@ -65,15 +26,15 @@ const std::vector<MenuEntry>& Menus() {
 void TForm1::CreateMenu() {
   MainMenu1 = std::make_unique<vcl::TMainMenu>(this);
   setMenuBar(MainMenu1->Bar());
-  for (const MenuEntry& menu : Menus()) {
-    TMenuItem* title = MainMenu1->Add(menu.caption);
-    this->*menu.field = title;
-    if (menu.click) title->OnClick = [this, click = menu.click](QObject* s) { (this->*click)(s); };
-    for (const ItemEntry& entry : menu.items) {
+  std::vector<const ui::RowMenu*> menus{&InstructionsMenu()};
+  for (const ui::MeterRow& row : ui::MeterRows()) menus.push_back(&row.menu);
+  for (const ui::RowMenu* menu : menus) {
+    TMenuItem* title = MainMenu1->Add(menu->caption);
+    this->*menu->title = title;
+    for (const ui::MenuCommand& entry : menu->items) {
       TMenuItem* item = title->Add(entry.caption);
       this->*entry.field = item;
       item->SetDefault(entry.defaultAtLoad);
-      if (entry.click) item->OnClick = [this, click = entry.click](QObject* s) { (this->*click)(s); };
     }
   }
   MainMenu1->AssignAccessKeys();

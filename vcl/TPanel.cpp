@@ -32,12 +32,12 @@ void Frame3D(QPainter& p, QRect& r, const QColor& topLeft, const QColor& bottomR
   }
 }
 
-void Bevel(QPainter& p, QRect& r, TBevelCut cut, int width) {
+}  // namespace
+
+void DrawBevel(QPainter& p, QRect& r, TBevelCut cut, int width) {
   if (cut == bvRaised) Frame3D(p, r, kHighlight, kShadow, width);
   if (cut == bvLowered) Frame3D(p, r, kShadow, kHighlight, width);
 }
-
-}  // namespace
 
 TPanel::TPanel(QWidget* parent, int left, int top, int width, int height)
     : QWidget(parent), color_(BtnFace()) {
@@ -99,8 +99,8 @@ void TPanel::paintEvent(QPaintEvent*) {
     Frame3D(p, r, kShadow, kHighlight, 1);
     Frame3D(p, r, kDarkShadow, kLight, 1);
   }
-  Bevel(p, r, outer_, bevelWidth_);
-  Bevel(p, r, inner_, bevelWidth_);
+  DrawBevel(p, r, outer_, bevelWidth_);
+  DrawBevel(p, r, inner_, bevelWidth_);
   Q_ASSERT(r == InnerRect());
   p.fillRect(r, color_);
   if (caption_.isEmpty()) return;

@@ -12,6 +12,10 @@
 #include <QString>
 #include <QWidget>
 
+#include "vcl/Types.h"
+
+class QPainter;
+
 namespace vcl {
 
 enum TBevelCut { bvNone, bvLowered, bvRaised };
@@ -69,5 +73,12 @@ class TPanel : public QWidget {
 
 // The 3-D face colour of buttons and windows (the framework's clBtnFace).
 QColor BtnFace();
+
+// The Qt colour of a TColor.
+inline QColor QColorOf(TColor c) { return QColor(c.r, c.g, c.b); }
+
+// Draws a bevel of `width` nested one-pixel frames onto `r` and shrinks `r` by them:
+// raised is light at the top and left, lowered light at the bottom and right.
+void DrawBevel(QPainter& p, QRect& r, TBevelCut cut, int width);
 
 }  // namespace vcl

@@ -29,12 +29,8 @@ void TSpeedButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const QRect r = rect();
   p.fillRect(r, BtnFace());
-  p.setPen(QColor(255, 255, 255));
-  p.drawLine(r.topLeft(), r.topRight());
-  p.drawLine(r.topLeft(), r.bottomLeft());
-  p.setPen(QColor(160, 160, 160));
-  p.drawLine(r.topRight(), r.bottomRight());
-  p.drawLine(r.bottomLeft(), r.bottomRight());
+  QRect frame = r;
+  DrawBevel(p, frame, bvRaised, 1);
   p.setPen(isEnabled() ? QColor(0, 0, 0) : QColor(160, 160, 160));
   p.setFont(font());
   p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, caption_);

@@ -25,6 +25,8 @@ constexpr TColor clYellow = RGB(255, 255, 0);
 constexpr TColor clAqua = RGB(0, 255, 255);
 constexpr TColor clRed = RGB(255, 0, 0);
 constexpr TColor clLime = RGB(0, 255, 0);
+// The colour of the window's own texts (labels beside the sliders).
+constexpr TColor clWindowText = clBlack;
 
 // An event with only its sender, as menus, sliders and forms raise it.
 using TNotifyEvent = std::function<void(QObject* Sender)>;

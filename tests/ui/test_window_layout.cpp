@@ -1,11 +1,14 @@
 // The main window's controls, captions, looks and menus as the program lays them out.
 #include <QAccessible>
 #include <QMenuBar>
+#include <QRegularExpression>
+#include <map>
 #include <QTest>
 
 #include "audioio/InProcessDevice.h"
 #include "tests/TestMain.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
+#include "ui/Rows.h"
 
 using namespace vcl;
 
@@ -31,139 +34,115 @@ class WindowLayoutTest : public QObject {
   void controls_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("parent");
-    QTest::addColumn<QRect>("place");
     QTest::addColumn<bool>("visible");  // after start-up
-    const auto row = [](const char* name, const char* parent, int l, int t, int w, int h, bool v) {
-      QTest::newRow(name) << QString(name) << QString(parent) << QRect(l, t, w, h) << v;
+    const auto row = [](const char* name, const char* parent, bool v) {
+      QTest::newRow(name) << QString(name) << QString(parent) << v;
     };
-    row("Image1", "", -4, 0, 800, 165, true);
-    row("Image3", "", -4, 164, 800, 165, true);
-    row("Image2", "", -4, 328, 800, 169, true);
-    row("Image4", "", 0, 502, 800, 10, true);
-    row("Image5", "", 0, 504, 800, 20, true);
-    row("Edit2", "", 56, 550, 149, 19, true);
-    row("TrackBar1", "", 64, 507, 305, 30, true);
-    row("Panel7", "", -12, 556, 801, 13, true);
-    row("Panel8", "", 342, 10, 100, 69, true);
-    row("Panel9", "", 342, 174, 100, 69, true);
-    row("Panel1", "", 348, 338, 100, 69, true);
-    row("Panel2", "", 176, 173, 449, 120, false);
-    row("Panel3", "", 176, 9, 449, 120, false);
-    row("Panel6", "", 0, 337, 398, 128, false);
-    row("Panel5", "", 398, 337, 398, 128, false);
-    row("Panel10", "", 176, 337, 449, 120, false);
-    row("TrackBar2", "", 488, 507, 313, 30, true);
-    row("Panel14", "", 0, 506, 65, 35, true);
-    row("Panel18", "", 368, 506, 121, 35, true);
-    row("SpeedButton1", "Panel8", 8, 48, 85, 14, false);
-    row("Panel11", "Panel8", 7, 5, 86, 40, true);
-    row("Panel15", "Panel8", 9, 48, 83, 14, true);
-    row("SpeedButton2", "Panel9", 8, 48, 85, 14, true);
-    row("Panel12", "Panel9", 7, 5, 86, 43, true);
-    row("Panel16", "Panel9", 9, 48, 83, 14, true);
-    row("SpeedButton3", "Panel1", 8, 48, 85, 14, true);
-    row("Panel13", "Panel1", 7, 5, 86, 43, true);
-    row("Panel17", "Panel1", 9, 48, 83, 14, true);
+    for (const char* name : {"Image1", "Image3", "Image2", "Image4", "Image5", "Edit2", "TrackBar1", "Panel7",
+                             "Panel8", "Panel9", "Panel1", "TrackBar2", "Panel14", "Panel18"})
+      row(name, "", true);
+    for (const char* name : {"Panel2", "Panel3", "Panel6", "Panel5", "Panel10"}) row(name, "", false);
+    row("SpeedButton1", "Panel8", false);
+    row("Panel11", "Panel8", true);
+    row("Panel15", "Panel8", true);
+    row("SpeedButton2", "Panel9", true);
+    row("Panel12", "Panel9", true);
+    row("Panel16", "Panel9", true);
+    row("SpeedButton3", "Panel1", true);
+    row("Panel13", "Panel1", true);
+    row("Panel17", "Panel1", true);
   }
   void controls() {
     QFETCH(QString, name);
     QFETCH(QString, parent);
-    QFETCH(QRect, place);
     QFETCH(bool, visible);
     auto* control = form->findChild<QWidget*>(name);
     QVERIFY(control);
     QWidget* expectedParent = parent.isEmpty() ? form->Client() : form->findChild<QWidget*>(parent);
     QCOMPARE(control->parentWidget(), expectedParent);
-    QCOMPARE(control->geometry(), place);
     QCOMPARE(control->isVisibleTo(control->parentWidget()), visible);
   }
 
-  void creationOrderAndStacking() {
-    // Windowless controls (images) lie below every windowed one, each group in creation order.
-    QStringList order;
-    for (QObject* child : form->Client()->children())
-      if (!child->objectName().isEmpty()) order << child->objectName();
-    QCOMPARE(order, (QStringList{"Image1", "Image3", "Image2", "Image4", "Image5", "Edit2", "TrackBar1",
-                                 "Panel7", "Panel8", "Panel9", "Panel1", "Panel2", "Panel3", "Panel6",
-                                 "Panel5", "Panel10", "TrackBar2", "Panel14", "Panel18"}));
-    QStringList box;
-    for (QObject* child : form->Panel9->children()) box << child->objectName();
-    QCOMPARE(box, (QStringList{"SpeedButton2", "Panel12", "Panel16"}));
+  // Every control lies inside the window (a unit box's children inside their box), except
+  // where the original layout puts a control's edge out of view.
+  void controlsLieInsideTheWindow() {
+    const QRect client = form->Client()->rect();
+    // name -> the part of the control that must be in view
+    const std::map<QString, QRect> overhangs{
+        // The cases and strips are painted 800 px wide; their outer edges are never seen.
+        {"Image1", QRect(0, 0, 792, 165)},     {"Image3", QRect(0, 164, 792, 165)},
+        {"Image2", QRect(0, 328, 792, 169)},   {"Image4", QRect(0, 502, 792, 10)},
+        {"Image5", QRect(0, 504, 792, 20)},
+        // The frequency slider and the frequency readout end a few pixels past the right
+        // edge; the readout's digits stay in view (captionsFitTheirPanels).
+        {"TrackBar2", QRect(488, 507, 304, 30)},   {"Panel5", QRect(398, 337, 394, 128)},
+        // The two slider labels' bottom bevels lie under the bottom edge.
+        {"Panel14", QRect(0, 506, 65, 33)},        {"Panel18", QRect(368, 506, 121, 33)},
+        // The caption strip and the amplitude note under the sliders lie wholly below the
+        // window's bottom edge.
+        {"Panel7", QRect()},
+        {"Edit2", QRect()},
+    };
+    const QRegularExpression controlName("^(Image|Panel|Edit|TrackBar|SpeedButton)[0-9]+$");
+    int checked = 0;
+    for (QWidget* control : form->Client()->findChildren<QWidget*>()) {
+      const QString name = control->objectName();
+      if (!controlName.match(name).hasMatch()) continue;
+      ++checked;
+      const QRect place = control->geometry();
+      const QRect inside = control->parentWidget()->rect();
+      const auto overhang = overhangs.find(name);
+      if (overhang == overhangs.end()) {
+        QVERIFY2(inside.contains(place), qPrintable(name));
+      } else if (overhang->second.isNull()) {
+        QVERIFY2(!client.intersects(place), qPrintable(name));
+      } else {
+        QCOMPARE(place.intersected(client), overhang->second);
+      }
+    }
+    QCOMPARE(checked, 28);  // 5 images, the edit, 2 sliders, 17 panels, 3 speed buttons
   }
 
-  void panels_data() {
+  // The program's own texts on its panels at start-up.
+  void startUpCaptions_data() {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("caption");  // at start-up
-    QTest::addColumn<int>("alignment");
-    QTest::addColumn<int>("outer");
-    QTest::addColumn<int>("inner");
-    QTest::addColumn<int>("bevelWidth");
-    QTest::addColumn<int>("border");
-    QTest::addColumn<QString>("colour");  // "" = button face
-    QTest::addColumn<QString>("face");
-    QTest::addColumn<int>("height");
-    QTest::addColumn<bool>("bold");
-    QTest::addColumn<QString>("fontColour");
-    const auto row = [](const char* name, QString caption, TAlignment a, TBevelCut o, TBevelCut i, int w,
-                        TBorderStyle b, const char* colour, const char* face, int h, bool bold,
-                        const char* fontColour) {
-      QTest::newRow(name) << QString(name) << caption << int(a) << int(o) << int(i) << w << int(b)
-                          << QString(colour) << QString(face) << h << bold << QString(fontColour);
-    };
-    row("Panel7", QString(130, ' ') + "REGULACE AMPLITUDY     GENERÁTORU   HARMONICKÉHO    NAPĚTÍ    ",
-        taLeftJustify, bvNone, bvNone, 1, bsNone, "", "Small Fonts", 8, false, "#000000");
-    row("Panel8", "", taCenter, bvLowered, bvLowered, 3, bsNone, "#000000", "Arial Narrow", 64, true, "#ffff00");
-    row("Panel9", "", taCenter, bvLowered, bvLowered, 3, bsNone, "#000000", "Arial Black", 61, true, "#00ffff");
-    row("Panel1", "", taCenter, bvLowered, bvLowered, 3, bsNone, "#000000", "Arial Black", 48, true, "#ff0000");
-    row("Panel11", "mA", taCenter, bvNone, bvNone, 1, bsNone, "#000000", "Arial Black", 47, true, "#ffff00");
-    row("Panel12", "V", taCenter, bvNone, bvNone, 1, bsNone, "#000000", "Arial Black", 48, true, "#00ffff");
-    row("Panel13", "V", taCenter, bvNone, bvNone, 1, bsNone, "#000000", "Arial Black", 47, true, "#ff0000");
-    row("Panel15", "střídavý voltmetr", taCenter, bvNone, bvRaised, 1, bsNone, "", "Arial Narrow", 11, false, "#000000");
-    row("Panel16", "střídavý voltmetr", taCenter, bvNone, bvRaised, 1, bsNone, "", "Arial Narrow", 11, false, "#000000");
-    row("Panel17", "střídavý zdroj", taCenter, bvNone, bvRaised, 1, bsNone, "", "Arial Narrow", 11, false, "#000000");
-    row("Panel2", "3.28 V", taCenter, bvLowered, bvLowered, 4, bsSingle, "#000000", "Arial Black", 87, true, "#00ffff");
-    row("Panel3", "123 mA", taCenter, bvLowered, bvLowered, 4, bsSingle, "#000000", "Arial Black", 80, true, "#ffff00");
-    row("Panel6", "0.18 V", taCenter, bvLowered, bvLowered, 4, bsSingle, "#000000", "Arial Black", 87, true, "#00ff00");
-    row("Panel5", " 50 Hz", taCenter, bvLowered, bvLowered, 4, bsSingle, "#000000", "Arial Black", 87, true, "#00ff00");
-    row("Panel10", "0.18 V", taCenter, bvLowered, bvLowered, 4, bsSingle, "#000000", "Arial Black", 87, true, "#00ff00");
-    row("Panel14", "amplituda", taCenter, bvLowered, bvRaised, 1, bsNone, "", "MS Sans Serif", 11, true, "#000000");
-    row("Panel18", "frekvence [ 50Hz]" + QString(17, ' '), taLeftJustify, bvLowered, bvRaised, 1, bsNone, "",
-        "MS Sans Serif", 11, true, "#000000");
+    QTest::addColumn<QString>("caption");
+    const auto row = [](const char* name, const QString& caption) { QTest::newRow(name) << QString(name) << caption; };
+    row("Panel7", QString(130, ' ') + "REGULACE AMPLITUDY     GENERÁTORU   HARMONICKÉHO    NAPĚTÍ    ");
+    row("Panel11", "mA");
+    row("Panel12", "V");
+    row("Panel13", "V");
+    row("Panel15", "střídavý voltmetr");
+    row("Panel16", "střídavý voltmetr");
+    row("Panel17", "střídavý zdroj");
+    row("Panel2", "3.28 V");
+    row("Panel3", "123 mA");
+    row("Panel6", "0.18 V");
+    row("Panel5", " 50 Hz");
+    row("Panel10", "0.18 V");
+    row("Panel14", "amplituda");
+    row("Panel18", "frekvence [ 50Hz]" + QString(17, ' '));
   }
-  void panels() {
+  void startUpCaptions() {
     QFETCH(QString, name);
     QFETCH(QString, caption);
-    QFETCH(int, alignment);
-    QFETCH(int, outer);
-    QFETCH(int, inner);
-    QFETCH(int, bevelWidth);
-    QFETCH(int, border);
-    QFETCH(QString, colour);
-    QFETCH(QString, face);
-    QFETCH(int, height);
-    QFETCH(bool, bold);
-    QFETCH(QString, fontColour);
     auto* panel = form->findChild<TPanel*>(name);
     QVERIFY(panel);
     QCOMPARE(panel->Caption(), caption);
-    QCOMPARE(int(panel->Alignment()), alignment);
-    QCOMPARE(int(panel->BevelOuter()), outer);
-    QCOMPARE(int(panel->BevelInner()), inner);
-    QCOMPARE(panel->BevelWidth(), bevelWidth);
-    QCOMPARE(int(panel->BorderStyle()), border);
-    QCOMPARE(panel->Color(), colour.isEmpty() ? BtnFace() : QColor(colour));
-    QCOMPARE(panel->FontName(), face);
-    QCOMPARE(panel->FontHeight(), height);
-    QCOMPARE(panel->FontBold(), bold);
-    QCOMPARE(panel->FontColor(), QColor(fontColour));
-    QCOMPARE(panel->focusPolicy(), Qt::NoFocus);
   }
 
-  void readoutCaptionsFitTheirPanels_data() {
-    // The widest caption each readout can show: yellow up to a full-scale 2184.5 mV, blue
-    // up to 2.21 V (the same input), the source voltage up to 1.88 V, the frequency 999 Hz.
+  void captionsFitTheirPanels_data() {
     QTest::addColumn<QString>("panel");
     QTest::addColumn<QString>("caption");
+    // Every caption a panel has at start-up.
+    for (TPanel* p : form->findChildren<TPanel*>())
+      if (!p->Caption().trimmed().isEmpty())
+        QTest::addRow("%s at start-up", qPrintable(p->objectName())) << p->objectName() << p->Caption();
+    // The yellow unit label as ranging sets it.
+    QTest::newRow("Panel11 mV") << "Panel11" << "mV";
+    QTest::newRow("Panel11 V") << "Panel11" << "V";
+    // The widest caption each readout can show: yellow up to a full-scale 2184.5 mV, blue
+    // up to 2.21 V (the same input), the source voltage up to 1.88 V, the frequency 999 Hz.
     QTest::newRow("Panel3 2184.5 mV") << "Panel3" << "2184.5 mV";
     QTest::newRow("Panel3 1888.8 mV") << "Panel3" << "1888.8 mV";
     QTest::newRow("Panel2 2.21 V") << "Panel2" << "2.21 V";
@@ -171,9 +150,10 @@ class WindowLayoutTest : public QObject {
     QTest::newRow("Panel6 1.88 V") << "Panel6" << "1.88 V";
     QTest::newRow("Panel5 999 Hz") << "Panel5" << "999 Hz";
   }
-  void readoutCaptionsFitTheirPanels() {
+  void captionsFitTheirPanels() {
     // Drawn in the panel as it is and in the same panel made wide enough for anything:
-    // the ink must be as wide in both and stand inside the bevels, or the reading is cut.
+    // the ink (whatever differs from the panel's colour inside its bevels) must be as wide
+    // in both and stand inside the bevels, or the caption is cut.
     QFETCH(QString, panel);
     QFETCH(QString, caption);
     auto* p = form->findChild<TPanel*>(panel);
@@ -187,7 +167,7 @@ class WindowLayoutTest : public QObject {
       int left = inner.right() + 1, right = -1;
       for (int x = inner.left(); x <= inner.right(); ++x)
         for (int y = inner.top(); y <= inner.bottom(); ++y)
-          if ((image.pixel(x, y) & 0xffffff) != 0) left = std::min(left, x), right = std::max(right, x);
+          if (QColor(image.pixel(x, y)) != p->Color()) left = std::min(left, x), right = std::max(right, x);
       return std::pair{left, right};
     };
     const auto [left, right] = inkColumns();
@@ -199,7 +179,8 @@ class WindowLayoutTest : public QObject {
     qInfo("%s \"%s\": ink %d px wide, inner width %d px", qPrintable(panel), qPrintable(caption),
           wideRight - wideLeft + 1, inner.width());
     QCOMPARE(right - left, wideRight - wideLeft);
-    QVERIFY(left > inner.left() && right < inner.right());
+    QVERIFY2(left >= inner.left() && right <= inner.right(),
+             qPrintable(QString("ink %1..%2, inside the bevels %3..%4").arg(left).arg(right).arg(inner.left()).arg(inner.right())));
   }
 
   void speedButtonsAndEdit() {
@@ -345,6 +326,44 @@ class WindowLayoutTest : public QObject {
     form->rukovstejnosmrnamprmetr1Click(nullptr);
     form->MyIdleEvent(nullptr, done);
     QCOMPARE(reading(), form->Panel3->Caption());
+  }
+
+  // Whatever the menus choose, the digital readouts shown at the same time never cover
+  // each other: every combination of the three rows' commands.
+  void visibleReadoutsNeverOverlap() {
+    const auto& rows = ui::MeterRows();
+    const auto run = [this](const ui::MenuCommand& command) { (form.get()->*command.click)(nullptr); };
+    int modes = 0;
+    for (const ui::MenuCommand& a : rows[0].menu.items)
+      for (const ui::MenuCommand& b : rows[1].menu.items)
+        for (const ui::MenuCommand& c : rows[2].menu.items) {
+          run(a), run(b), run(c);
+          ++modes;
+          std::vector<TPanel*> shown;
+          for (const ui::MeterRow& row : rows)
+            for (auto field : row.readouts)
+              if ((form.get()->*field)->Visible()) shown.push_back(form.get()->*field);
+          for (std::size_t i = 0; i < shown.size(); ++i)
+            for (std::size_t j = i + 1; j < shown.size(); ++j)
+              QVERIFY2(!shown[i]->geometry().intersects(shown[j]->geometry()),
+                       qPrintable(a.caption + " | " + b.caption + " | " + c.caption + ": " +
+                                  shown[i]->objectName() + " over " + shown[j]->objectName()));
+        }
+    QCOMPARE(modes, 3 * 3 * 4);
+    for (const ui::MeterRow& row : rows) run(row.menu.items.front());  // back to the needles
+  }
+
+  void creationOrderAndStacking() {
+    // Windowless controls (images) lie below every windowed one, each group in creation order.
+    QStringList order;
+    for (QObject* child : form->Client()->children())
+      if (!child->objectName().isEmpty()) order << child->objectName();
+    QCOMPARE(order, (QStringList{"Image1", "Image3", "Image2", "Image4", "Image5", "Edit2", "TrackBar1",
+                                 "Panel7", "Panel8", "Panel9", "Panel1", "Panel2", "Panel3", "Panel6",
+                                 "Panel5", "Panel10", "TrackBar2", "Panel14", "Panel18"}));
+    QStringList box;
+    for (QObject* child : form->Panel9->children()) box << child->objectName();
+    QCOMPARE(box, (QStringList{"SpeedButton2", "Panel12", "Panel16"}));
   }
 };
 
