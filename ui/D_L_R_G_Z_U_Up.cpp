@@ -7,6 +7,8 @@
 #include "meters/Case.h"
 #include "meters/Face.h"
 #include "meters/Needle.h"
+#include "ui/CalibrationDialog.h"
+#include "ui/CalibrationStore.h"
 #include "ui/SoundStatus.h"
 #include "vcl/TApplication.h"
 
@@ -20,6 +22,10 @@ const QString kCaption =
     QStringLiteral("přístroje ke zvukové kartě KAVOLT ( SAMOTNÁ ) vstup LineIn ( do 1 V )   TORVIK");
 // Shown in a row's digital readout while its input delivers nothing.
 const QString kNoReading = QStringLiteral("- - -");
+// Said in the caption while factors stored for the devices in use apply.
+const QString kCalibrated = QStringLiteral("   kalibrováno");
+// A row's letters while the card clips its input: red, as a multimeter's overload.
+const QColor kOverRange(255, 0, 0);
 }  // namespace
 
 TForm1::TForm1() {
@@ -27,6 +33,8 @@ TForm1::TForm1() {
   CreateMenu();
   CreateControls();
   CreateAudio();
+  YellowTextColour = Panel3->FontColor();
+  BlueTextColour = Panel2->FontColor();
   SetClientSize(792, 539);
   FormCreate(this);
 }
@@ -64,8 +72,13 @@ bool TForm1::InputLive() const { return ui::InputLive(Facts(*AudioIn1, *AudioOut
 
 void TForm1::ShowSoundState() {
   const ui::SoundFacts facts = Facts(*AudioIn1, *AudioOut1);
+  // A device that changed (another card, a stream moved) brings its own factors.
+  if (QString::fromStdString(AudioIn1->DeviceName()) != CalibrationSource ||
+      QString::fromStdString(AudioOut1->DeviceName()) != CalibrationSink)
+    ReadCalibration();
   const QString problem = ui::SoundProblem(facts);
-  SetCaption(problem.isEmpty() ? kCaption : kCaption + QStringLiteral("   ⚠ ") + problem);
+  const QString caption = Calibration.Any() ? kCaption + kCalibrated : kCaption;
+  SetCaption(problem.isEmpty() ? caption : caption + QStringLiteral("   ⚠ ") + problem);
   // Standard error hears once of each new failure to open a device, not of waits.
   const QString line = ui::WorthLogging(facts) ? problem : QString();
   if (line != LoggedSoundProblem && !line.isEmpty()) std::fprintf(stderr, "kavolt: %s\n", line.toUtf8().constData());
@@ -105,6 +118,7 @@ void TForm1::FormCreate(QObject*) {
   YellowGain = 0.066752;
   AudioIn1->Start();
   if (!AudioOut1->Start()) AudioOut1->Start();
+  ReadCalibration();
   ShowSoundState();
   SoundWatch->start();
   if (vcl::Application) {
@@ -124,6 +138,8 @@ struct PassOutput {
   Range blueFace, yellowFace, sourceFace;
   std::int32_t needles[6];
   QString panel2, panel3, panel11;
+  bool yellowOver, blueOver;
+  std::uint64_t measuredGeneration;
   bool operator==(const PassOutput&) const = default;
 };
 
@@ -132,7 +148,8 @@ PassOutput OutputOf(const TForm1& f) {
           f.BlueFace, f.YellowFace, f.SourceFace,
           {f.BlueNeedleX, f.BlueNeedleDrawnX, f.YellowNeedleX, f.YellowNeedleDrawnX,
            f.SourceNeedleX, f.SourceNeedleDrawnX},
-          f.Panel2->Caption(), f.Panel3->Caption(), f.Panel11->Caption()};
+          f.Panel2->Caption(), f.Panel3->Caption(), f.Panel11->Caption(),
+          f.YellowOverRange, f.BlueOverRange, f.MeasuredGeneration};
 }
 
 }  // namespace
@@ -144,6 +161,11 @@ void TForm1::MyIdleEvent(QObject*, bool& Done) {
   UpdateBlueMeter();
   UpdateYellowMeter();
   UpdateSourceMeter();
+  ShowOverRange();
+  if (SampleStore.generation != MeasuredGeneration && InputLive()) {
+    MeasuredGeneration = SampleStore.generation;
+    emit BufferMeasured();
+  }
   // The loop may wait for the next message only after a pass that left everything it
   // writes as it was. A pass reads nothing but the window's state, so such a pass would be
   // repeated identically until a message (a capture buffer, an output request, a slider,
@@ -157,6 +179,8 @@ void TForm1::MyIdleEvent(QObject*, bool& Done) {
 
 bool TForm1::AudioIn1BufferFilled(void* Buffer, int& Size) {
   measure::CopyCapture(SampleStore, Buffer, Size);
+  YellowOverRange = measure::OverRange(measure::kYellowChannel, SampleStore, AudioIn1->BufferSize());
+  BlueOverRange = measure::OverRange(measure::kBlueChannel, SampleStore, AudioIn1->BufferSize());
   return true;
 }
 
@@ -164,23 +188,25 @@ bool TForm1::AudioIn1BufferFilled(void* Buffer, int& Size) {
 // an old value is never taken for a current one.
 void TForm1::MeasureYellowChannel() {
   if (!InputLive()) {
-    YellowValue = 0;
+    YellowValue = YellowRawValue = 0;
     Panel3->SetCaption(kNoReading);
     return;
   }
-  YellowValue = measure::MeasureChannel(measure::kYellowChannel, SampleStore, AudioIn1->BufferSize(),
-                                        YellowGain, YellowSamples, YellowSquareSums, YellowPass);
+  YellowRawValue = measure::MeasureChannel(measure::kYellowChannel, SampleStore, AudioIn1->BufferSize(),
+                                           YellowGain, YellowSamples, YellowSquareSums, YellowPass);
+  YellowValue = measure::Calibrated(YellowRawValue, Calibration.yellow);
   Panel3->SetCaption(QString::fromStdString(measure::ReadoutText(measure::Readout::Millivolts, YellowValue)));
 }
 
 void TForm1::MeasureBlueChannel() {
   if (!InputLive()) {
-    BlueValue = 0;
+    BlueValue = BlueRawValue = 0;
     Panel2->SetCaption(kNoReading);
     return;
   }
-  BlueValue = measure::MeasureChannel(measure::kBlueChannel, SampleStore, AudioIn1->BufferSize(),
-                                      BlueGain, BlueSamples, BlueSquareSums, BluePass);
+  BlueRawValue = measure::MeasureChannel(measure::kBlueChannel, SampleStore, AudioIn1->BufferSize(),
+                                         BlueGain, BlueSamples, BlueSquareSums, BluePass);
+  BlueValue = measure::Calibrated(BlueRawValue, Calibration.blue);
   Panel2->SetCaption(QString::fromStdString(measure::ReadoutText(measure::Readout::Volts, BlueValue)));
 }
 
@@ -253,7 +279,7 @@ void TForm1::UpdateMeter(const MeterRow& row) {
 void TForm1::UpdateYellowMeter() { UpdateMeter(kYellowMeter); }
 void TForm1::UpdateBlueMeter() { UpdateMeter(kBlueMeter); }
 void TForm1::UpdateSourceMeter() {
-  SourceValue = meters::SourceValue(Amplitude);
+  SourceValue = measure::Calibrated(meters::SourceValue(Amplitude), Calibration.source);
   UpdateMeter(kSourceMeter);
 }
 
@@ -311,11 +337,57 @@ bool TForm1::AudioOut1FillBuffer(void* Buffer, int& Size) {
 
 void TForm1::TrackBar1Change(QObject*) {
   Amplitude = TrackBar1->Position();
-  const QString text = QString::fromStdString(generator::AmplitudeText(Amplitude));
+  const QString text = SourceText();
   Panel10->SetCaption(text);
   Panel6->SetCaption(text);
   AudioOut1->Start();
 }
+
+QString TForm1::SourceText() const {
+  return QString::fromStdString(Calibration.source ? measure::SourceReadoutText(measure::Calibrated(
+                                                         meters::SourceValue(Amplitude), Calibration.source))
+                                                   : generator::AmplitudeText(Amplitude));
+}
+
+// Calibration.
+
+void TForm1::ReadCalibration() {
+  CalibrationSource = QString::fromStdString(AudioIn1->DeviceName());
+  CalibrationSink = QString::fromStdString(AudioOut1->DeviceName());
+  Calibration = ui::LoadCalibration(CalibrationSource, CalibrationSink);
+  Panel10->SetCaption(SourceText());
+  Panel6->SetCaption(SourceText());
+}
+
+void TForm1::ApplyCalibration() {
+  ReadCalibration();
+  ShowSoundState();
+}
+
+// The readout of a row whose newest buffer clipped turns red, and so do the unit letters
+// beside its needle meter: the reading stays in view (it tells how far the signal is
+// above range) but cannot pass for a true one. Screen readers hear the same as a
+// description of the readout and of the needle meter.
+void TForm1::ShowOverRange() {
+  const bool live = InputLive();
+  const struct {
+    bool over;
+    QColor normal;
+    std::array<vcl::TPanel*, 2> letters;
+    std::array<QWidget*, 2> described;
+  } rows[] = {{YellowOverRange && live, YellowTextColour, {Panel3, Panel11}, {Panel3, Image1}},
+              {BlueOverRange && live, BlueTextColour, {Panel2, Panel12}, {Panel2, Image3}}};
+  for (const auto& row : rows) {
+    const QColor colour = row.over ? kOverRange : row.normal;
+    for (vcl::TPanel* panel : row.letters)
+      if (panel->FontColor() != colour) panel->SetFont(panel->FontName(), panel->FontHeight(), panel->FontBold(), colour);
+    const QString description = row.over ? QStringLiteral("přebuzeno") : QString();
+    for (QWidget* widget : row.described)
+      if (widget->accessibleDescription() != description) widget->setAccessibleDescription(description);
+  }
+}
+
+void TForm1::kalibrace1Click(QObject*) { ui::OpenCalibrationDialog(*this); }
 
 void TForm1::TrackBar2Change(QObject*) {
   Frequency = TrackBar2->Position();

@@ -34,7 +34,8 @@ const std::vector<MenuEntry>& Menus() {
        {{&TForm1::propojtevstupLINEINaLINEOUTnamixnmpultunastavteWAVEMASTERLINEINnamaximum1,
          "na mixážním pultu nastavte posuvné regulátory WAVE a  VOLUME na maximum, zvolte vstup "
          "RECORD LINE IN a nastavte posuvným ovládačem maximum. ",
-         false, nullptr}}},
+         false, nullptr},
+        {&TForm1::kalibrace1, "kalibrace…", false, &TForm1::kalibrace1Click}}},
       {&TForm1::volba, "volba   &VOLTMETRU ( pravý kanál-modrý )" + Spaces(10), nullptr,
        {{&TForm1::rukovstejnosmrnvoltmetr1, "ručkový střídavý voltmetr ", true,
          &TForm1::rukovstejnosmrnvoltmetr1Click},
