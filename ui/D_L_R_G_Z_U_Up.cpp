@@ -366,24 +366,23 @@ void TForm1::ApplyCalibration() {
 
 // The readout of a row whose newest buffer clipped turns red, and so do the unit letters
 // beside its needle meter: the reading stays in view (it tells how far the signal is
-// above range) but cannot pass for a true one. Screen readers hear the same as a
-// description of the readout and of the needle meter.
+// above range) but cannot pass for a true one. Screen readers find the same as the
+// readout's description (the needle picture's description is its reading).
 void TForm1::ShowOverRange() {
   const bool live = InputLive();
   const struct {
     bool over;
     QColor normal;
     std::array<vcl::TPanel*, 2> letters;
-    std::array<QWidget*, 2> described;
-  } rows[] = {{YellowOverRange && live, YellowTextColour, {Panel3, Panel11}, {Panel3, Image1}},
-              {BlueOverRange && live, BlueTextColour, {Panel2, Panel12}, {Panel2, Image3}}};
+    vcl::TPanel* readout;
+  } rows[] = {{YellowOverRange && live, YellowTextColour, {Panel3, Panel11}, Panel3},
+              {BlueOverRange && live, BlueTextColour, {Panel2, Panel12}, Panel2}};
   for (const auto& row : rows) {
     const QColor colour = row.over ? kOverRange : row.normal;
     for (vcl::TPanel* panel : row.letters)
       if (panel->FontColor() != colour) panel->SetFont(panel->FontName(), panel->FontHeight(), panel->FontBold(), colour);
     const QString description = row.over ? QStringLiteral("přebuzeno") : QString();
-    for (QWidget* widget : row.described)
-      if (widget->accessibleDescription() != description) widget->setAccessibleDescription(description);
+    if (row.readout->accessibleDescription() != description) row.readout->setAccessibleDescription(description);
   }
 }
 
