@@ -76,7 +76,7 @@ CalibrationDialog::CalibrationDialog(TForm1& form) : QDialog(&form), form_(form)
   layout->addWidget(message);
   auto* buttons = new QHBoxLayout;
   factory = new QPushButton(QStringLiteral("&Výchozí hodnoty"));
-  close = new QPushButton(QStringLiteral("Za&vřít"));
+  close = new QPushButton(QStringLiteral("Zavří&t"));
   for (QPushButton* b : {factory, close}) {
     b->setAutoDefault(false);
     buttons->addWidget(b);
