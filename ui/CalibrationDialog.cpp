@@ -72,6 +72,9 @@ CalibrationDialog::CalibrationDialog(TForm1& form) : QDialog(&form), form_(form)
   layout->addLayout(grid);
   message = new QLabel;
   message->setWordWrap(true);
+  // Room for the longest message, so that the dialog does not jump when one comes.
+  message->setMinimumHeight(3 * message->fontMetrics().lineSpacing());
+  message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   message->setAccessibleName(QStringLiteral("zpráva"));
   layout->addWidget(message);
   auto* buttons = new QHBoxLayout;

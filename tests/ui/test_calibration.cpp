@@ -272,6 +272,20 @@ class CalibrationTest : public QObject {
     QVERIFY(StoredKeys().isEmpty());
   }
 
+  // With KAVOLT_SHOTS set to a folder, the dialog after a refusal is saved there.
+  void dialogPicture() {
+    const QString shots = qEnvironmentVariable("KAVOLT_SHOTS");
+    if (shots.isEmpty()) QSKIP("KAVOLT_SHOTS not set");
+    TForm1 form;
+    Feed(form, Sine(12000), Square(100));
+    ui::CalibrationDialog* dialog = OpenDialog(form);
+    dialog->yellow.trueVolts->setText("1,2");
+    dialog->yellow.calibrate->click();
+    for (int i = 0; i < ui::CalibrationDialog::kBuffersTaken; ++i) Feed(form, Sine(12000), Square(100));
+    QCoreApplication::processEvents();
+    QVERIFY(dialog->grab().save(shots + "/calibration-dialog.png"));
+  }
+
   // Every field is labelled for the keyboard (a label with its access key points to it)
   // and named for screen readers.
   void dialogFieldsAreLabelled() {
