@@ -34,7 +34,7 @@ void Print(const std::string& line) {
 
 int RunMeasure(const Plan& plan, int& argc, char** argv) {
   QCoreApplication application(argc, argv);
-  const measure::Calibration calibration = ui::CalibrationInUse();
+  ui::CalibrationInUse calibrationInUse;
 
   // The same kinds of state the window keeps for its two rows.
   auto store = std::make_unique<measure::Store>();
@@ -76,6 +76,7 @@ int RunMeasure(const Plan& plan, int& argc, char** argv) {
     sinceData.restart();
     if (plan.buffers && taken >= *plan.buffers) return true;  // the loop is about to end
     measure::CopyCapture(*store, buffer, size);
+    const measure::Calibration& calibration = calibrationInUse.For(in, out.get());
     measure::Reading reading = measure::MeasureBuffer(*store, in.BufferSize(), {*yellowSamples, *yellowSums, yellowPass},
                                                       {*blueSamples, *blueSums, bluePass}, calibration);
     if (plan.generate) {

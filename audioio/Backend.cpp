@@ -35,6 +35,7 @@ class ServerOrAlsaBackend : public AudioBackend {
     if (active_) active_->Close();
     active_.reset();
   }
+  std::string DeviceName() const override { return active_ ? active_->DeviceName() : std::string(); }
 
  private:
   std::unique_ptr<AudioBackend> active_;

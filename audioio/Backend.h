@@ -44,6 +44,9 @@ class AudioBackend {
   virtual bool Start(std::string& error) = 0;
   // Stops and releases the stream (if any).
   virtual void Close() = 0;
+  // The server's name of the device the started stream uses (window thread, after a
+  // successful Start); empty where the backend cannot tell.
+  virtual std::string DeviceName() const { return {}; }
 };
 
 // Makes the backend a new component uses. The default tries the sound server (libpulse)

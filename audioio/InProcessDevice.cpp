@@ -9,6 +9,7 @@ namespace {
 InProcessDevice* gCapturing = nullptr;
 InProcessDevice* gPlaying = nullptr;
 std::string gFailNextOpen;
+std::string gCaptureName, gPlaybackName;
 
 }  // namespace
 
@@ -30,6 +31,9 @@ class InProcessBackend : public AudioBackend {
     device_.started_ = true;
     return true;
   }
+  std::string DeviceName() const override {
+    return device_.format_.direction == Direction::Capture ? gCaptureName : gPlaybackName;
+  }
   void Close() override {
     device_.started_ = false;
     if (gCapturing == &device_) gCapturing = nullptr;
@@ -47,6 +51,9 @@ void InProcessDevice::Install() {
 InProcessDevice* InProcessDevice::Capturing() { return gCapturing; }
 InProcessDevice* InProcessDevice::Playing() { return gPlaying; }
 void InProcessDevice::FailNextOpen(const char* text) { gFailNextOpen = text; }
+void InProcessDevice::SetDeviceName(Direction direction, const std::string& name) {
+  (direction == Direction::Capture ? gCaptureName : gPlaybackName) = name;
+}
 
 void InProcessDevice::Capture(const std::vector<std::int16_t>& samples) {
   // A capture stream only reads what it is handed.

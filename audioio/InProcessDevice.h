@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "audioio/Backend.h"
@@ -19,6 +20,8 @@ class InProcessDevice {
   static InProcessDevice* Playing();
   // Makes the next Open fail with this text (empty: succeed).
   static void FailNextOpen(const char* text);
+  // The device name streams started from now on report in this direction (empty at first).
+  static void SetDeviceName(Direction direction, const std::string& name);
 
   // Hands captured samples (frames * channels) to the stream; no copy is made, so that a
   // test can count what the stream itself allocates.

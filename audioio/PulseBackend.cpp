@@ -218,6 +218,11 @@ bool PulseBackend::Start(std::string& error) {
   if (ok) ok = WaitUntil([this] { return pa_stream_get_state(stream_) == PA_STREAM_READY; }, error);
   else error = failure_[0] ? failure_ : "zvukový proud nelze vytvořit";
   if (!ok) started_ = false;  // the caller closes; no Failed() for a start that failed
+  if (ok) {
+    // The server has chosen the device by now (the default one, or PULSE_SOURCE/SINK).
+    const char* name = pa_stream_get_device_name(stream_);
+    deviceName_ = name ? name : "";
+  }
   pa_threaded_mainloop_unlock(loop_);
   return ok;
 }

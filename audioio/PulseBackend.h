@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "audioio/Backend.h"
 
@@ -29,6 +30,7 @@ class PulseBackend : public AudioBackend {
   bool Open(const StreamFormat& format, StreamClient& client, std::string& error) override;
   bool Start(std::string& error) override;
   void Close() override;
+  std::string DeviceName() const override { return deviceName_; }
 
  private:
   static void ContextChanged(pa_context* context, void* self);
@@ -52,6 +54,7 @@ class PulseBackend : public AudioBackend {
   bool started_ = false;      // Start has connected the stream
   bool streamReady_ = false;  // the stream has run: its failure goes to the client
   char failure_[200] = {};
+  std::string deviceName_;    // the source or sink the ready stream is connected to
 };
 
 }  // namespace audioio

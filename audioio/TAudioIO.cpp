@@ -79,6 +79,7 @@ bool TAudioIO::StartDevice() {
     return false;
   }
   running_ = true;
+  deviceName_ = backend_->DeviceName();
   return true;
 }
 

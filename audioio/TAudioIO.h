@@ -66,6 +66,9 @@ class TAudioIO : public QObject, protected StreamClient {
   bool Running() const { return running_; }
   // The last failure, empty if none.
   const std::string& ErrorText() const { return error_; }
+  // The server's name of the device the stream last started on (empty if unknown or
+  // never started); it stays after a failure, so that it names the device being retried.
+  const std::string& DeviceName() const { return deviceName_; }
 
  protected:
   explicit TAudioIO(Direction direction);
@@ -102,6 +105,7 @@ class TAudioIO : public QObject, protected StreamClient {
   int quantization_ = 16;
   bool running_ = false;
   std::string error_;
+  std::string deviceName_;
   bool wanted_ = false;  // started and not stopped: a failure is retried
   std::unique_ptr<AudioBackend> backend_;
   IndexQueue delivered_;                // audio thread pushes, window thread pops

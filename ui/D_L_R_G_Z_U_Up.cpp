@@ -8,6 +8,8 @@
 #include "meters/Case.h"
 #include "meters/Face.h"
 #include "meters/Needle.h"
+#include "ui/CalibrationDialog.h"
+#include "ui/CalibrationStore.h"
 #include "ui/MeasureLog.h"
 #include "ui/Rows.h"
 #include "ui/SoundStatus.h"
@@ -20,6 +22,10 @@ using meters::Range;
 namespace {
 const QString kCaption =
     QStringLiteral("přístroje ke zvukové kartě KAVOLT ( SAMOTNÁ ) vstup LineIn ( do 1 V )   TORVIK");
+// Said in the caption while factors stored for the devices in use apply.
+const QString kCalibrated = QStringLiteral("   kalibrováno");
+// A row's letters while the card clips its input: red, as a multimeter's overload.
+const QColor kOverRange(255, 0, 0);
 }  // namespace
 
 TForm1::TForm1() {
@@ -28,6 +34,8 @@ TForm1::TForm1() {
   CreateControls();
   CreateAudio();
   ConnectEvents();
+  YellowTextColour = Panel3->FontColor();
+  BlueTextColour = Panel2->FontColor();
   SetClientSize(792, 539);
   FormCreate(this);
 }
@@ -60,6 +68,7 @@ void TForm1::ConnectEvents() {
     for (const ui::MenuCommand& item : row.menu.items)
       (this->*item.field)->OnClick = std::bind_front(item.click, this);
   }
+  kalibrace1->OnClick = std::bind_front(&TForm1::kalibrace1Click, this);
   if (vcl::Application) vcl::Application->OnIdle = std::bind_front(&TForm1::MyIdleEvent, this);
 }
 
@@ -74,8 +83,13 @@ bool TForm1::InputLive() const { return ui::InputLive(Facts(*AudioIn1, *AudioOut
 
 void TForm1::ShowSoundState() {
   const ui::SoundFacts facts = Facts(*AudioIn1, *AudioOut1);
+  // A device that changed (another card, a stream moved) brings its own factors.
+  if (QString::fromStdString(AudioIn1->DeviceName()) != CalibrationSource ||
+      QString::fromStdString(AudioOut1->DeviceName()) != CalibrationSink)
+    ReadCalibration();
   const QString problem = ui::SoundProblem(facts);
-  SetCaption(problem.isEmpty() ? kCaption : kCaption + QStringLiteral("   ⚠ ") + problem);
+  const QString caption = Calibration.Any() ? kCaption + kCalibrated : kCaption;
+  SetCaption(problem.isEmpty() ? caption : caption + QStringLiteral("   ⚠ ") + problem);
   // Standard error hears once of each new failure to open a device, not of waits.
   const QString line = ui::WorthLogging(facts) ? problem : QString();
   if (line != LoggedSoundProblem && !line.isEmpty()) std::fprintf(stderr, "kavolt: %s\n", line.toUtf8().constData());
@@ -115,6 +129,7 @@ void TForm1::FormCreate(QObject*) {
   YellowGain = measure::kYellowGain;
   AudioIn1->Start();
   if (!AudioOut1->Start()) AudioOut1->Start();
+  ReadCalibration();
   ShowSoundState();
   SoundWatch->start();
 }
@@ -131,6 +146,8 @@ struct PassOutput {
   Range blueFace, yellowFace, sourceFace;
   std::int32_t needles[6];
   QString panel2, panel3, panel11;
+  bool yellowOver, blueOver;
+  std::uint64_t measuredGeneration;
   bool operator==(const PassOutput&) const = default;
 };
 
@@ -139,7 +156,8 @@ PassOutput OutputOf(const TForm1& f) {
           f.BlueFace, f.YellowFace, f.SourceFace,
           {f.BlueNeedleX, f.BlueNeedleDrawnX, f.YellowNeedleX, f.YellowNeedleDrawnX,
            f.SourceNeedleX, f.SourceNeedleDrawnX},
-          f.Panel2->Caption(), f.Panel3->Caption(), f.Panel11->Caption()};
+          f.Panel2->Caption(), f.Panel3->Caption(), f.Panel11->Caption(),
+          f.YellowOverRange, f.BlueOverRange, f.MeasuredGeneration};
 }
 
 }  // namespace
@@ -151,6 +169,11 @@ void TForm1::MyIdleEvent(QObject*, bool& Done) {
   UpdateBlueMeter();
   UpdateYellowMeter();
   UpdateSourceMeter();
+  ShowOverRange();
+  if (SampleStore.generation != MeasuredGeneration && InputLive()) {
+    MeasuredGeneration = SampleStore.generation;
+    emit BufferMeasured();
+  }
   // The loop may wait for the next message only after a pass that left everything it
   // writes as it was. A pass reads nothing but the window's state, so such a pass would be
   // repeated identically until a message (a capture buffer, an output request, a slider,
@@ -164,6 +187,8 @@ void TForm1::MyIdleEvent(QObject*, bool& Done) {
 
 bool TForm1::AudioIn1BufferFilled(void* Buffer, int& Size) {
   measure::CopyCapture(SampleStore, Buffer, Size);
+  for (const ui::MeterRow& row : ui::MeterRows())
+    if (row.channel) this->*row.overRange = measure::OverRange(*row.channel, SampleStore, AudioIn1->BufferSize());
   if (Log) Log->Add(*this);
   return true;
 }
@@ -176,7 +201,7 @@ void TForm1::MeasureBlueChannel() { ui::Measure(*this, ui::BlueRow()); }
 void TForm1::UpdateYellowMeter() { ui::Update(*this, ui::YellowRow()); }
 void TForm1::UpdateBlueMeter() { ui::Update(*this, ui::BlueRow()); }
 void TForm1::UpdateSourceMeter() {
-  SourceValue = meters::SourceValue(Amplitude);
+  SourceValue = measure::Calibrated(meters::SourceValue(Amplitude), Calibration.*ui::SourceRow().factor);
   ui::Update(*this, ui::SourceRow());
 }
 
@@ -218,11 +243,56 @@ bool TForm1::AudioOut1FillBuffer(void* Buffer, int& Size) {
 
 void TForm1::TrackBar1Change(QObject*) {
   Amplitude = TrackBar1->Position();
-  const QString text = QString::fromStdString(generator::AmplitudeText(Amplitude));
+  const QString text = SourceText();
   Panel10->SetCaption(text);
   Panel6->SetCaption(text);
   AudioOut1->Start();
 }
+
+QString TForm1::SourceText() const {
+  return QString::fromStdString(Calibration.source ? measure::SourceReadoutText(measure::Calibrated(
+                                                         meters::SourceValue(Amplitude), Calibration.source))
+                                                   : generator::AmplitudeText(Amplitude));
+}
+
+// Calibration.
+
+void TForm1::ReadCalibration() {
+  CalibrationSource = QString::fromStdString(AudioIn1->DeviceName());
+  CalibrationSink = QString::fromStdString(AudioOut1->DeviceName());
+  Calibration = ui::LoadCalibration(CalibrationSource, CalibrationSink);
+  Panel10->SetCaption(SourceText());
+  Panel6->SetCaption(SourceText());
+}
+
+void TForm1::ApplyCalibration() {
+  ReadCalibration();
+  ShowSoundState();
+}
+
+// The readout of a row whose newest buffer clipped turns red, and so do the unit letters
+// beside its needle meter: the reading stays in view (it tells how far the signal is
+// above range) but cannot pass for a true one. Screen readers find the same as the
+// readout's description (the needle picture's description is its reading).
+void TForm1::ShowOverRange() {
+  const bool live = InputLive();
+  const struct {
+    bool over;
+    QColor normal;
+    std::array<vcl::TPanel*, 2> letters;
+    vcl::TPanel* readout;
+  } rows[] = {{YellowOverRange && live, YellowTextColour, {Panel3, Panel11}, Panel3},
+              {BlueOverRange && live, BlueTextColour, {Panel2, Panel12}, Panel2}};
+  for (const auto& row : rows) {
+    const QColor colour = row.over ? kOverRange : row.normal;
+    for (vcl::TPanel* panel : row.letters)
+      if (panel->FontColor() != colour) panel->SetFont(panel->FontName(), panel->FontHeight(), panel->FontBold(), colour);
+    const QString description = row.over ? QStringLiteral("přebuzeno") : QString();
+    if (row.readout->accessibleDescription() != description) row.readout->setAccessibleDescription(description);
+  }
+}
+
+void TForm1::kalibrace1Click(QObject*) { ui::OpenCalibrationDialog(*this); }
 
 void TForm1::TrackBar2Change(QObject*) {
   Frequency = generator::LimitFrequency(TrackBar2->Position());

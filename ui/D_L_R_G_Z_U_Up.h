@@ -7,6 +7,7 @@
 //   sliders --TrackBar1/2Change--> Amplitude, Frequency, source readouts
 //   output buffer request --AudioOut1FillBuffer--> sine samples
 //   menus --commands--> which rows show needle meters, readouts, or nothing
+//   calibration (CalibrationStore, per device) --factors--> values after the pass
 //
 // The window keeps the controls and all shared state as public fields under the names
 // the rest of the program uses; its methods are thin calls into measure/, meters/ and
@@ -57,6 +58,7 @@
 
 #include "audioio/TAudioIn.h"
 #include "audioio/TAudioOut.h"
+#include "measure/Calibration.h"
 #include "measure/Channel.h"
 #include "measure/SampleStore.h"
 #include "meters/Ranging.h"
@@ -97,6 +99,7 @@ class TForm1 : public vcl::TForm {
       *NEZOBRAZITAMPRMETR1;
   vcl::TMenuItem *mixnpult1, *zobrazitvoltmetrstejnosmrnhozdroje3, *digitlnvoltmetrstejnosmrnhozdroje2,
       *digitlnvoltmetrstdavhozdroje50Hz1, *zobrazitvoltmetrstejnosmrnhozdroje4;
+  vcl::TMenuItem* kalibrace1 = nullptr;
 
   // Audio components.
   std::unique_ptr<audioio::TAudioIn> AudioIn1;
@@ -118,6 +121,16 @@ class TForm1 : public vcl::TForm {
   measure::PassMemo YellowPass, BluePass;
   double YellowValue = 0, BlueValue = 0, SourceValue = 0;
   double YellowGain = 0, BlueGain = 0;
+  // Calibration: the factors stored for the devices in use (none: values as measured),
+  // the values before the factors, and whether the newest capture buffer clipped a row.
+  measure::Calibration Calibration;
+  QString CalibrationSource, CalibrationSink;  // the devices Calibration was read for
+  double YellowRawValue = 0, BlueRawValue = 0;
+  bool YellowOverRange = false, BlueOverRange = false;
+  std::uint64_t MeasuredGeneration = 0;  // the capture buffer the last pass reported
+  // Reads the factors stored for the devices in use and shows them (source readouts,
+  // caption); the next pass applies them to the input rows.
+  void ApplyCalibration();
   // Ranging state of the three meters.
   std::int32_t YellowNeedleX = 0, YellowNeedleDrawnX = 0;
   std::int32_t BlueNeedleX = 0, BlueNeedleDrawnX = 0;
@@ -186,6 +199,11 @@ class TForm1 : public vcl::TForm {
   void digitlnvoltmetrstejnosmrnhozdroje2Click(QObject* Sender);
   void digitlnvoltmetrstdavhozdroje50Hz1Click(QObject* Sender);
   void zobrazitvoltmetrstejnosmrnhozdroje4Click(QObject* Sender);
+  void kalibrace1Click(QObject* Sender);
+
+ signals:
+  // A pass has measured a new capture buffer while the input delivers.
+  void BufferMeasured();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -198,6 +216,10 @@ class TForm1 : public vcl::TForm {
   // Connects every event the window handles: audio buffers, the sound watch, sliders,
   // menu commands and the idle pass.
   void ConnectEvents();
+  QString SourceText() const;
+  void ReadCalibration();
+  void ShowOverRange();
+  QColor YellowTextColour, BlueTextColour;  // the readouts' colours when in range
 };
 
 extern TForm1* Form1;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "generator/Sine.h"
+#include "ui/CalibrationStore.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
 
 namespace ui {
@@ -18,7 +19,16 @@ void SetUpCapture(audioio::TAudioIn& in) {
 
 void SetUpOutput(audioio::TAudioOut& out) { out.SetFrameRate(22050); }
 
-measure::Calibration CalibrationInUse() { return {}; }
+const measure::Calibration& CalibrationInUse::For(const audioio::TAudioIn& in, const audioio::TAudioOut* out) {
+  const std::string source = in.DeviceName(), sink = out ? out->DeviceName() : std::string();
+  if (!read_ || source != source_ || sink != sink_) {
+    calibration_ = LoadCalibration(QString::fromStdString(source), QString::fromStdString(sink));
+    source_ = source;
+    sink_ = sink;
+    read_ = true;
+  }
+  return calibration_;
+}
 
 MeasureLog::MeasureLog(const std::string& path, QWidget* window) : window_(window) {
   open_ = file_.Open(path, measure::CsvHeader());
@@ -27,7 +37,8 @@ MeasureLog::MeasureLog(const std::string& path, QWidget* window) : window_(windo
 
 void MeasureLog::Add(TForm1& f) {
   if (!open_) return;
-  const measure::Calibration calibration = CalibrationInUse();
+  // The window's own factors: the log says "calibrated" exactly when the window does.
+  const measure::Calibration& calibration = f.Calibration;
   measure::Reading reading =
       measure::MeasureBuffer(f.SampleStore, f.AudioIn1->BufferSize(),
                              {f.YellowSamples, f.YellowSquareSums, f.YellowPass},

@@ -21,9 +21,18 @@ void SetUpCapture(audioio::TAudioIn& in);
 // Output: mono 16-bit at 22050 frames/s in the component's default buffers.
 void SetUpOutput(audioio::TAudioOut& out);
 
-// The calibration factors the readings are shown with. Nothing is stored yet, so every
-// factor is empty and the readings are the uncalibrated values.
-measure::Calibration CalibrationInUse();
+// The calibration factors stored for the devices these components use (empty where none
+// is stored: the readings are then the uncalibrated values). `out` may be nullptr when
+// nothing plays. Looked up again only when a device name changes.
+class CalibrationInUse {
+ public:
+  const measure::Calibration& For(const audioio::TAudioIn& in, const audioio::TAudioOut* out);
+
+ private:
+  bool read_ = false;
+  std::string source_, sink_;
+  measure::Calibration calibration_;
+};
 
 // The window's measurement log: one CSV line per capture buffer appended to a file.
 // A file that cannot be opened or written is said once on standard error and once in a

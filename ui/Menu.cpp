@@ -17,7 +17,8 @@ const ui::RowMenu& InstructionsMenu() {
       {{&TForm1::propojtevstupLINEINaLINEOUTnamixnmpultunastavteWAVEMASTERLINEINnamaximum1,
         "na mixážním pultu nastavte posuvné regulátory WAVE a  VOLUME na maximum, zvolte vstup "
         "RECORD LINE IN a nastavte posuvným ovládačem maximum. ",
-        false, nullptr}}};
+        false, nullptr},
+       {&TForm1::kalibrace1, "kalibrace…", false, &TForm1::kalibrace1Click}}};
   return menu;
 }
 

@@ -19,7 +19,7 @@ std::array<MeterRow, 3> MakeRows() {
        meters::kVoltRanges, &TForm1::BlueValue, &TForm1::BlueFace, &TForm1::BlueNeedleX,
        &TForm1::BlueNeedleDrawnX, &TForm1::BlueAnalogOff,
        &measure::kBlueChannel, &TForm1::BlueGain, &TForm1::BlueSamples, &TForm1::BlueSquareSums,
-       &TForm1::BluePass,
+       &TForm1::BluePass, &TForm1::BlueRawValue, &TForm1::BlueOverRange, &measure::Calibration::blue,
        &TForm1::Panel2, {&TForm1::Panel2}, &TForm1::Panel9, nullptr,
        {&TForm1::volba, "volba   &VOLTMETRU ( pravý kanál-modrý )" + Spaces(10), nullptr,
         {{&TForm1::rukovstejnosmrnvoltmetr1, "ručkový střídavý voltmetr ", true,
@@ -31,7 +31,7 @@ std::array<MeterRow, 3> MakeRows() {
        meters::kYellowRanges, &TForm1::YellowValue, &TForm1::YellowFace, &TForm1::YellowNeedleX,
        &TForm1::YellowNeedleDrawnX, &TForm1::YellowAnalogOff,
        &measure::kYellowChannel, &TForm1::YellowGain, &TForm1::YellowSamples, &TForm1::YellowSquareSums,
-       &TForm1::YellowPass,
+       &TForm1::YellowPass, &TForm1::YellowRawValue, &TForm1::YellowOverRange, &measure::Calibration::yellow,
        &TForm1::Panel3, {&TForm1::Panel3}, &TForm1::Panel8, &TForm1::Panel11,
        {&TForm1::Volbamicchpstrojamprmetr1, "volba   &VOLTMETRU ( levý kanál-žlutý )" + Spaces(14), nullptr,
         {{&TForm1::rukovstejnosmrnamprmetr1, "ručkový střídavý voltmetr", true,
@@ -42,7 +42,7 @@ std::array<MeterRow, 3> MakeRows() {
       {"source", &TForm1::Image2, &TForm1::Image4, meters::Hue::Grey, &meters::SourceFace, meters::kSourceNeedle,
        meters::kVoltRanges, &TForm1::SourceValue, &TForm1::SourceFace, &TForm1::SourceNeedleX,
        &TForm1::SourceNeedleDrawnX, &TForm1::SourceAnalogOff,
-       nullptr, nullptr, nullptr, nullptr, nullptr,
+       nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &measure::Calibration::source,
        &TForm1::Panel10, {&TForm1::Panel10, &TForm1::Panel6, &TForm1::Panel5}, &TForm1::Panel1, nullptr,
        {&TForm1::mixnpult1, Spaces(45) + "volba   &ZDROJE ", &TForm1::mixnpult1Click,
         {{&TForm1::zobrazitvoltmetrstejnosmrnhozdroje3, "ručkový voltmetr střídavého zdroje ", false,
@@ -101,13 +101,14 @@ void PaintNeedle(TForm1& form, const MeterRow& row) {
 void Measure(TForm1& form, const MeterRow& row) {
   vcl::TPanel* readout = form.*row.readout;
   if (!form.InputLive()) {
-    form.*row.value = 0;
+    form.*row.value = form.*row.rawValue = 0;
     readout->SetCaption(kNoReading);
     return;
   }
-  form.*row.value = measure::MeasureChannel(*row.channel, form.SampleStore, form.AudioIn1->BufferSize(),
-                                            form.*row.gain, form.*row.samples, form.*row.squareSums,
-                                            form.*row.pass);
+  form.*row.rawValue = measure::MeasureChannel(*row.channel, form.SampleStore, form.AudioIn1->BufferSize(),
+                                               form.*row.gain, form.*row.samples, form.*row.squareSums,
+                                               form.*row.pass);
+  form.*row.value = measure::Calibrated(form.*row.rawValue, form.Calibration.*row.factor);
   readout->SetCaption(QString::fromStdString(measure::ReadoutText(row.channel->readout, form.*row.value)));
 }
 

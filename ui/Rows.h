@@ -11,9 +11,11 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
+#include "measure/Calibration.h"
 #include "measure/Channel.h"
 #include "meters/Face.h"
 #include "meters/Hue.h"
@@ -73,6 +75,10 @@ struct MeterRow {
   measure::ChannelSamples TForm1::*samples;
   measure::SquareSums TForm1::*squareSums;
   measure::PassMemo TForm1::*pass;
+  double TForm1::*rawValue;  // the value before the user's calibration factor
+  bool TForm1::*overRange;   // the newest capture buffer clipped this channel
+  // The user's calibration factor of the row (the source row's scales its set voltage).
+  std::optional<double> measure::Calibration::*factor;
 
   // Panels: the readout that shows the row's value in digits, every digital readout the
   // row's commands can show, the unit box beside the needle meter and the unit label in it

@@ -61,6 +61,9 @@ class DevicesTest : public QObject {
     QVERIFY2(form.AudioIn1->Running() && form.AudioOut1->Running(), form.AudioIn1->ErrorText().c_str());
     QCOMPARE(DeviceOf("source-outputs", "KAVOLT – měření"), source);
     QCOMPARE(DeviceOf("sink-inputs", "KAVOLT – generátor"), sink);
+    // The components name the same devices (calibration is kept under these names).
+    QCOMPARE(QString::fromStdString(form.AudioIn1->DeviceName()), source);
+    QCOMPARE(QString::fromStdString(form.AudioOut1->DeviceName()), sink);
     const QString outputs = Pactl({"list", "source-outputs"}), inputs = Pactl({"list", "sink-inputs"});
     QVERIFY(outputs.contains("media.role = \"production\""));
     QVERIFY(inputs.contains("media.role = \"test\""));

@@ -256,6 +256,55 @@ class MeasureTest : public QObject {
     QCOMPARE(OverRange(kYellowChannel, store, bytes), yellowOver);
   }
 
+  // When a factor may be taken from the readings of the buffers and a true value, and
+  // which factor; the limits are where a reading stops being one to calibrate on.
+  void inputFactor_data() {
+    QTest::addColumn<double>("trueVolts");
+    QTest::addColumn<std::vector<double>>("readings");  // millivolts
+    QTest::addColumn<bool>("clipped");
+    QTest::addColumn<int>("refusal");  // Refusal
+    QTest::addColumn<double>("factor");
+    const auto r = [](Refusal x) { return static_cast<int>(x); };
+    const std::vector<double> steady{500, 501, 499, 500};
+    QTest::newRow("steady") << 0.75 << steady << false << r(Refusal::None) << 1.5;
+    QTest::newRow("true equals shown") << 0.5 << steady << false << r(Refusal::None) << 1.0;
+    QTest::newRow("clipped") << 0.75 << steady << true << r(Refusal::Clipped) << 0.0;
+    QTest::newRow("zero volts") << 0.0 << steady << false << r(Refusal::NotPositive) << 0.0;
+    QTest::newRow("negative volts") << -0.5 << steady << false << r(Refusal::NotPositive) << 0.0;
+    QTest::newRow("not a number") << std::nan("") << steady << false << r(Refusal::NotPositive) << 0.0;
+    QTest::newRow("just under 20 times") << 9.99 << steady << false << r(Refusal::None) << 19.98;
+    QTest::newRow("1000 times off") << 500.0 << steady << false << r(Refusal::TooFarOff) << 0.0;
+    QTest::newRow("1000 times under") << 0.0005 << steady << false << r(Refusal::TooFarOff) << 0.0;
+    QTest::newRow("silence") << 0.5 << std::vector<double>{0, 0, 0, 0} << false << r(Refusal::TooSmall) << 0.0;
+    QTest::newRow("noise floor") << 0.5 << std::vector<double>{14, 14, 14, 14} << false << r(Refusal::TooSmall)
+                                 << 0.0;
+    QTest::newRow("no buffers") << 0.5 << std::vector<double>{} << false << r(Refusal::TooSmall) << 0.0;
+    QTest::newRow("one buffer 5 % off") << 0.5 << std::vector<double>{500, 500, 500, 525} << false
+                                        << r(Refusal::Unsteady) << 0.0;
+    QTest::newRow("within 3 %") << 0.5 << std::vector<double>{490, 510, 500, 500} << false << r(Refusal::None)
+                                << 1.0;
+  }
+  void inputFactor() {
+    QFETCH(double, trueVolts);
+    QFETCH(std::vector<double>, readings);
+    QFETCH(bool, clipped);
+    QFETCH(int, refusal);
+    QFETCH(double, factor);
+    double taken = 0;
+    QCOMPARE(static_cast<int>(InputFactor(trueVolts, readings, clipped, taken)), refusal);
+    QCOMPARE(taken, factor);
+  }
+
+  void sourceFactorAndText() {
+    double factor = 0;
+    QCOMPARE(SourceFactor(0.35, 175, factor), Refusal::None);
+    QCOMPARE(factor, 2.0);
+    QCOMPARE(SourceFactor(0.35, 0, factor), Refusal::TooSmall);
+    QCOMPARE(SourceFactor(350, 175, factor), Refusal::TooFarOff);
+    QCOMPARE(SourceReadoutText(349.6), std::string("0.35 V"));
+    QCOMPARE(SourceReadoutText(12346), std::string("12.35 V"));
+  }
+
   void captureCopySignExtends() {
     const std::uint8_t bytes[] = {0xff, 0xff, 0x00, 0x80, 0xff, 0x7f, 0x01, 0x00};
     Store store;

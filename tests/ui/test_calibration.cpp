@@ -1,0 +1,323 @@
+// Calibration end to end inside the process: factors kept per device in a settings file
+// of the test's own, applied to the window's values, captions and source readouts; the
+// dialog driven by keyboard and buttons, with every input it must refuse; the over-range
+// mark of a row that the card clipped.
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <bit>
+#include <cmath>
+#include <functional>
+
+#include "audioio/InProcessDevice.h"
+#include "measure/Calibration.h"
+#include "meters/Ranging.h"
+#include "tests/TestMain.h"
+#include "ui/CalibrationDialog.h"
+#include "ui/CalibrationStore.h"
+#include "ui/D_L_R_G_Z_U_Up.h"
+
+using audioio::Direction;
+using audioio::InProcessDevice;
+using ui::Factor;
+
+namespace {
+
+const QString kSource = "alsa_input.usb-Card/1 analog", kSink = "alsa_output.usb-Card/1 analog";
+
+// One capture buffer (44100 bytes, stereo) with a sine on each channel: the first sample
+// of a frame goes to the blue row, the second to the yellow row.
+using SampleOf = std::function<std::int16_t(int frame)>;
+SampleOf Sine(double amplitude) {
+  return [=](int n) { return static_cast<std::int16_t>(std::lround(amplitude * std::sin(n * 0.0142))); };
+}
+SampleOf Square(int period) {
+  return [=](int n) { return static_cast<std::int16_t>(n % period < period / 2 ? 32767 : -32768); };
+}
+const SampleOf kSilence = [](int) { return std::int16_t{0}; };
+
+// Hands the window one capture buffer and lets it run its pass over it.
+void Feed(TForm1& form, const SampleOf& blue, const SampleOf& yellow) {
+  std::vector<std::int16_t> buffer(22050);
+  for (int i = 0; i < 22050; i += 2) {
+    buffer[i] = blue(i / 2);
+    buffer[i + 1] = yellow(i / 2);
+  }
+  InProcessDevice::Capturing()->Capture(buffer);
+  QCoreApplication::processEvents();
+  bool done = false;
+  form.MyIdleEvent(nullptr, done);
+}
+
+bool SaysCalibrated(const TForm1& form) { return form.Caption().endsWith("   kalibrováno"); }
+
+QStringList StoredKeys() {
+  return QSettings(QSettings::IniFormat, QSettings::UserScope, "kavolt", "kavolt").allKeys();
+}
+
+ui::CalibrationDialog* OpenDialog(TForm1& form) {
+  form.kalibrace1->Click();
+  auto* dialog = form.findChild<ui::CalibrationDialog*>();
+  return dialog;
+}
+
+}  // namespace
+
+class CalibrationTest : public QObject {
+  Q_OBJECT
+  QTemporaryDir config_;
+
+ private slots:
+  void initTestCase() {
+    qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
+    InProcessDevice::Install();
+    // The settings the tests write are in the temporary folder, never the user's.
+    QVERIFY(QSettings(QSettings::IniFormat, QSettings::UserScope, "kavolt", "kavolt")
+                .fileName()
+                .startsWith(config_.path() + '/'));
+  }
+  void init() {
+    QSettings(QSettings::IniFormat, QSettings::UserScope, "kavolt", "kavolt").clear();
+    InProcessDevice::SetDeviceName(Direction::Capture, kSource.toStdString());
+    InProcessDevice::SetDeviceName(Direction::Playback, kSink.toStdString());
+  }
+
+  // Each device keeps its own factors; names with "/" and spaces are kept apart, and a
+  // damaged value counts as none.
+  void storedFactorsPerDevice_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("sink");
+    QTest::addColumn<double>("yellow");  // 0: none
+    QTest::addColumn<double>("blue");
+    QTest::addColumn<double>("generator");
+    QTest::newRow("USB card") << kSource << kSink << 1.25 << 0.8 << 2.0;
+    QTest::newRow("built-in card") << "alsa_input.pci-0000_00_1f.3.analog-stereo" << "alsa_output.pci" << 1.5
+                                   << 0.0 << 0.0;
+    QTest::newRow("USB input, built-in output") << kSource << "alsa_output.pci" << 1.25 << 0.8 << 0.0;
+    QTest::newRow("a prefix of a stored name") << "alsa_input.usb-Card" << "alsa_output.usb-Card" << 0.0 << 0.0
+                                               << 0.0;
+    QTest::newRow("damaged values") << "broken" << "broken" << 0.0 << 0.0 << 0.0;
+    QTest::newRow("unnamed devices") << "" << "" << 0.0 << 0.0 << 3.0;
+  }
+  void storedFactorsPerDevice() {
+    ui::StoreFactor(Factor::Yellow, kSource, 1.25);
+    ui::StoreFactor(Factor::Blue, kSource, 0.8);
+    ui::StoreFactor(Factor::Source, kSink, 2.0);
+    ui::StoreFactor(Factor::Yellow, "alsa_input.pci-0000_00_1f.3.analog-stereo", 1.5);
+    ui::StoreFactor(Factor::Source, "", 3.0);
+    {
+      QSettings settings(QSettings::IniFormat, QSettings::UserScope, "kavolt", "kavolt");
+      settings.setValue("capture/broken/yellow", "abc");
+      settings.setValue("capture/broken/blue", 1000.0);
+      settings.setValue("playback/broken/source", -1.0);
+    }
+    QFETCH(QString, source);
+    QFETCH(QString, sink);
+    QFETCH(double, yellow);
+    QFETCH(double, blue);
+    QFETCH(double, generator);
+    const measure::Calibration c = ui::LoadCalibration(source, sink);
+    QCOMPARE(c.yellow.value_or(0), yellow);
+    QCOMPARE(c.blue.value_or(0), blue);
+    QCOMPARE(c.source.value_or(0), generator);
+  }
+
+  // The factor multiplies the value the pass gives; readouts, needles and the caption
+  // follow. With nothing stored the value is the measured one, bit for bit.
+  void factorsInTheWindow_data() {
+    QTest::addColumn<double>("yellow");  // 0: none stored
+    QTest::addColumn<double>("blue");
+    QTest::addColumn<double>("generator");
+    QTest::newRow("nothing stored") << 0.0 << 0.0 << 0.0;
+    QTest::newRow("yellow only") << 2.0 << 0.0 << 0.0;
+    QTest::newRow("blue only") << 0.0 << 0.5 << 0.0;
+    QTest::newRow("generator only") << 0.0 << 0.0 << 1.5;
+    QTest::newRow("all three") << 1.1 << 0.9 << 0.75;
+  }
+  void factorsInTheWindow() {
+    QFETCH(double, yellow);
+    QFETCH(double, blue);
+    QFETCH(double, generator);
+    if (yellow) ui::StoreFactor(Factor::Yellow, kSource, yellow);
+    if (blue) ui::StoreFactor(Factor::Blue, kSource, blue);
+    if (generator) ui::StoreFactor(Factor::Source, kSink, generator);
+    TForm1 form;
+    Feed(form, Sine(12000), Sine(6000));
+    const double yellowExpected = yellow ? form.YellowRawValue * yellow : form.YellowRawValue;
+    const double blueExpected = blue ? form.BlueRawValue * blue : form.BlueRawValue;
+    QCOMPARE(std::bit_cast<std::uint64_t>(form.YellowValue), std::bit_cast<std::uint64_t>(yellowExpected));
+    QCOMPARE(std::bit_cast<std::uint64_t>(form.BlueValue), std::bit_cast<std::uint64_t>(blueExpected));
+    QCOMPARE(form.Panel3->Caption(), QString::fromStdString(measure::ReadoutText(measure::Readout::Millivolts, yellowExpected)));
+    QCOMPARE(form.Panel2->Caption(), QString::fromStdString(measure::ReadoutText(measure::Readout::Volts, blueExpected)));
+    QCOMPARE(form.YellowNeedleX, meters::NeedleTarget(meters::FindRange(meters::kYellowRanges, yellowExpected), yellowExpected));
+    const double source = meters::SourceValue(form.Amplitude);
+    QCOMPARE(form.SourceValue, generator ? source * generator : source);
+    QCOMPARE(form.Panel10->Caption(), generator ? QString::fromStdString(measure::SourceReadoutText(source * generator))
+                                                : QString(" 0.18 V").trimmed());
+    QCOMPARE(form.Panel6->Caption(), form.Panel10->Caption());
+    QCOMPARE(SaysCalibrated(form), yellow || blue || generator);
+  }
+
+  // Calibrate by keyboard, restart the window with the same settings: it reads true
+  // volts; the factory values bring back the measured ones.
+  void calibrateRestartAndReset() {
+    double before = 0;
+    {
+      TForm1 form;
+      Feed(form, kSilence, Sine(10000));
+      before = form.YellowRawValue;
+      ui::CalibrationDialog* dialog = OpenDialog(form);
+      QVERIFY(dialog);
+      QTest::keyClicks(dialog->yellow.trueVolts, "0,5");
+      QTest::keyClick(dialog->yellow.trueVolts, Qt::Key_Return);
+      QVERIFY(dialog->Measuring());
+      for (int i = 0; i < ui::CalibrationDialog::kBuffersTaken; ++i) Feed(form, kSilence, Sine(10000));
+      QVERIFY(!dialog->Measuring());
+      QVERIFY2(dialog->message->text().startsWith("Žlutý kanál kalibrován"), qPrintable(dialog->message->text()));
+      Feed(form, kSilence, Sine(10000));
+      QCOMPARE(form.YellowValue, 500.0);
+      QVERIFY(SaysCalibrated(form));
+    }
+    {
+      TForm1 form;
+      Feed(form, kSilence, Sine(10000));
+      QCOMPARE(form.YellowRawValue, before);
+      QCOMPARE(form.YellowValue, 500.0);
+      QCOMPARE(form.Panel3->Caption(), QString("500.0 mV"));
+      QVERIFY(SaysCalibrated(form));
+      ui::CalibrationDialog* dialog = OpenDialog(form);
+      dialog->factory->click();
+      QVERIFY(StoredKeys().isEmpty());
+      Feed(form, kSilence, Sine(10000));
+      QCOMPARE(std::bit_cast<std::uint64_t>(form.YellowValue), std::bit_cast<std::uint64_t>(before));
+      QVERIFY(!SaysCalibrated(form));
+    }
+  }
+
+  void sourceCalibration() {
+    TForm1 form;
+    ui::CalibrationDialog* dialog = OpenDialog(form);
+    dialog->source.trueVolts->setText("0.35 V");
+    dialog->source.calibrate->click();
+    Feed(form, kSilence, kSilence);
+    QCOMPARE(form.Panel10->Caption(), QString("0.35 V"));
+    QCOMPARE(form.SourceValue, 350.0);
+    QVERIFY(SaysCalibrated(form));
+  }
+
+  // Everything the dialog must refuse: a clear message, nothing stored.
+  void refusals_data() {
+    QTest::addColumn<int>("row");  // Factor
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<SampleOf>("signal");  // on the row's channel, for each buffer
+    QTest::addColumn<int>("amplitude");    // the generator's
+    QTest::addColumn<QString>("message");
+    const int y = static_cast<int>(Factor::Yellow), b = static_cast<int>(Factor::Blue),
+              s = static_cast<int>(Factor::Source);
+    QTest::newRow("empty") << y << "" << Sine(10000) << 3000 << "Zadejte napětí";
+    QTest::newRow("text") << b << "pět" << Sine(10000) << 3000 << "„pět“ není číslo";
+    QTest::newRow("zero") << y << "0" << Sine(10000) << 3000 << "větší než nula";
+    QTest::newRow("negative") << b << "-0,5" << Sine(10000) << 3000 << "větší než nula";
+    QTest::newRow("1000 times off") << y << "500" << Sine(10000) << 3000 << "dvacetkrát";
+    QTest::newRow("clipped") << b << "1" << Square(100) << 3000 << "přebuzený";
+    QTest::newRow("silent") << y << "0,5" << kSilence << 3000 << "příliš slabý";
+    QTest::newRow("unsteady") << y << "0,5"
+                              << SampleOf([](int n) { return static_cast<std::int16_t>(n < 5000 ? n % 2000 * 5 : 0); })
+                              << 3000 << "kolísá";
+    QTest::newRow("source 1000 times off") << s << "180" << kSilence << 3000 << "dvacetkrát";
+    QTest::newRow("source muted") << s << "0,2" << kSilence << 0 << "ztlumený";
+  }
+  void refusals() {
+    QFETCH(int, row);
+    QFETCH(QString, typed);
+    QFETCH(SampleOf, signal);
+    QFETCH(int, amplitude);
+    QFETCH(QString, message);
+    TForm1 form;
+    form.TrackBar1->SetPosition(amplitude);
+    const auto factor = static_cast<Factor>(row);
+    // An unsteady signal changes from one buffer to the next: every other buffer silent.
+    int buffer = 0;
+    const bool unsteady = QString(QTest::currentDataTag()) == "unsteady";
+    auto feed = [&] {
+      const SampleOf now = unsteady && buffer++ % 2 ? Sine(10000) : signal;
+      Feed(form, factor == Factor::Blue ? now : kSilence, factor == Factor::Yellow ? now : kSilence);
+    };
+    feed();
+    ui::CalibrationDialog* dialog = OpenDialog(form);
+    const ui::CalibrationDialog::Row& r =
+        factor == Factor::Yellow ? dialog->yellow : factor == Factor::Blue ? dialog->blue : dialog->source;
+    r.trueVolts->setText(typed);
+    r.calibrate->click();
+    for (int i = 0; i < ui::CalibrationDialog::kBuffersTaken && dialog->Measuring(); ++i) feed();
+    QVERIFY(!dialog->Measuring());
+    QVERIFY2(dialog->message->text().contains(message), qPrintable(dialog->message->text()));
+    QVERIFY(StoredKeys().isEmpty());
+    QVERIFY(!form.Calibration.Any());
+    QVERIFY(!SaysCalibrated(form));
+  }
+
+  // No buffer comes: the dialog gives up after its wait instead of measuring forever.
+  void noInputGivesUp() {
+    TForm1 form;
+    ui::CalibrationDialog* dialog = OpenDialog(form);
+    dialog->blue.trueVolts->setText("1");
+    dialog->blue.calibrate->click();
+    QVERIFY(dialog->Measuring());
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->Measuring(), ui::CalibrationDialog::kWaitMs + 2000);
+    QVERIFY(dialog->message->text().contains("nepřichází zvuk"));
+    QVERIFY(StoredKeys().isEmpty());
+  }
+
+  // With KAVOLT_SHOTS set to a folder, the dialog after a refusal is saved there.
+  void dialogPicture() {
+    const QString shots = qEnvironmentVariable("KAVOLT_SHOTS");
+    if (shots.isEmpty()) QSKIP("KAVOLT_SHOTS not set");
+    TForm1 form;
+    Feed(form, Sine(12000), Square(100));
+    ui::CalibrationDialog* dialog = OpenDialog(form);
+    dialog->yellow.trueVolts->setText("1,2");
+    dialog->yellow.calibrate->click();
+    for (int i = 0; i < ui::CalibrationDialog::kBuffersTaken; ++i) Feed(form, Sine(12000), Square(100));
+    QCoreApplication::processEvents();
+    QVERIFY(dialog->grab().save(shots + "/calibration-dialog.png"));
+  }
+
+  // Every field is labelled for the keyboard (a label with its access key points to it)
+  // and named for screen readers.
+  void dialogFieldsAreLabelled() {
+    TForm1 form;
+    ui::CalibrationDialog* dialog = OpenDialog(form);
+    for (const auto* row : {&dialog->yellow, &dialog->blue, &dialog->source}) {
+      bool labelled = false;
+      for (QLabel* label : dialog->findChildren<QLabel*>())
+        if (label->buddy() == row->trueVolts && label->text().contains('&')) labelled = true;
+      QVERIFY(labelled);
+      QVERIFY(!row->trueVolts->accessibleName().isEmpty());
+      QVERIFY(row->calibrate->accessibleName().startsWith("Kalibrovat "));
+    }
+  }
+
+  // A clipped row turns its readout and unit letters red; the other row stays as it was,
+  // and the mark leaves with the next buffer within range.
+  void overRangeMarksOnlyTheClippedRow() {
+    TForm1 form;
+    const QColor yellow = form.Panel3->FontColor(), blue = form.Panel2->FontColor();
+    Feed(form, Sine(10000), Square(100));
+    QCOMPARE(form.Panel3->FontColor(), QColor(Qt::red));
+    QCOMPARE(form.Panel11->FontColor(), QColor(Qt::red));
+    QCOMPARE(form.Panel3->accessibleDescription(), QString("přebuzeno"));
+    QCOMPARE(form.Panel2->FontColor(), blue);
+    QCOMPARE(form.Panel12->FontColor(), blue);
+    Feed(form, Sine(10000), Sine(10000));
+    QCOMPARE(form.Panel3->FontColor(), yellow);
+    QCOMPARE(form.Panel11->FontColor(), yellow);
+    QCOMPARE(form.Panel3->accessibleDescription(), QString());
+  }
+};
+
+KAVOLT_TEST_MAIN(CalibrationTest)
+#include "test_calibration.moc"

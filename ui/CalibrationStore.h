@@ -1,0 +1,26 @@
+// The calibration factors the user keeps, in the user's configuration folder
+// (QSettings, INI: kavolt/kavolt.ini under XDG_CONFIG_HOME), one set per device: the
+// input rows' factors under the sound server's name of the capture source, the source
+// factor under the name of the output sink. So a USB card and the built-in card each
+// keep their own, and a device with nothing stored reads as it always has.
+// Thread: window thread only.
+#pragma once
+
+#include <QString>
+
+#include "measure/Calibration.h"
+
+namespace ui {
+
+enum class Factor { Yellow, Blue, Source };
+
+// The factors stored for this capture source and output sink; a stored value that is
+// not a usable factor (a damaged file) counts as none.
+measure::Calibration LoadCalibration(const QString& source, const QString& sink);
+// Stores one factor for the device it belongs to (the source for the input rows, the
+// sink for the generator).
+void StoreFactor(Factor factor, const QString& device, double value);
+// Removes every factor stored for this source and sink.
+void ForgetCalibration(const QString& source, const QString& sink);
+
+}  // namespace ui
