@@ -2,9 +2,10 @@
 // that names what is wrong, or gives a run plan that keeps every promise of the plan
 // (values in their ranges, options only where their mode takes them).
 //
-// The input is split into arguments at each 0 byte. An argument whose first byte is
-// 1 .. the size of kWords starts with that known word, so that the fuzzer reaches
-// combinations of options and values quickly.
+// The input is split into arguments at each 0 byte. Byte 0xff followed by k stands
+// for kWords[k % size] (0xff twice for the byte itself), so that the fuzzer reaches
+// options, their combinations and the edges of every range quickly, e.g.
+// "--generate" "32768" "," "50".
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -14,9 +15,10 @@
 
 namespace {
 
-const char* const kWords[] = {"--help", "-h",      "--version", "--measure", "--csv",      "--text",
-                              "--log",  "--count", "--seconds", "--generate", "3000,50", "1", "0.25",
-                              "-1",     ""};
+const char* const kWords[] = {
+    "--help", "-h",   "--version", "--measure", "--csv", "--text", "--log", "--count", "--seconds",
+    "--generate", ",", "0", "1", "-1", "19", "20", "50", "999", "1000", "32767", "32768", "0.25",
+    "1e9", "1e10", "1e-300", "nan", "inf", "9223372036854775807", "9223372036854775808"};
 constexpr std::size_t kWordCount = sizeof kWords / sizeof kWords[0];
 
 void Require(bool promise) {
@@ -33,18 +35,15 @@ bool Given(const std::vector<std::string>& arguments, const char* word) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<std::string> arguments(1);
-  bool first = true;  // at the first byte of an argument
   for (std::size_t i = 0; i < size; ++i) {
     if (data[i] == 0) {
       arguments.emplace_back();
-      first = true;
-      continue;
-    }
-    if (first && data[i] <= kWordCount)
-      arguments.back() = kWords[data[i] - 1];
-    else
+    } else if (data[i] == 0xff && i + 1 < size && data[i + 1] != 0xff) {
+      arguments.back() += kWords[data[++i] % kWordCount];
+    } else {
       arguments.back() += static_cast<char>(data[i]);
-    first = false;
+      if (data[i] == 0xff) ++i;
+    }
   }
   if (size == 0) arguments.clear();
 
