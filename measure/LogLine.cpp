@@ -1,6 +1,7 @@
 #include "measure/LogLine.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 
@@ -45,11 +46,16 @@ namespace {
 // Value in the given unit with `decimals` digits, halves to even, built from integers.
 // The factor from millivolts to the last digit is taken first (1 for volts with three
 // decimals), so that a value on a half is not moved off it by a division.
+// A value that is not a number, infinite, or beyond the 64-bit count of last digits
+// (a fault before the writer, never a reading) leaves the field empty: rounding it
+// would give digits that look like a measurement.
 std::string Number(double millivolts, long double perUnit, int decimals) {
   long double factor = 1;
   for (int i = 0; i < decimals; ++i) factor *= 10;
   factor /= perUnit;
-  return kavolt::FixedText(kavolt::Round(static_cast<long double>(millivolts) * factor), decimals, 0);
+  const long double digits = static_cast<long double>(millivolts) * factor;
+  if (!(std::fabs(digits) < 0x1p62L)) return {};
+  return kavolt::FixedText(kavolt::Round(digits), decimals, 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "measure/LogFile.h"
@@ -56,6 +57,35 @@ class LogLineTest : public QObject {
       r.frequencyHz = 50;
     }
     QCOMPARE(QString::fromStdString(measure::CsvLine(kTime, r)), line);
+  }
+
+  // A value that cannot be a reading leaves its own field empty; the rest of the line,
+  // the time and the flags included, is written as always.
+  void csvLineUnwritableValue_data() {
+    QTest::addColumn<double>("yellow");
+    QTest::addColumn<double>("blue");
+    QTest::addColumn<double>("source");
+    QTest::addColumn<QString>("fields");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("NaN yellow") << nan << 2.0 << 180.0 << ",0.002,0.180,";
+    QTest::newRow("NaN blue") << 1.0 << -nan << 180.0 << "1.00,,0.180,";
+    QTest::newRow("infinite blue") << 1.0 << inf << 180.0 << "1.00,,0.180,";
+    QTest::newRow("minus infinite source") << 1.0 << 2.0 << -inf << "1.00,0.002,,";
+    QTest::newRow("1e300 yellow") << 1e300 << 2.0 << 180.0 << ",0.002,0.180,";
+    QTest::newRow("-1e300 source") << 1.0 << 2.0 << -1e300 << "1.00,0.002,,";
+    // The largest that still fits is written in full; one order more is not.
+    QTest::newRow("1e16 mV yellow") << 1e16 << 2.0 << 180.0 << "10000000000000000.00,0.002,0.180,";
+    QTest::newRow("1e17 mV yellow") << 1e17 << 2.0 << 180.0 << ",0.002,0.180,";
+  }
+  void csvLineUnwritableValue() {
+    QFETCH(double, yellow);
+    QFETCH(double, blue);
+    QFETCH(double, source);
+    QFETCH(QString, fields);
+    const Reading r{yellow, blue, source, 50, true, false, true};
+    QCOMPARE(QString::fromStdString(measure::CsvLine(kTime, r)),
+             "2026-03-07T09:05:02.045," + fields + "50,1,0,1\n");
   }
 
   void headerNamesEveryField() {
