@@ -184,12 +184,12 @@ bool PulseBackend::Start(std::string& error) {
     return false;
   }
   pa_threaded_mainloop_lock(loop_);
-  const pa_sample_spec spec{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(format_.frameRate),
+  const pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(format_.frameRate),
                             static_cast<std::uint8_t>(format_.channels)};
   pa_proplist* properties = pa_proplist_new();
   pa_proplist_sets(properties, PA_PROP_MEDIA_NAME, StreamName(format_.direction));
   pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, StreamRole(format_.direction));
-  stream_ = pa_stream_new_with_proplist(context_, StreamName(format_.direction), &spec, nullptr, properties);
+  stream_ = pa_stream_new_with_proplist(context_, StreamName(format_.direction), &sampleFormat, nullptr, properties);
   pa_proplist_free(properties);
   bool ok = stream_ != nullptr;
   if (ok) {
