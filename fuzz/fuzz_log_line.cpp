@@ -12,22 +12,9 @@
 #include <vector>
 
 #include "measure/LogLine.h"
+#include "fuzz/FuzzInput.h"
 
 namespace {
-
-struct Input {
-  const std::uint8_t* data;
-  std::size_t size;
-  template <class T>
-  T Take() {
-    T value{};
-    const std::size_t n = size < sizeof(T) ? size : sizeof(T);
-    std::memcpy(&value, data, n);
-    data += n;
-    size -= n;
-    return value;
-  }
-};
 
 void Require(bool promise) {
   if (!promise) std::abort();

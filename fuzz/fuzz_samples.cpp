@@ -9,22 +9,9 @@
 
 #include "generator/Sine.h"
 #include "measure/Channel.h"
+#include "fuzz/FuzzInput.h"
 
 namespace {
-
-struct Input {
-  const std::uint8_t* data;
-  std::size_t size;
-  template <class T>
-  T Take() {
-    T value{};
-    const std::size_t n = size < sizeof(T) ? size : sizeof(T);
-    std::memcpy(&value, data, n);
-    data += n;
-    size -= n;
-    return value;
-  }
-};
 
 measure::Store gStore;
 measure::ChannelSamples gYellow{}, gBlue{};

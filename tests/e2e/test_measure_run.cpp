@@ -10,23 +10,13 @@
 #include <csignal>
 
 #include "measure/LogLine.h"
+#include "tests/ExpectedReadings.h"
 #include "tests/SoundServer.h"
 #include "tests/TestMain.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
 
 namespace {
 
-// Gain of the smoothing y += (x - y) / d at f Hz for 44100 frames per second.
-double FilterGain(int d, double hertz) {
-  const double w = 2 * M_PI * hertz / 44100;
-  const std::complex<double> h = (1.0 / d) / (1.0 - (1.0 - 1.0 / d) * std::exp(std::complex<double>(0, -w)));
-  return std::abs(h);
-}
-// A sine of amplitude A on a channel gives R = A/2 times the filter's gain.
-double ExpectedYellow(double amplitude, double hertz) { return amplitude / 2 * FilterGain(2, hertz) * 0.066752; }
-double ExpectedBlue(double amplitude, double hertz) {
-  return std::fabs(amplitude / 2 * FilterGain(4, hertz) * 1.62288 - 80) / 24;
-}
 bool Near(double actual, double expected, double tolerance) {
   return std::fabs(actual - expected) <= tolerance * expected;
 }
@@ -108,8 +98,8 @@ class MeasureRunTest : public QObject {
     QString yellowCaption, blueCaption;
     {
       TForm1 form;
-      QVERIFY(testsound::WaitFor([&] { return Near(form.YellowValue, ExpectedYellow(16383.5, 100), 0.02) &&
-                                              Near(form.BlueValue, ExpectedBlue(8191.75, 300), 0.02); }, 15000));
+      QVERIFY(testsound::WaitFor([&] { return Near(form.YellowValue, expected::Yellow(16383.5, 100), 0.02) &&
+                                              Near(form.BlueValue, expected::Blue(8191.75, 300), 0.02); }, 15000));
       testsound::WaitFor([] { return false; }, 600);  // a further buffer of the steady sine
       yellow = form.YellowValue;
       blue = form.BlueValue;
@@ -145,13 +135,13 @@ class MeasureRunTest : public QObject {
     for (int i = 14; i < run.lines.size(); ++i) {
       Line line;
       QVERIFY2(Parse(run.lines[i], line), qPrintable(run.lines[i]));
-      QVERIFY2(Near(line.yellowMv, ExpectedYellow(3000, 50), 0.02), qPrintable(run.lines[i]));
-      QVERIFY2(Near(line.blueV * 1000, ExpectedBlue(3000, 50), 0.03), qPrintable(run.lines[i]));
+      QVERIFY2(Near(line.yellowMv, expected::Yellow(3000, 50), 0.02), qPrintable(run.lines[i]));
+      QVERIFY2(Near(line.blueV * 1000, expected::Blue(3000, 50), 0.03), qPrintable(run.lines[i]));
       QCOMPARE(line.source, QString("0.180"));
       QCOMPARE(line.frequency, QString("50"));
     }
-    qInfo("loopback: %s (expected %.3f mV, %.3f mV)", qPrintable(run.lines.last()), ExpectedYellow(3000, 50),
-          ExpectedBlue(3000, 50));
+    qInfo("loopback: %s (expected %.3f mV, %.3f mV)", qPrintable(run.lines.last()), expected::Yellow(3000, 50),
+          expected::Blue(3000, 50));
   }
 
   // The window with --log killed mid-run: every complete line parses, at most the last

@@ -7,24 +7,12 @@
 
 #include "common/Numeric.h"
 #include "meters/Ranging.h"
+#include "tests/ExpectedReadings.h"
 #include "tests/SoundServer.h"
 #include "tests/TestMain.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
 
 namespace {
-
-// Gain of the smoothing y += (x - y) / d at f Hz for 44100 frames per second.
-double FilterGain(int d, double hertz) {
-  const double w = 2 * M_PI * hertz / 44100;
-  const std::complex<double> h = (1.0 / d) / (1.0 - (1.0 - 1.0 / d) * std::exp(std::complex<double>(0, -w)));
-  return std::abs(h);
-}
-
-// A sine of amplitude A on a channel gives R = A/2 times the filter's gain.
-double ExpectedYellow(double amplitude, double hertz) { return amplitude / 2 * FilterGain(2, hertz) * 0.066752; }
-double ExpectedBlue(double amplitude, double hertz) {
-  return std::fabs(amplitude / 2 * FilterGain(4, hertz) * 1.62288 - 80) / 24;
-}
 
 void CheckNeedle(std::span<const meters::RangeRow> table, double value, std::int32_t x) {
   QCOMPARE(x, meters::NeedleTarget(meters::FindRange(table, value), value));
@@ -45,7 +33,7 @@ class WindowSoundTest : public QObject {
     TForm1 form;
     // Silence comes first; wait for buffers that carry the sine from end to end (a
     // buffer with a gap, as a busy server may deliver one, reads lower and is passed by).
-    const double yellowExpected = ExpectedYellow(3000, 50), blueExpected = ExpectedBlue(3000, 50);
+    const double yellowExpected = expected::Yellow(3000, 50), blueExpected = expected::Blue(3000, 50);
     QVERIFY2(testsound::WaitFor([&] { return Near(form.YellowValue, yellowExpected, 0.02) &&
                                              Near(form.BlueValue, blueExpected, 0.02); }, 15000),
              qPrintable(QString("%1 %2").arg(form.YellowValue).arg(form.BlueValue)));
@@ -57,7 +45,7 @@ class WindowSoundTest : public QObject {
     QCOMPARE(form.Panel3->Caption(),
              QString::number(kavolt::Round(form.YellowValue * 10.0L) / 10.0, 'f', 1) + " mV");
     qInfo("loopback: yellow %.3f mV (x %d), blue %.3f mV (x %d); expected %.3f and %.3f", form.YellowValue,
-          form.YellowNeedleX, form.BlueValue, form.BlueNeedleX, ExpectedYellow(3000, 50), ExpectedBlue(3000, 50));
+          form.YellowNeedleX, form.BlueValue, form.BlueNeedleX, expected::Yellow(3000, 50), expected::Blue(3000, 50));
   }
 
   void knownStereoSignal() {
@@ -78,8 +66,8 @@ class WindowSoundTest : public QObject {
     std::int32_t yellowX = 0, blueX = 0;
     {
       TForm1 form;
-      measured = testsound::WaitFor([&] { return Near(form.YellowValue, ExpectedYellow(16383.5, 100), 0.02) &&
-                                                 Near(form.BlueValue, ExpectedBlue(8191.75, 300), 0.02); },
+      measured = testsound::WaitFor([&] { return Near(form.YellowValue, expected::Yellow(16383.5, 100), 0.02) &&
+                                                 Near(form.BlueValue, expected::Blue(8191.75, 300), 0.02); },
                                     15000);
         yellow = form.YellowValue;
       blue = form.BlueValue;
@@ -90,7 +78,7 @@ class WindowSoundTest : public QObject {
     pacat.waitForFinished();
     QVERIFY(testsound::SetDefaultSource("kavolt_loop_in"));
     QVERIFY(measured);
-    const double expectedYellow = ExpectedYellow(16383.5, 100), expectedBlue = ExpectedBlue(8191.75, 300);
+    const double expectedYellow = expected::Yellow(16383.5, 100), expectedBlue = expected::Blue(8191.75, 300);
     qInfo("stereo: yellow %.3f mV (x %d), blue %.3f mV (x %d); expected %.3f and %.3f", yellow, yellowX, blue,
           blueX, expectedYellow, expectedBlue);
     QVERIFY2(Near(yellow, expectedYellow, 0.02), qPrintable(QString::number(yellow)));
