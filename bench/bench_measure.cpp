@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "measure/Channel.h"
+#include "bench/BenchCapture.h"
 
 namespace {
 
@@ -15,14 +16,8 @@ struct Fixture {
   measure::ChannelSamples yellow{}, blue{};
   measure::SquareSums yellowSums{}, blueSums{};
   measure::PassMemo yellowMemo, blueMemo;
-  std::vector<std::uint8_t> capture = std::vector<std::uint8_t>(44100);
+  std::vector<std::uint8_t> capture = BenchCapture();
   Fixture() {
-    std::mt19937 random(1);
-    for (int i = 0; i < 22050; ++i) {
-      const auto s = static_cast<std::uint16_t>(std::lround(8000 * std::sin(i * 0.01)) + (random() % 64));
-      capture[2 * i] = s & 0xff;
-      capture[2 * i + 1] = s >> 8;
-    }
     measure::CopyCapture(store, capture.data(), 44100);
   }
   double Pass() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "measure/LogLine.h"
+#include "bench/BenchCapture.h"
 
 namespace {
 
@@ -20,15 +21,7 @@ struct Fixture {
   std::unique_ptr<measure::SquareSums> yellowSums = std::make_unique<measure::SquareSums>(),
                                        blueSums = std::make_unique<measure::SquareSums>();
   measure::PassMemo yellowMemo, blueMemo;
-  std::vector<std::uint8_t> capture = std::vector<std::uint8_t>(44100);
-  Fixture() {
-    std::mt19937 random(1);
-    for (int i = 0; i < 22050; ++i) {
-      const auto s = static_cast<std::uint16_t>(std::lround(8000 * std::sin(i * 0.01)) + (random() % 64));
-      capture[2 * i] = s & 0xff;
-      capture[2 * i + 1] = s >> 8;
-    }
-  }
+  std::vector<std::uint8_t> capture = BenchCapture();
   measure::Reading Buffer() {
     measure::CopyCapture(store, capture.data(), 44100);
     measure::Reading r = measure::MeasureBuffer(store, 44100, {*yellow, *yellowSums, yellowMemo},
