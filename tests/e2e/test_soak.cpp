@@ -133,7 +133,21 @@ class SoakTest : public QObject {
     };
     // The store holds a quarter second: wait for buffers made after the slider's return.
     const auto buffers = form.AudioIn1->FilledBuffers();
-    QVERIFY(testsound::WaitFor([&] { return form.AudioIn1->FilledBuffers() >= buffers + 4 && right(); }, 15000));
+    const bool recovered =
+        testsound::WaitFor([&] { return form.AudioIn1->FilledBuffers() >= buffers + 4 && right(); }, 15000);
+    QVERIFY2(recovered,
+             qPrintable(QString("after the faults: %1 new capture buffers, input %2 (%3), output %4 (%5), "
+                                "readings %6 / %7 (reference %8 / %9), readout \"%10\"")
+                            .arg(form.AudioIn1->FilledBuffers() - buffers)
+                            .arg(form.AudioIn1->Running() ? "running" : "stopped")
+                            .arg(QString::fromStdString(form.AudioIn1->ErrorText()))
+                            .arg(form.AudioOut1->Running() ? "running" : "stopped")
+                            .arg(QString::fromStdString(form.AudioOut1->ErrorText()))
+                            .arg(form.YellowValue)
+                            .arg(form.BlueValue)
+                            .arg(yellow)
+                            .arg(blue)
+                            .arg(form.Panel3->Caption())));
     const long end = ResidentKiB();
     qInfo("fault soak %d s: %d kills, %d suspensions, %d slider moves; readings %.2f mV / %.2f mV (reference "
           "%.2f / %.2f); resident %ld KiB at the start, %ld KiB at the end (%+ld KiB)",
