@@ -15,7 +15,7 @@ namespace ui {
 enum class Factor { Yellow, Blue, Source };
 
 // The factors stored for this capture source and output sink; a stored value that is
-// not a usable factor (a damaged file) counts as none.
+// not a usable factor (a damaged file) counts as none, and is said once on standard error.
 measure::Calibration LoadCalibration(const QString& source, const QString& sink);
 // Stores one factor for the device it belongs to (the source for the input rows, the
 // sink for the generator).
