@@ -32,9 +32,13 @@ void Warn(const QString& problem) {
   std::fflush(stderr);
 }
 
-// The stored text as it can be shown on one line: control characters become '?'.
+// The stored value as it can be shown on one line: a list as its items (an unquoted
+// "1,25" is one), another kind of value by its type, control characters as '?'.
 QString Shown(const QVariant& stored) {
-  QString text = stored.toString().left(40);
+  QString text = stored.typeId() == QMetaType::QStringList ? stored.toStringList().join(',')
+                 : stored.canConvert<QString>()           ? stored.toString()
+                                                          : QString::fromLatin1(stored.typeName());
+  text.truncate(40);
   for (QChar& c : text)
     if (c.category() == QChar::Other_Control) c = '?';
   return text;
