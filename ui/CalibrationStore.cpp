@@ -24,10 +24,13 @@ const char* Key(Factor f) { return f == Factor::Yellow ? "yellow" : f == Factor:
 // A damaged settings file must not pass for an uncalibrated card, nor nag on every
 // reload (each device change reads the file again): each problem is said once per run,
 // on standard error. The file itself is left as it is; only calibrating writes it.
+QStringList* newlySaid = nullptr;  // LoadCalibration's newProblems while it runs
+
 void Warn(const QString& problem) {
   static QSet<QString> said;
   if (said.contains(problem)) return;
   said.insert(problem);
+  if (newlySaid) newlySaid->append(problem);
   std::fprintf(stderr, "kavolt: %s\n", problem.toLocal8Bit().constData());
   std::fflush(stderr);
 }
@@ -70,11 +73,14 @@ std::optional<double> Read(const QSettings& settings, Factor f, const QString& d
 
 }  // namespace
 
-measure::Calibration LoadCalibration(const QString& source, const QString& sink) {
+measure::Calibration LoadCalibration(const QString& source, const QString& sink, QStringList* newProblems) {
+  newlySaid = newProblems;
   const QSettings settings = Settings();
   CheckFile(settings);
-  return {Read(settings, Factor::Yellow, source), Read(settings, Factor::Blue, source),
-          Read(settings, Factor::Source, sink)};
+  const measure::Calibration calibration{Read(settings, Factor::Yellow, source), Read(settings, Factor::Blue, source),
+                                         Read(settings, Factor::Source, sink)};
+  newlySaid = nullptr;
+  return calibration;
 }
 
 void StoreFactor(Factor f, const QString& device, double value) {

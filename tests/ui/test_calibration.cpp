@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -388,6 +389,7 @@ class CalibrationTest : public QObject {
     }
 
     double raw = 0, value = 0;
+    int notes = 0;
     const QByteArray err = StandardError([&] {
       TForm1 form;
       Feed(form, kSilence, Sine(10000));
@@ -396,9 +398,12 @@ class CalibrationTest : public QObject {
       ui::LoadCalibration(kSource, kSink);
       raw = form.YellowRawValue;
       value = form.YellowValue;
+      for (auto* box : form.findChildren<QMessageBox*>("CalibrationFileError"))
+        notes += box->isVisible() && !box->isModal();
     });
     QCOMPARE(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(used ? raw * used : raw));
     QVERIFY2(err.count('\n') == said && (said == 0 || err.startsWith("kavolt: ")), err.constData());
+    QCOMPARE(notes, said);
     if (place == "directory") {
       QVERIFY(QFileInfo(path).isDir());
       QVERIFY(QDir(path).removeRecursively());
