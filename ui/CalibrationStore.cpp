@@ -27,8 +27,11 @@ const char* Key(Factor f) { return f == Factor::Yellow ? "yellow" : f == Factor:
 QStringList* newlySaid = nullptr;  // LoadCalibration's newProblems while it runs
 
 void Warn(const QString& problem) {
+  // A file with more problems than this has been reported enough; the bound keeps the
+  // memory of what was said from growing without end.
+  constexpr qsizetype kMostSaid = 64;
   static QSet<QString> said;
-  if (said.contains(problem)) return;
+  if (said.contains(problem) || said.size() >= kMostSaid) return;
   said.insert(problem);
   if (newlySaid) newlySaid->append(problem);
   std::fprintf(stderr, "kavolt: %s\n", problem.toLocal8Bit().constData());
