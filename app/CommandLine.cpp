@@ -15,6 +15,29 @@ bool Number(const std::string& text, T& value) {
   return error == std::errc() && stop == end && !text.empty();
 }
 
+// The user's argument quoted in a refusal, kept to the one line the refusal promises:
+// control characters are written as escapes (\n, \t, \r, other ones as \xNN); other
+// bytes, UTF-8 letters included, stay as typed.
+std::string Quoted(const std::string& argument) {
+  std::string quoted = "'";
+  for (const char c : argument) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\n') {
+      quoted += "\\n";
+    } else if (c == '\t') {
+      quoted += "\\t";
+    } else if (c == '\r') {
+      quoted += "\\r";
+    } else if (byte < 0x20 || byte == 0x7f) {
+      const char* const hex = "0123456789abcdef";
+      quoted += {'\\', 'x', hex[byte >> 4], hex[byte & 15]};
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
 Parsed Refuse(std::string error) { return {std::nullopt, std::move(error)}; }
 
 }  // namespace
@@ -49,13 +72,13 @@ Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
     } else if (option == "--count") {
       if (!needsValue()) return Refuse("--count needs a number of buffers");
       long long n = 0;
-      if (!Number(value, n) || n < 1) return Refuse("--count: '" + value + "' is not a whole number of 1 or more");
+      if (!Number(value, n) || n < 1) return Refuse("--count: " + Quoted(value) + " is not a whole number of 1 or more");
       plan.count = n;
     } else if (option == "--seconds") {
       if (!needsValue()) return Refuse("--seconds needs a number of seconds");
       double s = 0;
       if (!Number(value, s) || !std::isfinite(s) || s <= 0 || s > 1e9)
-        return Refuse("--seconds: '" + value + "' is not a number of seconds above 0");
+        return Refuse("--seconds: " + Quoted(value) + " is not a number of seconds above 0");
       seconds = true;
       plan.buffers = std::max(1LL, static_cast<long long>(std::ceil(s * 4 - 1e-9)));
     } else if (option == "--generate") {
@@ -64,14 +87,14 @@ Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
       Generate g;
       if (comma == std::string::npos || !Number(value.substr(0, comma), g.amplitude) ||
           !Number(value.substr(comma + 1), g.frequency))
-        return Refuse("--generate: '" + value + "' is not AMPLITUDE,FREQUENCY in whole numbers (e.g. 3000,50)");
+        return Refuse("--generate: " + Quoted(value) + " is not AMPLITUDE,FREQUENCY in whole numbers (e.g. 3000,50)");
       if (g.amplitude < 0 || g.amplitude > 32767)
         return Refuse("--generate: amplitude " + std::to_string(g.amplitude) + " is outside 0..32767");
       if (g.frequency < 20 || g.frequency > 999)
         return Refuse("--generate: frequency " + std::to_string(g.frequency) + " Hz is outside 20..999 Hz");
       plan.generate = g;
     } else {
-      return Refuse("unknown option '" + option + "' (see kavolt --help)");
+      return Refuse("unknown option " + Quoted(option) + " (see kavolt --help)");
     }
   }
   if (help || version) {

@@ -49,12 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const app::Parsed parsed = app::ParseCommandLine(arguments);
   if (!parsed.plan) {
-    // A refusal is one line that names the option at fault. It quotes the argument as
-    // given, so a line break typed into an argument is the only one it may carry.
+    // A refusal is exactly one line that names the option at fault: an argument it quotes
+    // has its control characters escaped.
     const std::string& e = parsed.error;
-    bool typedBreak = false;
-    for (const auto& a : arguments) typedBreak = typedBreak || a.find('\n') != std::string::npos;
-    Require(!e.empty() && (typedBreak || e.find('\n') == std::string::npos));
+    Require(!e.empty());
+    for (const char c : e) Require(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f);
     Require(e.starts_with("--") || e.starts_with("unknown option '"));
     return 0;
   }

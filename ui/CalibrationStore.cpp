@@ -1,7 +1,9 @@
 #include "ui/CalibrationStore.h"
 
+#include <QSet>
 #include <QSettings>
 #include <QUrl>
+#include <cstdio>
 
 namespace ui {
 
@@ -19,19 +21,69 @@ QString Group(const char* side, const QString& device) {
 const char* Side(Factor f) { return f == Factor::Source ? "playback" : "capture"; }
 const char* Key(Factor f) { return f == Factor::Yellow ? "yellow" : f == Factor::Blue ? "blue" : "source"; }
 
+// A damaged settings file must not pass for an uncalibrated card, nor nag on every
+// reload (each device change reads the file again): each problem is said once per run,
+// on standard error. The file itself is left as it is; only calibrating writes it.
+QStringList* newlySaid = nullptr;  // LoadCalibration's newProblems while it runs
+
+void Warn(const QString& problem) {
+  // A file with more problems than this has been reported enough; the bound keeps the
+  // memory of what was said from growing without end.
+  constexpr qsizetype kMostSaid = 64;
+  static QSet<QString> said;
+  if (said.contains(problem) || said.size() >= kMostSaid) return;
+  said.insert(problem);
+  if (newlySaid) newlySaid->append(problem);
+  std::fprintf(stderr, "kavolt: %s\n", problem.toLocal8Bit().constData());
+  std::fflush(stderr);
+}
+
+// The stored value as it can be shown on one line: a list as its items (an unquoted
+// "1,25" is one), another kind of value by its type, control characters as '?'.
+QString Shown(const QVariant& stored) {
+  QString text = stored.typeId() == QMetaType::QStringList ? stored.toStringList().join(',')
+                 : stored.canConvert<QString>()           ? stored.toString()
+                                                          : QString::fromLatin1(stored.typeName());
+  text.truncate(40);
+  for (QChar& c : text)
+    if (c.category() == QChar::Other_Control) c = '?';
+  return text;
+}
+
+void CheckFile(const QSettings& settings) {
+  if (settings.status() == QSettings::AccessError)
+    Warn(QStringLiteral("the calibration file %1 cannot be read; measuring with the factory constants")
+             .arg(settings.fileName()));
+  else if (settings.status() == QSettings::FormatError)
+    Warn(QStringLiteral("the calibration file %1 is damaged; measuring with the factory constants")
+             .arg(settings.fileName()));
+}
+
 std::optional<double> Read(const QSettings& settings, Factor f, const QString& device) {
+  const QString key = Group(Side(f), device) + '/' + Key(f);
+  const QVariant stored = settings.value(key);
+  if (!stored.isValid()) return std::nullopt;
   bool ok = false;
-  const double value = settings.value(Group(Side(f), device) + '/' + Key(f)).toDouble(&ok);
-  if (!ok || !measure::UsableFactor(value)) return std::nullopt;
+  const double value = stored.toDouble(&ok);
+  if (!ok || !measure::UsableFactor(value)) {
+    Warn(QStringLiteral("the calibration file %1 holds '%2' for %3, not a factor between 1/20 and 20; "
+                        "measuring with the factory constant there")
+             .arg(settings.fileName(), Shown(stored), key));
+    return std::nullopt;
+  }
   return value;
 }
 
 }  // namespace
 
-measure::Calibration LoadCalibration(const QString& source, const QString& sink) {
+measure::Calibration LoadCalibration(const QString& source, const QString& sink, QStringList* newProblems) {
+  newlySaid = newProblems;
   const QSettings settings = Settings();
-  return {Read(settings, Factor::Yellow, source), Read(settings, Factor::Blue, source),
-          Read(settings, Factor::Source, sink)};
+  CheckFile(settings);
+  const measure::Calibration calibration{Read(settings, Factor::Yellow, source), Read(settings, Factor::Blue, source),
+                                         Read(settings, Factor::Source, sink)};
+  newlySaid = nullptr;
+  return calibration;
 }
 
 void StoreFactor(Factor f, const QString& device, double value) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "measure/Calibration.h"
 
@@ -15,8 +16,10 @@ namespace ui {
 enum class Factor { Yellow, Blue, Source };
 
 // The factors stored for this capture source and output sink; a stored value that is
-// not a usable factor (a damaged file) counts as none.
-measure::Calibration LoadCalibration(const QString& source, const QString& sink);
+// not a usable factor (a damaged file) counts as none, and is said once on standard error.
+// `newProblems` (if given) receives the problems with the file said for the first time
+// by this call, for the window to show once.
+measure::Calibration LoadCalibration(const QString& source, const QString& sink, QStringList* newProblems = nullptr);
 // Stores one factor for the device it belongs to (the source for the input rows, the
 // sink for the generator).
 void StoreFactor(Factor factor, const QString& device, double value);

@@ -1,6 +1,7 @@
 #include "ui/D_L_R_G_Z_U_Up.h"
 
 #include <QCloseEvent>
+#include <QMessageBox>
 #include <cstdio>
 #include <functional>
 
@@ -260,7 +261,21 @@ QString TForm1::SourceText() const {
 void TForm1::ReadCalibration() {
   CalibrationSource = QString::fromStdString(AudioIn1->DeviceName());
   CalibrationSink = QString::fromStdString(AudioOut1->DeviceName());
-  Calibration = ui::LoadCalibration(CalibrationSource, CalibrationSink);
+  QStringList problems;
+  Calibration = ui::LoadCalibration(CalibrationSource, CalibrationSink, &problems);
+  // A damaged settings file is told once (standard error names each value), in a note
+  // that does not stop the instruments.
+  if (!problems.isEmpty()) {
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("KAVOLT"),
+                                QStringLiteral("Soubor s uloženou kalibrací je poškozený nebo nečitelný.\n"
+                                               "Kde uloženou hodnotu nelze použít, přístroje měří "
+                                               "s továrními konstantami."),
+                                QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->setObjectName(QStringLiteral("CalibrationFileError"));
+    box->show();
+  }
   Panel10->SetCaption(SourceText());
   Panel6->SetCaption(SourceText());
 }

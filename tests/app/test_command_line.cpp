@@ -91,6 +91,12 @@ class CommandLineTest : public QObject {
     QTest::newRow("count without measure") << "--count 2" << "kavolt: --count works only with --measure";
     QTest::newRow("generate without measure") << "--generate 3000,50"
                                               << "kavolt: --generate works only with --measure";
+    // The refusal stays one line whatever the argument holds.
+    QTest::newRow("line break in a value") << "--measure --count 1\n2"
+                                           << "kavolt: --count: '1\\n2' is not a whole number of 1 or more";
+    QTest::newRow("control bytes in an option") << "--bad\x01\t\r\x7f"
+                                                << "kavolt: unknown option '--bad\\x01\\t\\r\\x7f' (see kavolt --help)";
+    QTest::newRow("Czech letters stay") << "--měření" << "kavolt: unknown option '--měření' (see kavolt --help)";
   }
   // The program itself, with a log file named first: nothing may be written or started.
   void badLines() {

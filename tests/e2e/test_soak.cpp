@@ -3,9 +3,13 @@
 // growth of resident memory after warm-up, capture and output still flowing.
 // The same with sound faults on a private server: killed and restarted every 60 s, its
 // source suspended every 45 s (both periods shortened for soaks under four minutes); at
-// the end the readings must be right again.
+// the end the readings must be right again. That run keeps a calibration factor for the
+// server's source and writes the measurement log: every line of it must read back, and
+// each says "calibrated".
 // KAVOLT_SOAK_SECONDS sets the length of each (default 30).
+#include <QFile>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <fstream>
@@ -13,7 +17,9 @@
 
 #include "tests/SoundServer.h"
 #include "tests/TestMain.h"
+#include "ui/CalibrationStore.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
+#include "ui/MeasureLog.h"
 
 namespace {
 
@@ -37,7 +43,10 @@ const Command kCommands[] = {
 
 class SoakTest : public QObject {
   Q_OBJECT
+  QTemporaryDir folder_;  // the settings and the log: never the user's
+
  private slots:
+  void initTestCase() { qputenv("XDG_CONFIG_HOME", folder_.filePath("config").toUtf8()); }
   void init() { KAVOLT_REQUIRE_SOUND_SERVER(); }
 
   void randomUse() {
@@ -95,6 +104,13 @@ class SoakTest : public QObject {
     TForm1 form;
     form.show();
     QVERIFY(testsound::WaitFor([&] { return form.AudioIn1->FilledBuffers() >= 3; }, 12000));
+    ui::StoreFactor(ui::Factor::Yellow, QString::fromStdString(form.AudioIn1->DeviceName()), 1.25);
+    form.ApplyCalibration();
+    const auto calibrated = form.AudioIn1->FilledBuffers();
+    QVERIFY(testsound::WaitFor([&] { return form.AudioIn1->FilledBuffers() >= calibrated + 2; }, 5000));
+    QCOMPARE(form.YellowValue, form.YellowRawValue * 1.25);
+    const QString logPath = folder_.filePath("soak.csv");
+    form.Log = std::make_unique<ui::MeasureLog>(logPath.toStdString(), &form);
     const double yellow = form.YellowValue, blue = form.BlueValue;  // amplitude 3000, 50 Hz
     QVERIFY(yellow > 50 && blue > 50);
     const long start = ResidentKiB();
@@ -153,6 +169,28 @@ class SoakTest : public QObject {
           "%.2f / %.2f); resident %ld KiB at the start, %ld KiB at the end (%+ld KiB)",
           seconds, kills, suspensions, moves, form.YellowValue, form.BlueValue, yellow, blue, start, end, end - start);
     QVERIFY(kills >= 1 && suspensions >= 1);
+    // The factor outlives every reopening of the streams, and the log stays well formed.
+    QCOMPARE(form.YellowValue, form.YellowRawValue * 1.25);
+    form.Log.reset();
+    QFile log(logPath);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = log.readAll().split('\n');
+    QCOMPARE(lines.first(), QByteArray("time,yellow_mV,blue_V,source_V,frequency_Hz,yellow_over_range,blue_over_range,calibrated"));
+    QCOMPARE(lines.last(), QByteArray());  // the last line is whole
+    int parsed = 0;
+    for (qsizetype i = 1; i + 1 < lines.size(); ++i) {
+      const QList<QByteArray> f = lines[i].split(',');
+      QVERIFY2(f.size() == 8 && f[0].size() >= 19, lines[i].constData());
+      for (int k = 1; k < 5; ++k) {
+        bool number = f[k].isEmpty();  // a value the buffer could not give is left out
+        if (!number) f[k].toDouble(&number);
+        QVERIFY2(number, lines[i].constData());
+      }
+      QVERIFY2((f[5] == "0" || f[5] == "1") && (f[6] == "0" || f[6] == "1") && f[7] == "1", lines[i].constData());
+      ++parsed;
+    }
+    qInfo("fault soak log: %d lines, every one parsed and calibrated", parsed);
+    QVERIFY(parsed >= seconds);  // 4 buffers a second, less the time the server was away
 #if !defined(__SANITIZE_ADDRESS__)
     QVERIFY2(end - start < 4096, "resident memory grew by 4 MiB or more");
 #endif

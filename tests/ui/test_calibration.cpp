@@ -2,8 +2,11 @@
 // of the test's own, applied to the window's values, captions and source readouts; the
 // dialog driven by keyboard and buttons, with every input it must refuse; the over-range
 // mark of a row that the card clipped.
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -11,6 +14,7 @@
 #include <bit>
 #include <cmath>
 #include <functional>
+#include <unistd.h>
 
 #include "audioio/InProcessDevice.h"
 #include "measure/Calibration.h"
@@ -56,6 +60,25 @@ bool SaysCalibrated(const TForm1& form) { return form.Caption().endsWith("   kal
 
 QStringList StoredKeys() {
   return QSettings(QSettings::IniFormat, QSettings::UserScope, "kavolt", "kavolt").allKeys();
+}
+
+// What the code under test writes to standard error while it runs.
+QByteArray StandardError(const std::function<void()>& run) {
+  std::fflush(stderr);
+  FILE* capture = std::tmpfile();
+  const int saved = dup(STDERR_FILENO);
+  dup2(fileno(capture), STDERR_FILENO);
+  run();
+  std::fflush(stderr);
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  std::rewind(capture);
+  QFile read;
+  read.open(capture, QIODevice::ReadOnly);
+  const QByteArray text = read.readAll();
+  read.close();
+  std::fclose(capture);
+  return text;
 }
 
 ui::CalibrationDialog* OpenDialog(TForm1& form) {
@@ -316,6 +339,80 @@ class CalibrationTest : public QObject {
     QCOMPARE(form.Panel3->FontColor(), yellow);
     QCOMPARE(form.Panel11->FontColor(), yellow);
     QCOMPARE(form.Panel3->accessibleDescription(), QString());
+  }
+  // A settings file damaged by hand or by a broken disk: the window starts, a value it
+  // cannot use is not used (the measured value, bit for bit), the problem is said once
+  // however often the file is read again, and the file is left exactly as it was.
+  void badSettingsFile_data() {
+    QTest::addColumn<QByteArray>("yellow");  // the stored yellow factor's text; "" for none
+    QTest::addColumn<QByteArray>("bytes");   // the whole file instead, when not empty
+    QTest::addColumn<QString>("place");      // "file", "read-only" or "directory"
+    QTest::addColumn<double>("used");        // the factor applied; 0: the factory value
+    QTest::addColumn<int>("said");           // lines on standard error
+    QTest::newRow("empty file") << QByteArray() << QByteArray(" ")  /* trimmed to nothing */ << "file" << 0.0 << 0;
+    QTest::newRow("binary garbage") << QByteArray() << QByteArray("\x00\xff[\x01\x80=\x7f\n\xfe\xfd]\x00=\x00\n[", 17)
+                                    << "file" << 0.0 << 1;
+    QTest::newRow("factor 0") << QByteArray("0") << QByteArray() << "file" << 0.0 << 1;
+    QTest::newRow("negative") << QByteArray("-1.25") << QByteArray() << "file" << 0.0 << 1;
+    QTest::newRow("1e300") << QByteArray("1e300") << QByteArray() << "file" << 0.0 << 1;
+    QTest::newRow("NaN") << QByteArray("nan") << QByteArray() << "file" << 0.0 << 1;
+    QTest::newRow("infinity") << QByteArray("inf") << QByteArray() << "file" << 0.0 << 1;
+    QTest::newRow("text") << QByteArray("1,25 V") << QByteArray() << "file" << 0.0 << 1;
+    QTest::newRow("another device") << QByteArray() << QByteArray() << "file" << 0.0 << 0;
+    QTest::newRow("read-only file") << QByteArray("1.25") << QByteArray() << "read-only" << 1.25 << 0;
+    QTest::newRow("directory in its place") << QByteArray() << QByteArray() << "directory" << 0.0 << 1;
+  }
+  void badSettingsFile() {
+    QFETCH(QByteArray, yellow);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, place);
+    QFETCH(double, used);
+    QFETCH(int, said);
+    const QString path = QSettings(QSettings::IniFormat, QSettings::UserScope, "kavolt", "kavolt").fileName();
+    // A valid file written by the program, then its yellow factor replaced.
+    ui::StoreFactor(Factor::Yellow, yellow.isEmpty() ? QString("alsa_input.other") : kSource, 1.25);
+    ui::StoreFactor(Factor::Source, "alsa_output.other", 2.0);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray content = file.readAll();
+    file.close();
+    if (!yellow.isEmpty()) content.replace("yellow=1.25", "yellow=" + yellow);
+    if (!bytes.isEmpty()) content = bytes.trimmed();
+    QVERIFY(QFile::remove(path));
+    if (place == "directory") {
+      QVERIFY(QDir().mkpath(path + "/x"));
+    } else {
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(content);
+      file.close();
+      if (place == "read-only") QVERIFY(file.setPermissions(QFile::ReadOwner));
+    }
+
+    double raw = 0, value = 0;
+    int notes = 0;
+    const QByteArray err = StandardError([&] {
+      TForm1 form;
+      Feed(form, kSilence, Sine(10000));
+      form.ApplyCalibration();  // as when the sound server changes the device
+      Feed(form, kSilence, Sine(10000));
+      ui::LoadCalibration(kSource, kSink);
+      raw = form.YellowRawValue;
+      value = form.YellowValue;
+      for (auto* box : form.findChildren<QMessageBox*>("CalibrationFileError"))
+        notes += box->isVisible() && !box->isModal();
+    });
+    QCOMPARE(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(used ? raw * used : raw));
+    QVERIFY2(err.count('\n') == said && (said == 0 || err.startsWith("kavolt: ")), err.constData());
+    QCOMPARE(notes, said);
+    if (place == "directory") {
+      QVERIFY(QFileInfo(path).isDir());
+      QVERIFY(QDir(path).removeRecursively());
+    } else {
+      QVERIFY(file.open(QIODevice::ReadOnly));
+      QCOMPARE(file.readAll(), content);
+      file.close();
+      file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
   }
 };
 
