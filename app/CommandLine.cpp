@@ -72,7 +72,8 @@ Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
     } else if (option == "--count") {
       if (!needsValue()) return Refuse("--count needs a number of buffers");
       long long n = 0;
-      if (!Number(value, n) || n < 1) return Refuse("--count: " + Quoted(value) + " is not a whole number of 1 or more");
+      if (!Number(value, n) || n < 1)
+        return Refuse("--count: " + Quoted(value) + " is not a whole number of 1 or more");
       plan.count = n;
     } else if (option == "--seconds") {
       if (!needsValue()) return Refuse("--seconds needs a number of seconds");
@@ -87,7 +88,8 @@ Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
       Generate g;
       if (comma == std::string::npos || !Number(value.substr(0, comma), g.amplitude) ||
           !Number(value.substr(comma + 1), g.frequency))
-        return Refuse("--generate: " + Quoted(value) + " is not AMPLITUDE,FREQUENCY in whole numbers (e.g. 3000,50)");
+        return Refuse("--generate: " + Quoted(value) +
+                      " is not AMPLITUDE,FREQUENCY in whole numbers (e.g. 3000,50)");
       if (g.amplitude < 0 || g.amplitude > 32767)
         return Refuse("--generate: amplitude " + std::to_string(g.amplitude) + " is outside 0..32767");
       if (g.frequency < 20 || g.frequency > 999)
@@ -105,9 +107,10 @@ Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
   if (csv && text) return Refuse("--csv and --text exclude each other");
   if (plan.count && seconds) return Refuse("--count and --seconds exclude each other");
   if (!measure) {
-    for (const auto& [given, name] : {std::pair{plan.count.has_value(), "--count"},
-                                      std::pair{seconds, "--seconds"}, std::pair{csv, "--csv"},
-                                      std::pair{text, "--text"}, std::pair{plan.generate.has_value(), "--generate"}})
+    for (const auto& [given, name] :
+         {std::pair{plan.count.has_value(), "--count"}, std::pair{seconds, "--seconds"},
+          std::pair{csv, "--csv"}, std::pair{text, "--text"},
+          std::pair{plan.generate.has_value(), "--generate"}})
       if (given) return Refuse(std::string(name) + " works only with --measure");
     return {plan, {}};
   }

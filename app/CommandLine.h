@@ -14,8 +14,8 @@
 
 namespace app {
 
-constexpr int kExitUsage = 2;     // unknown option, missing value, malformed number
-constexpr int kExitNoSound = 3;   // --measure without a sound input
+constexpr int kExitUsage = 2;    // unknown option, missing value, malformed number
+constexpr int kExitNoSound = 3;  // --measure without a sound input
 
 enum class Mode { Window, Measure, Help, Version };
 enum class Format { Csv, Text };
@@ -27,9 +27,9 @@ struct Generate {
 
 struct Plan {
   Mode mode = Mode::Window;
-  std::string logPath;                // empty: no log file
-  std::optional<long long> count;     // buffers to measure, then exit 0
-  std::optional<long long> buffers;   // --seconds as capture buffers (4 per second of sound)
+  std::string logPath;               // empty: no log file
+  std::optional<long long> count;    // buffers to measure, then exit 0
+  std::optional<long long> buffers;  // --seconds as capture buffers (4 per second of sound)
   Format format = Format::Csv;
   std::optional<Generate> generate;
 };

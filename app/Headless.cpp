@@ -48,7 +48,8 @@ int RunMeasure(const Plan& plan, int& argc, char** argv) {
   bool logging = false, logFailed = false;
   if (!plan.logPath.empty()) {
     logging = log.Open(plan.logPath, measure::CsvHeader());
-    if (!logging) Say("the measurement log cannot be written: " + log.Error() + "; measuring goes on without it");
+    if (!logging)
+      Say("the measurement log cannot be written: " + log.Error() + "; measuring goes on without it");
   }
 
   std::unique_ptr<audioio::TAudioOut> out;
@@ -77,11 +78,12 @@ int RunMeasure(const Plan& plan, int& argc, char** argv) {
     if (plan.buffers && taken >= *plan.buffers) return true;  // the loop is about to end
     measure::CopyCapture(*store, buffer, size);
     const measure::Calibration& calibration = calibrationInUse.For(in, out.get());
-    measure::Reading reading = measure::MeasureBuffer(*store, in.BufferSize(), {*yellowSamples, *yellowSums, yellowPass},
-                                                      {*blueSamples, *blueSums, bluePass}, calibration);
+    measure::Reading reading =
+        measure::MeasureBuffer(*store, in.BufferSize(), {*yellowSamples, *yellowSums, yellowPass},
+                               {*blueSamples, *blueSums, bluePass}, calibration);
     if (plan.generate) {
-      reading.sourceMv =
-          measure::Calibrated(static_cast<double>(generator::SetMillivolts(plan.generate->amplitude)), calibration.source);
+      reading.sourceMv = measure::Calibrated(
+          static_cast<double>(generator::SetMillivolts(plan.generate->amplitude)), calibration.source);
       reading.frequencyHz = plan.generate->frequency;
     }
     const measure::LocalTime now = measure::Now();

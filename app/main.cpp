@@ -21,8 +21,7 @@ namespace {
 // A desktop program needs a display; say so plainly instead of letting the toolkit abort.
 bool DisplayAvailable() {
   const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-  if (!platform.isEmpty() && !platform.startsWith("xcb") && !platform.startsWith("wayland"))
-    return true;
+  if (!platform.isEmpty() && !platform.startsWith("xcb") && !platform.startsWith("wayland")) return true;
   return !qgetenv("DISPLAY").isEmpty() || !qgetenv("WAYLAND_DISPLAY").isEmpty();
 }
 
@@ -60,16 +59,23 @@ int main(int argc, char** argv) {
   }
   const app::Plan& plan = *parsed.plan;
   switch (plan.mode) {
-    case app::Mode::Help: std::fputs(app::HelpText(app::CzechMessages()).c_str(), stdout); return EXIT_SUCCESS;
-    case app::Mode::Version: std::fputs(app::VersionText().c_str(), stdout); return EXIT_SUCCESS;
-    case app::Mode::Measure: return app::RunMeasure(plan, argc, argv);
-    case app::Mode::Window: break;
+    case app::Mode::Help:
+      std::fputs(app::HelpText(app::CzechMessages()).c_str(), stdout);
+      return EXIT_SUCCESS;
+    case app::Mode::Version:
+      std::fputs(app::VersionText().c_str(), stdout);
+      return EXIT_SUCCESS;
+    case app::Mode::Measure:
+      return app::RunMeasure(plan, argc, argv);
+    case app::Mode::Window:
+      break;
   }
   // The window's own arguments are the program's name alone, as without options.
   int windowArgc = 1;
   if (!DisplayAvailable()) {
-    std::fprintf(stderr, "kavolt: no display found (DISPLAY and WAYLAND_DISPLAY are unset); "
-                         "start it from a desktop session\n");
+    std::fprintf(stderr,
+                 "kavolt: no display found (DISPLAY and WAYLAND_DISPLAY are unset); "
+                 "start it from a desktop session\n");
     return EXIT_FAILURE;
   }
   qInstallMessageHandler(&StartupMessages);

@@ -18,9 +18,9 @@ enum class Direction { Capture, Playback };
 
 struct StreamFormat {
   Direction direction;
-  int channels;         // 1 or 2
-  int frameRate;        // frames per second
-  int framesPerChunk;   // frames handed to Process at a time (a hint)
+  int channels;        // 1 or 2
+  int frameRate;       // frames per second
+  int framesPerChunk;  // frames handed to Process at a time (a hint)
 };
 
 class StreamClient {

@@ -57,7 +57,8 @@ void InProcessDevice::SetDeviceName(Direction direction, const std::string& name
 
 void InProcessDevice::Capture(const std::vector<std::int16_t>& samples) {
   // A capture stream only reads what it is handed.
-  client_->Process(const_cast<std::int16_t*>(samples.data()), static_cast<int>(samples.size()) / format_.channels);
+  client_->Process(const_cast<std::int16_t*>(samples.data()),
+                   static_cast<int>(samples.size()) / format_.channels);
 }
 
 std::vector<std::int16_t> InProcessDevice::Play(int frames) {

@@ -185,11 +185,12 @@ bool PulseBackend::Start(std::string& error) {
   }
   pa_threaded_mainloop_lock(loop_);
   const pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(format_.frameRate),
-                            static_cast<std::uint8_t>(format_.channels)};
+                                    static_cast<std::uint8_t>(format_.channels)};
   pa_proplist* properties = pa_proplist_new();
   pa_proplist_sets(properties, PA_PROP_MEDIA_NAME, StreamName(format_.direction));
   pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, StreamRole(format_.direction));
-  stream_ = pa_stream_new_with_proplist(context_, StreamName(format_.direction), &sampleFormat, nullptr, properties);
+  stream_ = pa_stream_new_with_proplist(context_, StreamName(format_.direction), &sampleFormat, nullptr,
+                                        properties);
   pa_proplist_free(properties);
   bool ok = stream_ != nullptr;
   if (ok) {
@@ -215,8 +216,10 @@ bool PulseBackend::Start(std::string& error) {
     }
     if (!ok) Describe(pa_context_errno(context_), failure_, sizeof failure_);
   }
-  if (ok) ok = WaitUntil([this] { return pa_stream_get_state(stream_) == PA_STREAM_READY; }, error);
-  else error = failure_[0] ? failure_ : "zvukový proud nelze vytvořit";
+  if (ok)
+    ok = WaitUntil([this] { return pa_stream_get_state(stream_) == PA_STREAM_READY; }, error);
+  else
+    error = failure_[0] ? failure_ : "zvukový proud nelze vytvořit";
   if (!ok) started_ = false;  // the caller closes; no Failed() for a start that failed
   if (ok) {
     // The server has chosen the device by now (the default one, or PULSE_SOURCE/SINK).

@@ -54,7 +54,7 @@ class PulseBackend : public AudioBackend {
   bool started_ = false;      // Start has connected the stream
   bool streamReady_ = false;  // the stream has run: its failure goes to the client
   char failure_[200] = {};
-  std::string deviceName_;    // the source or sink the ready stream is connected to
+  std::string deviceName_;  // the source or sink the ready stream is connected to
 };
 
 }  // namespace audioio

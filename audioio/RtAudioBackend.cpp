@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 #include <string>
+#include <vector>
 
 namespace audioio {
 
@@ -25,8 +25,7 @@ thread_local char tStreamErrorText[256] = {};
 void ErrorCallback(RtAudioError::Type type, const std::string& text) {
   if (type == RtAudioError::WARNING || type == RtAudioError::DEBUG_WARNING) {
     // Read and write errors come as warnings; only they matter once a stream runs.
-    if (text.find("read error") == std::string::npos && text.find("write error") == std::string::npos)
-      return;
+    if (text.find("read error") == std::string::npos && text.find("write error") == std::string::npos) return;
   }
   tStreamError = true;
   std::snprintf(tStreamErrorText, sizeof tStreamErrorText, "%s", text.c_str());
@@ -53,7 +52,7 @@ bool RtAudioBackend::OpenWith(int api, const StreamFormat& format, std::string& 
     }
     RtAudio::StreamParameters parameters;
     parameters.deviceId = format.direction == Direction::Capture ? audio_->getDefaultInputDevice()
-                                                                : audio_->getDefaultOutputDevice();
+                                                                 : audio_->getDefaultOutputDevice();
     parameters.nChannels = static_cast<unsigned>(format.channels);
     parameters.firstChannel = 0;
     unsigned int frames = static_cast<unsigned>(format.framesPerChunk);
@@ -61,9 +60,9 @@ bool RtAudioBackend::OpenWith(int api, const StreamFormat& format, std::string& 
     options.streamName = format.direction == Direction::Capture ? "KAVOLT – měření" : "KAVOLT – generátor";
     tStreamError = false;
     audio_->openStream(format.direction == Direction::Playback ? &parameters : nullptr,
-                       format.direction == Direction::Capture ? &parameters : nullptr,
-                       RTAUDIO_SINT16, static_cast<unsigned>(format.frameRate), &frames,
-                       &RtAudioBackend::Callback, this, &options, &ErrorCallback);
+                       format.direction == Direction::Capture ? &parameters : nullptr, RTAUDIO_SINT16,
+                       static_cast<unsigned>(format.frameRate), &frames, &RtAudioBackend::Callback, this,
+                       &options, &ErrorCallback);
     if (!audio_->isStreamOpen() || tStreamError) {
       error = tStreamError ? tStreamErrorText : "the audio stream could not be opened";
       audio_.reset();
@@ -127,8 +126,8 @@ void RtAudioBackend::Close() {
   audio_.reset();
 }
 
-int RtAudioBackend::Callback(void* output, void* input, unsigned int frames, double,
-                             unsigned int, void* self) {
+int RtAudioBackend::Callback(void* output, void* input, unsigned int frames, double, unsigned int,
+                             void* self) {
   auto* backend = static_cast<RtAudioBackend*>(self);
   if (backend->failed_.load(std::memory_order_relaxed)) return 2;  // dead: abort the stream
   if (tStreamError) {
@@ -142,4 +141,3 @@ int RtAudioBackend::Callback(void* output, void* input, unsigned int frames, dou
 }
 
 }  // namespace audioio
-

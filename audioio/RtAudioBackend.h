@@ -1,6 +1,6 @@
 // The backend over RtAudio's ALSA API: ALSA's default input or output, for a machine
-// where no sound server answers. ALSA's own messages on standard error are silenced. A failed read or write ends the stream: the client is told once
-// and the component closes the stream on the window thread.
+// where no sound server answers. ALSA's own messages on standard error are silenced. A failed read or write
+// ends the stream: the client is told once and the component closes the stream on the window thread.
 #pragma once
 
 #include <atomic>
@@ -22,8 +22,8 @@ class RtAudioBackend : public AudioBackend {
   void Close() override;
 
  private:
-  static int Callback(void* output, void* input, unsigned int frames, double time,
-                      unsigned int status, void* self);
+  static int Callback(void* output, void* input, unsigned int frames, double time, unsigned int status,
+                      void* self);
   bool OpenWith(int api, const StreamFormat& format, std::string& error);
 
   std::unique_ptr<RtAudio> audio_;

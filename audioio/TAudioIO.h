@@ -108,10 +108,10 @@ class TAudioIO : public QObject, protected StreamClient {
   std::string deviceName_;
   bool wanted_ = false;  // started and not stopped: a failure is retried
   std::unique_ptr<AudioBackend> backend_;
-  IndexQueue delivered_;                // audio thread pushes, window thread pops
+  IndexQueue delivered_;                   // audio thread pushes, window thread pops
   std::atomic<bool> streamFailed_{false};  // set by the audio thread after failure_
-  char failure_[256] = {};              // written by the audio thread before the flag
-  int wakeFd_ = -1;                     // eventfd
+  char failure_[256] = {};                 // written by the audio thread before the flag
+  int wakeFd_ = -1;                        // eventfd
   QSocketNotifier* wakeNotifier_ = nullptr;
   QTimer* retry_ = nullptr;
 };

@@ -49,7 +49,8 @@ void TAudioIn::Delivered(int index) {
   ++filled_;
   lastBuffer_.start();
   int size = BufferSize();
-  const bool refill = !OnBufferFilled || OnBufferFilled(buffers_[static_cast<std::size_t>(index)].data(), size);
+  const bool refill =
+      !OnBufferFilled || OnBufferFilled(buffers_[static_cast<std::size_t>(index)].data(), size);
   if (refill) full_[index].store(0, std::memory_order_release);
 }
 

@@ -41,9 +41,9 @@ class TAudioOut : public TAudioIO {
   IndexQueue queue_;
   std::vector<int> lengths_;  // samples to play per buffer, set before it is queued
   std::int64_t filledCount_ = 0;
-  int playing_ = -1;          // audio thread: buffer being played, or -1
-  int playPosition_ = 0;      // audio thread, samples
-  bool starved_ = false;      // audio thread: the last chunk ran out of buffers
+  int playing_ = -1;      // audio thread: buffer being played, or -1
+  int playPosition_ = 0;  // audio thread, samples
+  bool starved_ = false;  // audio thread: the last chunk ran out of buffers
   std::atomic<std::uint64_t> underruns_{0};
   std::atomic<std::uint64_t> played_{0};
 };

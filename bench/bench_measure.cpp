@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "measure/Channel.h"
 #include "bench/BenchCapture.h"
+#include "measure/Channel.h"
 
 namespace {
 
@@ -17,12 +17,11 @@ struct Fixture {
   measure::SquareSums yellowSums{}, blueSums{};
   measure::PassMemo yellowMemo, blueMemo;
   std::vector<std::uint8_t> capture = BenchCapture();
-  Fixture() {
-    measure::CopyCapture(store, capture.data(), 44100);
-  }
+  Fixture() { measure::CopyCapture(store, capture.data(), 44100); }
   double Pass() {
     return measure::MeasureChannel(measure::kBlueChannel, store, 44100, 1.62288, blue, blueSums, blueMemo) +
-           measure::MeasureChannel(measure::kYellowChannel, store, 44100, 0.066752, yellow, yellowSums, yellowMemo);
+           measure::MeasureChannel(measure::kYellowChannel, store, 44100, 0.066752, yellow, yellowSums,
+                                   yellowMemo);
   }
 };
 

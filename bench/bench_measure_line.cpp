@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "measure/LogLine.h"
 #include "bench/BenchCapture.h"
+#include "measure/LogLine.h"
 
 namespace {
 
@@ -37,11 +37,11 @@ void BM_PassOnly(benchmark::State& state) {
   measure::CopyCapture(f.store, f.capture.data(), 44100);
   for (auto _ : state) {
     ++f.store.generation;  // as if a new buffer had arrived
-    benchmark::DoNotOptimize(
-        measure::MeasureChannel(measure::kBlueChannel, f.store, 44100, measure::kBlueGain, *f.blue, *f.blueSums,
-                                f.blueMemo) +
-        measure::MeasureChannel(measure::kYellowChannel, f.store, 44100, measure::kYellowGain, *f.yellow,
-                                *f.yellowSums, f.yellowMemo));
+    benchmark::DoNotOptimize(measure::MeasureChannel(measure::kBlueChannel, f.store, 44100,
+                                                     measure::kBlueGain, *f.blue, *f.blueSums, f.blueMemo) +
+                             measure::MeasureChannel(measure::kYellowChannel, f.store, 44100,
+                                                     measure::kYellowGain, *f.yellow, *f.yellowSums,
+                                                     f.yellowMemo));
   }
 }
 BENCHMARK(BM_PassOnly)->Unit(benchmark::kMicrosecond);

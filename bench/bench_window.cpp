@@ -22,7 +22,8 @@ void Deliver(TForm1& form, const std::vector<std::int16_t>& buffer) {
 std::vector<std::int16_t> Buffer(int amplitude) {
   std::vector<std::int16_t> b(22050);
   for (std::size_t i = 0; i < b.size(); ++i)
-    b[i] = static_cast<std::int16_t>(std::lround(amplitude * std::sin(2 * M_PI * 50 * double(i / 2) / 44100)));
+    b[i] =
+        static_cast<std::int16_t>(std::lround(amplitude * std::sin(2 * M_PI * 50 * double(i / 2) / 44100)));
   return b;
 }
 

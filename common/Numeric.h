@@ -18,8 +18,8 @@ inline std::int64_t Round(long double z) { return std::llrint(z); }
 // least `width` characters. Built from integers so no locale can touch it.
 inline std::string FixedText(std::int64_t scaled, int decimals, int width) {
   const bool negative = scaled < 0;
-  std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(scaled)
-                                     : static_cast<std::uint64_t>(scaled);
+  std::uint64_t magnitude =
+      negative ? 0 - static_cast<std::uint64_t>(scaled) : static_cast<std::uint64_t>(scaled);
   std::string digits = std::to_string(magnitude);
   if (decimals > 0) {
     if (digits.size() <= static_cast<std::size_t>(decimals))

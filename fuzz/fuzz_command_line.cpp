@@ -15,10 +15,35 @@
 
 namespace {
 
-const char* const kWords[] = {
-    "--help", "-h",   "--version", "--measure", "--csv", "--text", "--log", "--count", "--seconds",
-    "--generate", ",", "0", "1", "-1", "19", "20", "50", "999", "1000", "32767", "32768", "0.25",
-    "1e9", "1e10", "1e-300", "nan", "inf", "9223372036854775807", "9223372036854775808"};
+const char* const kWords[] = {"--help",
+                              "-h",
+                              "--version",
+                              "--measure",
+                              "--csv",
+                              "--text",
+                              "--log",
+                              "--count",
+                              "--seconds",
+                              "--generate",
+                              ",",
+                              "0",
+                              "1",
+                              "-1",
+                              "19",
+                              "20",
+                              "50",
+                              "999",
+                              "1000",
+                              "32767",
+                              "32768",
+                              "0.25",
+                              "1e9",
+                              "1e10",
+                              "1e-300",
+                              "nan",
+                              "inf",
+                              "9223372036854775807",
+                              "9223372036854775808"};
 constexpr std::size_t kWordCount = sizeof kWords / sizeof kWords[0];
 
 void Require(bool promise) {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "measure/LogLine.h"
 #include "fuzz/FuzzInput.h"
+#include "measure/LogLine.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz/FuzzInput.h"
 #include "generator/Sine.h"
 #include "measure/Channel.h"
-#include "fuzz/FuzzInput.h"
 
 namespace {
 

@@ -49,12 +49,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   QFile file(path);
   Require(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
   Require(file.write(bytes) == bytes.size());
-  Require(file.setFileTime(QDateTime::fromSecsSinceEpoch(1'000'000'000 + ++inputs), QFileDevice::FileModificationTime));
+  Require(file.setFileTime(QDateTime::fromSecsSinceEpoch(1'000'000'000 + ++inputs),
+                           QFileDevice::FileModificationTime));
   file.close();
 
   for (const QString& device : kDevices) {
     const measure::Calibration c = ui::LoadCalibration(device, device);
-    for (const auto& factor : {c.yellow, c.blue, c.source}) Require(!factor || measure::UsableFactor(*factor));
+    for (const auto& factor : {c.yellow, c.blue, c.source})
+      Require(!factor || measure::UsableFactor(*factor));
   }
 
   Require(file.open(QIODevice::ReadOnly));

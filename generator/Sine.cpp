@@ -16,8 +16,8 @@ std::int16_t SampleAt(std::int64_t index, int frameRate, int frequency, int ampl
   return static_cast<std::int16_t>(kavolt::Round(std::clamp(s, -32768.0L, 32767.0L)));
 }
 
-void FillBuffer(void* buffer, int sizeBytes, std::int64_t filledCount, int frameRate,
-                int frequency, int amplitude) {
+void FillBuffer(void* buffer, int sizeBytes, std::int64_t filledCount, int frameRate, int frequency,
+                int amplitude) {
   const int n = sizeBytes / 2;
   auto* bytes = static_cast<std::uint8_t*>(buffer);
   // Unsigned arithmetic: an absurd filled count wraps instead of overflowing.
@@ -40,8 +40,6 @@ std::string AmplitudeText(int amplitude) {
 
 std::string FrequencyText(int frequency) { return std::to_string(frequency) + " Hz"; }
 
-std::string FrequencyLabel(int frequency) {
-  return "frekvence [" + std::to_string(frequency) + "Hz]";
-}
+std::string FrequencyLabel(int frequency) { return "frekvence [" + std::to_string(frequency) + "Hz]"; }
 
 }  // namespace generator

@@ -19,8 +19,8 @@ constexpr int kMinFrequency = 20;  // Hz
 
 // Fills `sizeBytes` bytes of `buffer` (size div 2 samples). A frame rate of 0 or less
 // gives silence. Samples are kept within the 16-bit range whatever the amplitude.
-void FillBuffer(void* buffer, int sizeBytes, std::int64_t filledCount, int frameRate,
-                int frequency, int amplitude);
+void FillBuffer(void* buffer, int sizeBytes, std::int64_t filledCount, int frameRate, int frequency,
+                int amplitude);
 
 // One sample by its index (the same arithmetic as FillBuffer).
 std::int16_t SampleAt(std::int64_t index, int frameRate, int frequency, int amplitude);

@@ -35,7 +35,8 @@ Refusal InputFactor(double trueVolts, std::span<const double> readings, bool cli
   if (!(trueVolts > 0) || !std::isfinite(trueVolts)) return Refusal::NotPositive;
   if (clipped) return Refusal::Clipped;
   if (readings.empty()) return Refusal::TooSmall;
-  const double mean = std::accumulate(readings.begin(), readings.end(), 0.0) / static_cast<double>(readings.size());
+  const double mean =
+      std::accumulate(readings.begin(), readings.end(), 0.0) / static_cast<double>(readings.size());
   if (!(mean >= kMinCalibrationMillivolts)) return Refusal::TooSmall;
   for (const double r : readings)
     if (std::fabs(r - mean) > kMaxUnsteadiness * mean) return Refusal::Unsteady;

@@ -19,8 +19,8 @@ double ValueFromSum(const ChannelRow& row, double sum, int positions, double gai
 
 // The pass as written above, step by step: extraction, smoothing in floating point, and
 // the running sums added in double precision.
-double LiteralPass(const ChannelRow& row, const Store& store, int positions, double gain,
-                   ChannelSamples& c, SquareSums& q) {
+double LiteralPass(const ChannelRow& row, const Store& store, int positions, double gain, ChannelSamples& c,
+                   SquareSums& q) {
   const std::int32_t* in = store.values.data() + row.firstPosition;
   for (int k = 0; k < positions; ++k) c[k] = in[2 * k];
   const double d = row.filterDivisor;
@@ -46,8 +46,8 @@ double LiteralPass(const ChannelRow& row, const Store& store, int positions, dou
 //   where a chain of floating-point additions takes four, which keeps a pass on a new
 //   buffer close to the cost of merely reading the samples.
 template <std::int32_t d>
-double FastPass(const ChannelRow& row, const Store& store, int positions, double gain,
-                ChannelSamples& c, SquareSums& q) {
+double FastPass(const ChannelRow& row, const Store& store, int positions, double gain, ChannelSamples& c,
+                SquareSums& q) {
   q[1] = 0.0;
   if (positions == 0) return 0.0;
   const std::int32_t* in = store.values.data() + row.firstPosition;
@@ -66,16 +66,16 @@ double FastPass(const ChannelRow& row, const Store& store, int positions, double
 
 }  // namespace
 
-double MeasureChannelFull(const ChannelRow& row, const Store& store, int bufferSizeBytes,
-                          double gain, ChannelSamples& samples, SquareSums& sums) {
+double MeasureChannelFull(const ChannelRow& row, const Store& store, int bufferSizeBytes, double gain,
+                          ChannelSamples& samples, SquareSums& sums) {
   return LiteralPass(row, store, Positions(bufferSizeBytes), gain, samples, sums);
 }
 
 double MeasureChannel(const ChannelRow& row, const Store& store, int bufferSizeBytes, double gain,
                       ChannelSamples& samples, SquareSums& sums, PassMemo& memo) {
   const int positions = Positions(bufferSizeBytes);
-  if (memo.store == &store && memo.positions == positions &&
-      memo.generation == store.generation && memo.carried == samples[positions]) {
+  if (memo.store == &store && memo.positions == positions && memo.generation == store.generation &&
+      memo.carried == samples[positions]) {
     return memo.value;
   }
   memo.store = &store;
@@ -83,9 +83,14 @@ double MeasureChannel(const ChannelRow& row, const Store& store, int bufferSizeB
   memo.generation = store.generation;
   memo.carried = samples[positions];
   switch (row.filterDivisor) {
-    case 2: memo.value = FastPass<2>(row, store, positions, gain, samples, sums); break;
-    case 4: memo.value = FastPass<4>(row, store, positions, gain, samples, sums); break;
-    default: memo.value = LiteralPass(row, store, positions, gain, samples, sums);
+    case 2:
+      memo.value = FastPass<2>(row, store, positions, gain, samples, sums);
+      break;
+    case 4:
+      memo.value = FastPass<4>(row, store, positions, gain, samples, sums);
+      break;
+    default:
+      memo.value = LiteralPass(row, store, positions, gain, samples, sums);
   }
   return memo.value;
 }

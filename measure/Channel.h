@@ -60,8 +60,8 @@ double MeasureChannel(const ChannelRow& row, const Store& store, int bufferSizeB
 
 // The same pass without the shortcut, in the floating-point steps written above
 // (reference for tests and the benchmark).
-double MeasureChannelFull(const ChannelRow& row, const Store& store, int bufferSizeBytes,
-                          double gain, ChannelSamples& samples, SquareSums& sums);
+double MeasureChannelFull(const ChannelRow& row, const Store& store, int bufferSizeBytes, double gain,
+                          ChannelSamples& samples, SquareSums& sums);
 
 // The readout text of a value: "47.2 mV" (yellow) or "0.04 V" (blue).
 std::string ReadoutText(Readout readout, double value);

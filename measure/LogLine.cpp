@@ -12,11 +12,11 @@ namespace measure {
 Reading MeasureBuffer(const Store& store, int bufferSizeBytes, ChannelWork yellow, ChannelWork blue,
                       const Calibration& calibration) {
   Reading r;
-  r.blueMv = Calibrated(MeasureChannel(kBlueChannel, store, bufferSizeBytes, kBlueGain, blue.samples,
-                                       blue.sums, blue.memo),
-                        calibration.blue);
-  r.yellowMv = Calibrated(MeasureChannel(kYellowChannel, store, bufferSizeBytes, kYellowGain,
-                                         yellow.samples, yellow.sums, yellow.memo),
+  r.blueMv = Calibrated(
+      MeasureChannel(kBlueChannel, store, bufferSizeBytes, kBlueGain, blue.samples, blue.sums, blue.memo),
+      calibration.blue);
+  r.yellowMv = Calibrated(MeasureChannel(kYellowChannel, store, bufferSizeBytes, kYellowGain, yellow.samples,
+                                         yellow.sums, yellow.memo),
                           calibration.yellow);
   r.yellowOver = OverRange(kYellowChannel, store, bufferSizeBytes);
   r.blueOver = OverRange(kBlueChannel, store, bufferSizeBytes);
@@ -30,8 +30,8 @@ LocalTime Now() {
   const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
   std::tm local{};
   localtime_r(&seconds, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-          static_cast<int>(ms % 1000)};
+  return {local.tm_year + 1900, local.tm_mon + 1,           local.tm_mday, local.tm_hour, local.tm_min,
+          local.tm_sec,         static_cast<int>(ms % 1000)};
 }
 
 std::string IsoTime(const LocalTime& t) {

@@ -24,11 +24,11 @@ inline constexpr double kYellowGain = 0.066752;
 inline constexpr double kBlueGain = 1.62288;
 
 struct Reading {
-  double yellowMv = 0, blueMv = 0;  // the values shown, calibrated where a factor is stored
-  std::optional<double> sourceMv;   // the generator's set voltage; empty without a generator
-  std::optional<int> frequencyHz;   // the generator's frequency; empty without a generator
+  double yellowMv = 0, blueMv = 0;            // the values shown, calibrated where a factor is stored
+  std::optional<double> sourceMv;             // the generator's set voltage; empty without a generator
+  std::optional<int> frequencyHz;             // the generator's frequency; empty without a generator
   bool yellowOver = false, blueOver = false;  // the card clipped this channel in the buffer
-  bool calibrated = false;          // some factor of the user's calibration was applied
+  bool calibrated = false;                    // some factor of the user's calibration was applied
 };
 
 // A channel's arrays and pass memo, the same kind the window keeps per row.

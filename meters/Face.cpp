@@ -38,31 +38,31 @@ constexpr Label kL1[] = {{"0", 26, 0},  {"03", 217, 0}, {"07", 495, 0},
 constexpr Label kL3[] = {{"0", 26, 0}, {"1", 253, 0}, {"2", 487, 0}, {"3", 715, 0}};
 // No points here: "1.0", "2.0", "3.0" would read ten times too low on a 30 V scale.
 constexpr int kLabelRow30V = 44;
-constexpr Label kL30V[] = {{"0", 22, kLabelRow30V}, {"10", 220, kLabelRow30V},
-                           {"20", 455, kLabelRow30V}, {"30", 680, kLabelRow30V}};
+constexpr Label kL30V[] = {
+    {"0", 22, kLabelRow30V}, {"10", 220, kLabelRow30V}, {"20", 455, kLabelRow30V}, {"30", 680, kLabelRow30V}};
 
 constexpr FaceDesign Face(int bandBottom, std::span<const TickFamily> ticks, int size,
-                        std::span<const Label> labels) {
+                          std::span<const Label> labels) {
   return FaceDesign{bandBottom, false, Hue::Grey, ticks, size, labels};
 }
-constexpr FaceDesign Face30V(Hue bandHue) {
-  return FaceDesign{128, true, bandHue, kLayout30V, 65, kL30V};
-}
+constexpr FaceDesign Face30V(Hue bandHue) { return FaceDesign{128, true, bandHue, kLayout30V, 65, kL30V}; }
 
 // Faces by range, in the order of the Range enumeration (None first, unused).
 constexpr FaceDesign kNone = Face(128, {}, 60, {});
 constexpr std::array<FaceDesign, 8> kYellow = {
     kNone,
-    Face(128, kLayoutA, 60, kL10_165_26),    // 10 mV
-    Face(128, kLayoutB, 60, kL30),           // 30 mV
-    Face(128, kLayoutB, 60, kL300),          // 300 mV
-    Face(128, kLayoutC90, 60, kL1),          // 1 V
-    Face(128, kLayoutB, 60, kL3),            // 3 V
-    Face(148, kLayoutD, 65, kL10_165_26),    // 10 V
-    Face30V(Hue::Cyan),                      // 30 V
+    Face(128, kLayoutA, 60, kL10_165_26),  // 10 mV
+    Face(128, kLayoutB, 60, kL30),         // 30 mV
+    Face(128, kLayoutB, 60, kL300),        // 300 mV
+    Face(128, kLayoutC90, 60, kL1),        // 1 V
+    Face(128, kLayoutB, 60, kL3),          // 3 V
+    Face(148, kLayoutD, 65, kL10_165_26),  // 10 V
+    Face30V(Hue::Cyan),                    // 30 V
 };
 constexpr std::array<FaceDesign, 8> kBlue = {
-    kNone, kNone, kNone,
+    kNone,
+    kNone,
+    kNone,
     Face(128, kLayoutB, 60, kL300),          // 300 mV
     Face(128, kLayoutC85, 60, kL1),          // 1 V
     Face(128, kLayoutB, 60, kL3),            // 3 V
@@ -70,7 +70,9 @@ constexpr std::array<FaceDesign, 8> kBlue = {
     Face30V(Hue::Cyan),                      // 30 V
 };
 constexpr std::array<FaceDesign, 8> kSource = {
-    kNone, kNone, kNone,
+    kNone,
+    kNone,
+    kNone,
     Face(128, kLayoutB, 60, kL300),          // 300 mV
     Face(128, kLayoutC85, 60, kL1),          // 1 V
     Face(128, kLayoutB, 60, kL3),            // 3 V

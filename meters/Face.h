@@ -30,11 +30,11 @@ struct Label {
 };
 
 struct FaceDesign {
-  int bandBottom;                  // 128, or 148 on the yellow 10 V face
-  bool ownBand;                    // the 30 V faces: band in bandHue with a groove above
-  Hue bandHue;                     // for ownBand faces only
+  int bandBottom;  // 128, or 148 on the yellow 10 V face
+  bool ownBand;    // the 30 V faces: band in bandHue with a groove above
+  Hue bandHue;     // for ownBand faces only
   std::span<const TickFamily> ticks;
-  int fontSize;                    // points
+  int fontSize;  // points
   std::span<const Label> labels;
 };
 

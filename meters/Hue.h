@@ -13,9 +13,12 @@ enum class Hue { Grey, Yellow, Cyan };
 constexpr vcl::TColor Tone(Hue hue, int v) {
   const int level = ((v % 256) + 256) % 256;
   switch (hue) {
-    case Hue::Yellow: return vcl::RGB(level, level, 0);
-    case Hue::Cyan: return vcl::RGB(0, level, level);
-    case Hue::Grey: break;
+    case Hue::Yellow:
+      return vcl::RGB(level, level, 0);
+    case Hue::Cyan:
+      return vcl::RGB(0, level, level);
+    case Hue::Grey:
+      break;
   }
   return vcl::RGB(level, level, level);
 }

@@ -17,12 +17,11 @@ void Line(vcl::TCanvas& canvas, vcl::TColor colour, int x1, int y1, int x2, int 
 
 EraseWindow EraseWindowOf(std::int32_t drawn) {
   const long double d = drawn;
-  return EraseWindow{static_cast<int>(kavolt::Round(d / 2 + 18)),
-                     static_cast<int>(kavolt::Round(d / 2 + 60)), drawn <= 390, drawn > 410};
+  return EraseWindow{static_cast<int>(kavolt::Round(d / 2 + 18)), static_cast<int>(kavolt::Round(d / 2 + 60)),
+                     drawn <= 390, drawn > 410};
 }
 
-void DrawNeedle(vcl::TCanvas& canvas, const NeedleRow& row, std::int32_t target,
-                std::int32_t& drawn) {
+void DrawNeedle(vcl::TCanvas& canvas, const NeedleRow& row, std::int32_t target, std::int32_t& drawn) {
   const std::int64_t t = target, d = drawn;
   if (d == t) return;
   const Hue hue = row.hue;

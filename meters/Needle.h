@@ -34,7 +34,6 @@ struct EraseWindow {
 };
 EraseWindow EraseWindowOf(std::int32_t drawn);
 
-void DrawNeedle(vcl::TCanvas& canvas, const NeedleRow& row, std::int32_t target,
-                std::int32_t& drawn);
+void DrawNeedle(vcl::TCanvas& canvas, const NeedleRow& row, std::int32_t target, std::int32_t& drawn);
 
 }  // namespace meters

@@ -12,20 +12,15 @@ namespace {
 constexpr double kLowest = -std::numeric_limits<double>::infinity();
 
 constexpr RangeRow kYellow[] = {
-    {Range::mV10, kLowest, 70.0L, 50.0L, "mV"},
-    {Range::mV30, 10.0, 23.3433L, 50.0L, "mV"},
-    {Range::mV300, 30.0, 2.33433L, 50.0L, "V"},
-    {Range::V1, 300.0, 0.701L, 50.0L, "V"},
-    {Range::V3, 1000.0, 0.233433L, 50.0L, "V"},
-    {Range::V10, 3000.0, 0.0701L, 50.0L, "V"},
+    {Range::mV10, kLowest, 70.0L, 50.0L, "mV"},    {Range::mV30, 10.0, 23.3433L, 50.0L, "mV"},
+    {Range::mV300, 30.0, 2.33433L, 50.0L, "V"},    {Range::V1, 300.0, 0.701L, 50.0L, "V"},
+    {Range::V3, 1000.0, 0.233433L, 50.0L, "V"},    {Range::V10, 3000.0, 0.0701L, 50.0L, "V"},
     {Range::V30, 10000.0, 0.0233433L, 50.0L, "V"},
 };
 
 constexpr RangeRow kVolt[] = {
-    {Range::mV300, kLowest, 2.33433L, 50.0L, nullptr},
-    {Range::V1, 300.0, 0.742L, 10.0L, nullptr},
-    {Range::V3, 1000.0, 0.233433L, 50.0L, nullptr},
-    {Range::V10, 3000.0, 0.0701L, 50.0L, nullptr},
+    {Range::mV300, kLowest, 2.33433L, 50.0L, nullptr}, {Range::V1, 300.0, 0.742L, 10.0L, nullptr},
+    {Range::V3, 1000.0, 0.233433L, 50.0L, nullptr},    {Range::V10, 3000.0, 0.0701L, 50.0L, nullptr},
     {Range::V30, 10000.0, 0.0233433L, 50.0L, nullptr},
 };
 
@@ -53,8 +48,8 @@ double SourceValue(int amplitude) {
   return static_cast<double>(static_cast<long double>(amplitude) / 7 * 0.24L * 1.7L);
 }
 
-const RangeRow& UpdateMeter(std::span<const RangeRow> table, double value, bool analogOff,
-                            MeterState state, MeterPainter& painter) {
+const RangeRow& UpdateMeter(std::span<const RangeRow> table, double value, bool analogOff, MeterState state,
+                            MeterPainter& painter) {
   const RangeRow& row = FindRange(table, value);
   if (state.face != row.range && !analogOff) painter.PaintFace(row.range);
   state.needleX = NeedleTarget(row, value);

@@ -24,7 +24,7 @@ struct RangeRow {
   Range range;
   double lowerBound;  // mV, inclusive; the first row takes everything below the second
   long double k, c;
-  const char* unit;   // the yellow meter's unit label text, or nullptr
+  const char* unit;  // the yellow meter's unit label text, or nullptr
 };
 
 extern const std::span<const RangeRow> kYellowRanges;
@@ -57,7 +57,7 @@ struct MeterState {
 };
 
 // One update of a meter; returns the range row chosen.
-const RangeRow& UpdateMeter(std::span<const RangeRow> table, double value, bool analogOff,
-                            MeterState state, MeterPainter& painter);
+const RangeRow& UpdateMeter(std::span<const RangeRow> table, double value, bool analogOff, MeterState state,
+                            MeterPainter& painter);
 
 }  // namespace meters

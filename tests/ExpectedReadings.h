@@ -14,7 +14,9 @@ inline double FilterGain(int d, double hertz) {
   const std::complex<double> h = (1.0 / d) / (1.0 - (1.0 - 1.0 / d) * std::exp(std::complex<double>(0, -w)));
   return std::abs(h);
 }
-inline double Yellow(double amplitude, double hertz) { return amplitude / 2 * FilterGain(2, hertz) * 0.066752; }
+inline double Yellow(double amplitude, double hertz) {
+  return amplitude / 2 * FilterGain(2, hertz) * 0.066752;
+}
 inline double Blue(double amplitude, double hertz) {
   return std::fabs(amplitude / 2 * FilterGain(4, hertz) * 1.62288 - 80) / 24;
 }

@@ -4,12 +4,12 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QEventLoop>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <csignal>
 #include <functional>
 
@@ -18,11 +18,12 @@ namespace testsound {
 // True where scripts/test has started the test sound server.
 inline bool Configured() { return qEnvironmentVariableIsSet("KAVOLT_TEST_SOUND_SERVER"); }
 
-#define KAVOLT_REQUIRE_SOUND_SERVER()                                                          \
-  do {                                                                                         \
-    if (!testsound::Configured())                                                              \
-      QSKIP("no test sound server configured (scripts/test starts one and sets "               \
-            "KAVOLT_TEST_SOUND_SERVER)");                                                      \
+#define KAVOLT_REQUIRE_SOUND_SERVER()                                          \
+  do {                                                                         \
+    if (!testsound::Configured())                                              \
+      QSKIP(                                                                   \
+          "no test sound server configured (scripts/test starts one and sets " \
+          "KAVOLT_TEST_SOUND_SERVER)");                                        \
   } while (0)
 
 // Runs a sound tool (pactl, pacat, sox) and returns its exit code.
@@ -37,9 +38,7 @@ inline int Run(const QString& program, const QStringList& arguments, int timeout
   return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
-inline bool SetDefaultSource(const QString& name) {
-  return Run("pactl", {"set-default-source", name}) == 0;
-}
+inline bool SetDefaultSource(const QString& name) { return Run("pactl", {"set-default-source", name}) == 0; }
 
 // Runs the event loop (idle event included, unlike QTest::qWait) until `done` holds or
 // the time runs out.
@@ -64,24 +63,27 @@ class PrivateServer {
     const QString config = dir_.filePath("server.pa");
     QFile file(config);
     file.open(QIODevice::WriteOnly);
-    file.write(QString("load-module module-native-protocol-unix auth-anonymous=1 socket=%1\n"
-                       "load-module module-null-sink sink_name=private_loop rate=44100 channels=2\n"
-                       "load-module module-remap-source master=private_loop.monitor source_name=private_in "
-                       "source_properties=device.description=KAVOLT_test_input\n"
-                       "load-module module-null-sink sink_name=private_other rate=44100 channels=2\n"
-                       "load-module module-remap-source master=private_other.monitor source_name=private_other_in "
-                       "source_properties=device.description=KAVOLT_test_input\n"
-                       "set-default-sink private_loop\nset-default-source private_in\n")
-                   .arg(Socket())
-                   .toUtf8());
+    file.write(
+        QString("load-module module-native-protocol-unix auth-anonymous=1 socket=%1\n"
+                "load-module module-null-sink sink_name=private_loop rate=44100 channels=2\n"
+                "load-module module-remap-source master=private_loop.monitor source_name=private_in "
+                "source_properties=device.description=KAVOLT_test_input\n"
+                "load-module module-null-sink sink_name=private_other rate=44100 channels=2\n"
+                "load-module module-remap-source master=private_other.monitor source_name=private_other_in "
+                "source_properties=device.description=KAVOLT_test_input\n"
+                "set-default-sink private_loop\nset-default-source private_in\n")
+            .arg(Socket())
+            .toUtf8());
     file.close();
     QDir(dir_.path()).mkpath("home");
     qputenv("PULSE_SERVER", ("unix:" + Socket()).toUtf8());
   }
   ~PrivateServer() {
     Kill();
-    if (previous_.isEmpty()) qunsetenv("PULSE_SERVER");
-    else qputenv("PULSE_SERVER", previous_);
+    if (previous_.isEmpty())
+      qunsetenv("PULSE_SERVER");
+    else
+      qputenv("PULSE_SERVER", previous_);
   }
   QString Socket() const { return dir_.filePath("native"); }
 

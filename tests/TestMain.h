@@ -6,10 +6,10 @@
 
 #include "vcl/TApplication.h"
 
-#define KAVOLT_TEST_MAIN(TestClass)              \
-  int main(int argc, char** argv) {              \
-    vcl::TApplication app(argc, argv);           \
-    app.Initialize();                            \
-    TestClass test;                              \
-    return QTest::qExec(&test, argc, argv);      \
+#define KAVOLT_TEST_MAIN(TestClass)         \
+  int main(int argc, char** argv) {         \
+    vcl::TApplication app(argc, argv);      \
+    app.Initialize();                       \
+    TestClass test;                         \
+    return QTest::qExec(&test, argc, argv); \
   }

@@ -21,11 +21,13 @@ QString RefusalText(measure::Refusal refusal) {
     case measure::Refusal::NotPositive:
       return QStringLiteral("Napětí musí být větší než nula.");
     case measure::Refusal::TooFarOff:
-      return QStringLiteral("Zadané napětí se od měření liší víc než dvacetkrát. Zkontrolujte jednotky "
-                            "(zadávejte volty, ne milivolty) a zapojení.");
+      return QStringLiteral(
+          "Zadané napětí se od měření liší víc než dvacetkrát. Zkontrolujte jednotky "
+          "(zadávejte volty, ne milivolty) a zapojení.");
     case measure::Refusal::Clipped:
-      return QStringLiteral("Vstup je přebuzený: signál dosahuje hranice rozsahu karty. Snižte úroveň "
-                            "signálu a kalibrujte znovu.");
+      return QStringLiteral(
+          "Vstup je přebuzený: signál dosahuje hranice rozsahu karty. Snižte úroveň "
+          "signálu a kalibrujte znovu.");
     case measure::Refusal::TooSmall:
       return QStringLiteral("Signál je příliš slabý nebo chybí. Přiveďte na vstup silnější signál.");
     case measure::Refusal::Unsteady:
@@ -55,20 +57,22 @@ CalibrationDialog::CalibrationDialog(TForm1& form) : QDialog(&form), form_(form)
   setWindowTitle(QStringLiteral("kalibrace"));
   setAttribute(Qt::WA_DeleteOnClose);
   auto* layout = new QVBoxLayout(this);
-  auto* intro = new QLabel(QStringLiteral(
-      "Přiveďte na vstup ustálený střídavý signál, změřte jeho efektivní napětí multimetrem, "
-      "zadejte je ve voltech a stiskněte „Kalibrovat“. Kalibrace platí pro zařízení, které je "
-      "právě používáno:\nvstup %1, výstup %2")
-                                .arg(form.CalibrationSource.isEmpty() ? QStringLiteral("(bez názvu)") : form.CalibrationSource,
-                                     form.CalibrationSink.isEmpty() ? QStringLiteral("(bez názvu)") : form.CalibrationSink));
+  auto* intro = new QLabel(
+      QStringLiteral("Přiveďte na vstup ustálený střídavý signál, změřte jeho efektivní napětí multimetrem, "
+                     "zadejte je ve voltech a stiskněte „Kalibrovat“. Kalibrace platí pro zařízení, které je "
+                     "právě používáno:\nvstup %1, výstup %2")
+          .arg(form.CalibrationSource.isEmpty() ? QStringLiteral("(bez názvu)") : form.CalibrationSource,
+               form.CalibrationSink.isEmpty() ? QStringLiteral("(bez názvu)") : form.CalibrationSink));
   intro->setWordWrap(true);
   layout->addWidget(intro);
   auto* grid = new QGridLayout;
   grid->addWidget(new QLabel(QStringLiteral("ukazuje KAVOLT")), 0, 1);
   grid->addWidget(new QLabel(QStringLiteral("ukazuje multimetr [V]")), 0, 2);
-  yellow = AddRow(grid, 1, QStringLiteral("&levý kanál – žlutý"), QStringLiteral("žlutý kanál"), Factor::Yellow);
+  yellow =
+      AddRow(grid, 1, QStringLiteral("&levý kanál – žlutý"), QStringLiteral("žlutý kanál"), Factor::Yellow);
   blue = AddRow(grid, 2, QStringLiteral("&pravý kanál – modrý"), QStringLiteral("modrý kanál"), Factor::Blue);
-  source = AddRow(grid, 3, QStringLiteral("&zdroj – výstup LINE OUT"), QStringLiteral("zdroj"), Factor::Source);
+  source =
+      AddRow(grid, 3, QStringLiteral("&zdroj – výstup LINE OUT"), QStringLiteral("zdroj"), Factor::Source);
   layout->addLayout(grid);
   message = new QLabel;
   message->setWordWrap(true);
@@ -107,7 +111,8 @@ CalibrationDialog::Row CalibrationDialog::AddRow(QGridLayout* grid, int line, co
   Row row{new QLabel, new QLineEdit, new QPushButton(QStringLiteral("Kalibrovat"))};
   label->setBuddy(row.trueVolts);
   row.reading->setAccessibleName(QStringLiteral("%1 ukazuje").arg(accessibleName));
-  row.trueVolts->setAccessibleName(QStringLiteral("%1: napětí podle multimetru ve voltech").arg(accessibleName));
+  row.trueVolts->setAccessibleName(
+      QStringLiteral("%1: napětí podle multimetru ve voltech").arg(accessibleName));
   row.calibrate->setAccessibleName(QStringLiteral("Kalibrovat %1").arg(accessibleName));
   row.calibrate->setAutoDefault(false);
   grid->addWidget(label, line, 0);
@@ -125,7 +130,9 @@ void CalibrationDialog::Tell(const QString& text) {
 }
 
 void CalibrationDialog::ShowReadings() {
-  auto shown = [](const QString& text, bool over) { return over ? text + QStringLiteral("  přebuzeno") : text; };
+  auto shown = [](const QString& text, bool over) {
+    return over ? text + QStringLiteral("  přebuzeno") : text;
+  };
   yellow.reading->setText(shown(form_.Panel3->Caption(), form_.YellowOverRange && form_.InputLive()));
   blue.reading->setText(shown(form_.Panel2->Caption(), form_.BlueOverRange && form_.InputLive()));
   source.reading->setText(form_.Panel10->Caption());
@@ -145,7 +152,8 @@ void CalibrationDialog::Calibrate(Factor f) {
   }
   if (f == Factor::Source) {
     double factor = 0;
-    const measure::Refusal refusal = measure::SourceFactor(*volts, meters::SourceValue(form_.Amplitude), factor);
+    const measure::Refusal refusal =
+        measure::SourceFactor(*volts, meters::SourceValue(form_.Amplitude), factor);
     if (refusal == measure::Refusal::TooSmall) {
       Tell(QStringLiteral("Generátor je ztlumený. Nastavte amplitudu větší než nula."));
       return;

@@ -33,8 +33,8 @@ class CalibrationDialog : public QDialog {
   static constexpr int kBuffersTaken = 4;
 
   struct Row {
-    QLabel* reading;      // what the window shows now
-    QLineEdit* trueVolts; // what the multimeter shows, in volts
+    QLabel* reading;       // what the window shows now
+    QLineEdit* trueVolts;  // what the multimeter shows, in volts
     QPushButton* calibrate;
   };
   Row yellow, blue, source;

@@ -14,7 +14,8 @@ QSettings Settings() { return QSettings(QSettings::IniFormat, QSettings::UserSco
 // Server names may hold "/" (QSettings' group separator) and anything else; a device the
 // backend cannot name gets one shared key.
 QString Group(const char* side, const QString& device) {
-  const QString name = device.isEmpty() ? QStringLiteral("-") : QString::fromLatin1(QUrl::toPercentEncoding(device));
+  const QString name =
+      device.isEmpty() ? QStringLiteral("-") : QString::fromLatin1(QUrl::toPercentEncoding(device));
   return QString::fromLatin1(side) + '/' + name;
 }
 
@@ -42,8 +43,8 @@ void Warn(const QString& problem) {
 // "1,25" is one), another kind of value by its type, control characters as '?'.
 QString Shown(const QVariant& stored) {
   QString text = stored.typeId() == QMetaType::QStringList ? stored.toStringList().join(',')
-                 : stored.canConvert<QString>()           ? stored.toString()
-                                                          : QString::fromLatin1(stored.typeName());
+                 : stored.canConvert<QString>()            ? stored.toString()
+                                                           : QString::fromLatin1(stored.typeName());
   text.truncate(40);
   for (QChar& c : text)
     if (c.category() == QChar::Other_Control) c = '?';
@@ -80,7 +81,8 @@ measure::Calibration LoadCalibration(const QString& source, const QString& sink,
   newlySaid = newProblems;
   const QSettings settings = Settings();
   CheckFile(settings);
-  const measure::Calibration calibration{Read(settings, Factor::Yellow, source), Read(settings, Factor::Blue, source),
+  const measure::Calibration calibration{Read(settings, Factor::Yellow, source),
+                                         Read(settings, Factor::Blue, source),
                                          Read(settings, Factor::Source, sink)};
   newlySaid = nullptr;
   return calibration;

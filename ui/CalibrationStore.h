@@ -19,7 +19,8 @@ enum class Factor { Yellow, Blue, Source };
 // not a usable factor (a damaged file) counts as none, and is said once on standard error.
 // `newProblems` (if given) receives the problems with the file said for the first time
 // by this call, for the window to show once.
-measure::Calibration LoadCalibration(const QString& source, const QString& sink, QStringList* newProblems = nullptr);
+measure::Calibration LoadCalibration(const QString& source, const QString& sink,
+                                     QStringList* newProblems = nullptr);
 // Stores one factor for the device it belongs to (the source for the input rows, the
 // sink for the generator).
 void StoreFactor(Factor factor, const QString& device, double value);

@@ -75,8 +75,8 @@ void TForm1::ConnectEvents() {
 
 namespace {
 ui::SoundFacts Facts(const audioio::TAudioIn& in, const audioio::TAudioOut& out) {
-  return {in.Running(), in.ErrorText(), static_cast<long long>(in.FilledBuffers()), in.LastBufferAgeMs(),
-          out.Running(), out.ErrorText()};
+  return {in.Running(),         in.ErrorText(), static_cast<long long>(in.FilledBuffers()),
+          in.LastBufferAgeMs(), out.Running(),  out.ErrorText()};
 }
 }  // namespace
 
@@ -93,7 +93,8 @@ void TForm1::ShowSoundState() {
   SetCaption(problem.isEmpty() ? caption : caption + QStringLiteral("   ⚠ ") + problem);
   // Standard error hears once of each new failure to open a device, not of waits.
   const QString line = ui::WorthLogging(facts) ? problem : QString();
-  if (line != LoggedSoundProblem && !line.isEmpty()) std::fprintf(stderr, "kavolt: %s\n", line.toUtf8().constData());
+  if (line != LoggedSoundProblem && !line.isEmpty())
+    std::fprintf(stderr, "kavolt: %s\n", line.toUtf8().constData());
   LoggedSoundProblem = line;
 }
 
@@ -153,12 +154,22 @@ struct PassOutput {
 };
 
 PassOutput OutputOf(const TForm1& f) {
-  return {f.BluePass, f.YellowPass, f.BlueValue, f.YellowValue, f.SourceValue,
-          f.BlueFace, f.YellowFace, f.SourceFace,
-          {f.BlueNeedleX, f.BlueNeedleDrawnX, f.YellowNeedleX, f.YellowNeedleDrawnX,
-           f.SourceNeedleX, f.SourceNeedleDrawnX},
-          f.Panel2->Caption(), f.Panel3->Caption(), f.Panel11->Caption(),
-          f.YellowOverRange, f.BlueOverRange, f.MeasuredGeneration};
+  return {f.BluePass,
+          f.YellowPass,
+          f.BlueValue,
+          f.YellowValue,
+          f.SourceValue,
+          f.BlueFace,
+          f.YellowFace,
+          f.SourceFace,
+          {f.BlueNeedleX, f.BlueNeedleDrawnX, f.YellowNeedleX, f.YellowNeedleDrawnX, f.SourceNeedleX,
+           f.SourceNeedleDrawnX},
+          f.Panel2->Caption(),
+          f.Panel3->Caption(),
+          f.Panel11->Caption(),
+          f.YellowOverRange,
+          f.BlueOverRange,
+          f.MeasuredGeneration};
 }
 
 }  // namespace
@@ -189,7 +200,8 @@ void TForm1::MyIdleEvent(QObject*, bool& Done) {
 bool TForm1::AudioIn1BufferFilled(void* Buffer, int& Size) {
   measure::CopyCapture(SampleStore, Buffer, Size);
   for (const ui::MeterRow& row : ui::MeterRows())
-    if (row.channel) this->*row.overRange = measure::OverRange(*row.channel, SampleStore, AudioIn1->BufferSize());
+    if (row.channel)
+      this->*row.overRange = measure::OverRange(*row.channel, SampleStore, AudioIn1->BufferSize());
   if (Log) Log->Add(*this);
   return true;
 }
@@ -301,9 +313,11 @@ void TForm1::ShowOverRange() {
   for (const auto& row : rows) {
     const QColor colour = row.over ? kOverRange : row.normal;
     for (vcl::TPanel* panel : row.letters)
-      if (panel->FontColor() != colour) panel->SetFont(panel->FontName(), panel->FontHeight(), panel->FontBold(), colour);
+      if (panel->FontColor() != colour)
+        panel->SetFont(panel->FontName(), panel->FontHeight(), panel->FontBold(), colour);
     const QString description = row.over ? QStringLiteral("přebuzeno") : QString();
-    if (row.readout->accessibleDescription() != description) row.readout->setAccessibleDescription(description);
+    if (row.readout->accessibleDescription() != description)
+      row.readout->setAccessibleDescription(description);
   }
 }
 

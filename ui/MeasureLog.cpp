@@ -19,7 +19,8 @@ void SetUpCapture(audioio::TAudioIn& in) {
 
 void SetUpOutput(audioio::TAudioOut& out) { out.SetFrameRate(22050); }
 
-const measure::Calibration& CalibrationInUse::For(const audioio::TAudioIn& in, const audioio::TAudioOut* out) {
+const measure::Calibration& CalibrationInUse::For(const audioio::TAudioIn& in,
+                                                  const audioio::TAudioOut* out) {
   const std::string source = in.DeviceName(), sink = out ? out->DeviceName() : std::string();
   if (!read_ || source != source_ || sink != sink_) {
     calibration_ = LoadCalibration(QString::fromStdString(source), QString::fromStdString(sink));
@@ -39,11 +40,11 @@ void MeasureLog::Add(TForm1& f) {
   if (!open_) return;
   // The window's own factors: the log says "calibrated" exactly when the window does.
   const measure::Calibration& calibration = f.Calibration;
-  measure::Reading reading =
-      measure::MeasureBuffer(f.SampleStore, f.AudioIn1->BufferSize(),
-                             {f.YellowSamples, f.YellowSquareSums, f.YellowPass},
-                             {f.BlueSamples, f.BlueSquareSums, f.BluePass}, calibration);
-  reading.sourceMv = measure::Calibrated(static_cast<double>(generator::SetMillivolts(f.Amplitude)), calibration.source);
+  measure::Reading reading = measure::MeasureBuffer(
+      f.SampleStore, f.AudioIn1->BufferSize(), {f.YellowSamples, f.YellowSquareSums, f.YellowPass},
+      {f.BlueSamples, f.BlueSquareSums, f.BluePass}, calibration);
+  reading.sourceMv =
+      measure::Calibrated(static_cast<double>(generator::SetMillivolts(f.Amplitude)), calibration.source);
   reading.frequencyHz = f.Frequency;
   if (!file_.Write(measure::CsvLine(measure::Now(), reading)) && !told_) Tell(file_.Error());
 }
@@ -53,10 +54,11 @@ void MeasureLog::Tell(const std::string& error) {
   std::fprintf(stderr, "kavolt: the measurement log cannot be written: %s; measuring goes on without it\n",
                error.c_str());
   std::fflush(stderr);
-  auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("KAVOLT"),
-                              QStringLiteral("Záznam měření nelze zapsat: %1\nPřístroje měří dál bez záznamu.")
-                                  .arg(QString::fromStdString(error)),
-                              QMessageBox::Ok, window_);
+  auto* box =
+      new QMessageBox(QMessageBox::Warning, QStringLiteral("KAVOLT"),
+                      QStringLiteral("Záznam měření nelze zapsat: %1\nPřístroje měří dál bez záznamu.")
+                          .arg(QString::fromStdString(error)),
+                      QMessageBox::Ok, window_);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setModal(false);
   box->setObjectName(QStringLiteral("MeasureLogError"));

@@ -2,9 +2,9 @@
 #include <QFontMetrics>
 #include <QMenuBar>
 
-#include "vcl/Fonts.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
 #include "ui/Rows.h"
+#include "vcl/Fonts.h"
 
 using vcl::TMenuItem;
 
@@ -13,7 +13,9 @@ namespace {
 // The instructions menu; the row menus come from the row table, in its order.
 const ui::RowMenu& InstructionsMenu() {
   static const ui::RowMenu menu{
-      &TForm1::nvod1, "návod", nullptr,
+      &TForm1::nvod1,
+      "návod",
+      nullptr,
       {{&TForm1::propojtevstupLINEINaLINEOUTnamixnmpultunastavteWAVEMASTERLINEINnamaximum1,
         "na mixážním pultu nastavte posuvné regulátory WAVE a  VOLUME na maximum, zvolte vstup "
         "RECORD LINE IN a nastavte posuvným ovládačem maximum. ",

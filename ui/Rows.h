@@ -84,7 +84,7 @@ struct MeterRow {
   // row's commands can show, the unit box beside the needle meter and the unit label in it
   // that ranging rewrites (nullptr: the unit never changes).
   vcl::TPanel* TForm1::*readout;
-  std::vector<vcl::TPanel* TForm1::*> readouts;
+  std::vector<vcl::TPanel * TForm1::*> readouts;
   vcl::TPanel* TForm1::*unitBox;
   vcl::TPanel* TForm1::*unitLabel;
 

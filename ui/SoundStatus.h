@@ -16,11 +16,11 @@ constexpr long long kFirstDataMs = 3000;
 
 struct SoundFacts {
   bool inputRunning = false;
-  std::string inputError;     // why the input is not running
+  std::string inputError;      // why the input is not running
   long long inputBuffers = 0;  // capture buffers since the input's start
   long long inputAgeMs = -1;   // since the last capture buffer, or the start if none
   bool outputRunning = false;
-  std::string outputError;    // why the output is not running
+  std::string outputError;  // why the output is not running
 };
 
 // The input delivers: running, and a buffer came within kStaleInputMs.

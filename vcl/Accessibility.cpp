@@ -12,7 +12,8 @@ namespace {
 
 // Qt would show both as a plain widget: "filler" to AT-SPI, which screen readers skip.
 QAccessibleInterface* Factory(const QString&, QObject* object) {
-  if (auto* panel = qobject_cast<TPanel*>(object)) return new QAccessibleWidget(panel, QAccessible::StaticText);
+  if (auto* panel = qobject_cast<TPanel*>(object))
+    return new QAccessibleWidget(panel, QAccessible::StaticText);
   if (auto* image = qobject_cast<TImage*>(object)) return new QAccessibleWidget(image, QAccessible::Graphic);
   return nullptr;
 }

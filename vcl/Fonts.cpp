@@ -36,8 +36,6 @@ QFont FontByPixelHeight(const QString& name, int pixelHeight, bool bold) {
   return font;
 }
 
-int PointsToPixels(int points) {
-  return static_cast<int>(std::lround(points * 96.0 / 72.0));
-}
+int PointsToPixels(int points) { return static_cast<int>(std::lround(points * 96.0 / 72.0)); }
 
 }  // namespace vcl

@@ -8,9 +8,7 @@ namespace {
 constexpr const char* kWindowless = "vclWindowless";
 }
 
-bool IsWindowless(const QWidget* control) {
-  return control->property(kWindowless).toBool();
-}
+bool IsWindowless(const QWidget* control) { return control->property(kWindowless).toBool(); }
 
 void StackAsWindowless(QWidget* control) {
   control->setProperty(kWindowless, true);

@@ -24,8 +24,7 @@ int& PrepareEnvironment(int& argc) {
 
 }  // namespace
 
-TApplication::TApplication(int& argc, char** argv)
-    : QApplication(PrepareEnvironment(argc), argv) {
+TApplication::TApplication(int& argc, char** argv) : QApplication(PrepareEnvironment(argc), argv) {
   Application = this;
 }
 
@@ -36,8 +35,8 @@ TApplication::~TApplication() {
 void TApplication::Initialize() {
   InstallFontSubstitutions();
   QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-  connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
-          &TApplication::AboutToBlock, Qt::DirectConnection);
+  connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TApplication::AboutToBlock,
+          Qt::DirectConnection);
 }
 
 void TApplication::SetMainForm(QWidget* form) { mainForm_ = form; }

@@ -40,18 +40,17 @@ void AssignLevel(const std::vector<std::unique_ptr<TMenuItem>>& items,
 
 }  // namespace
 
-TMenuItem::TMenuItem(TMenuItem* parent, const QString& caption)
-    : parent_(parent), caption_(caption) {}
+TMenuItem::TMenuItem(TMenuItem* parent, const QString& caption) : parent_(parent), caption_(caption) {}
 
 TMenuItem::~TMenuItem() = default;
 
-QString TMenuItem::ShownCaption() const {
-  return menu_ ? menu_->title() : action_->text();
-}
+QString TMenuItem::ShownCaption() const { return menu_ ? menu_->title() : action_->text(); }
 
 void TMenuItem::SetShownCaption(const QString& shown) {
-  if (menu_) menu_->setTitle(shown);
-  else action_->setText(shown);
+  if (menu_)
+    menu_->setTitle(shown);
+  else
+    action_->setText(shown);
 }
 
 TMenuItem* TMenuItem::Add(const QString& caption) {

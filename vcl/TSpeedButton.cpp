@@ -8,8 +8,7 @@
 
 namespace vcl {
 
-TSpeedButton::TSpeedButton(QWidget* parent, int left, int top, int width, int height)
-    : QWidget(parent) {
+TSpeedButton::TSpeedButton(QWidget* parent, int left, int top, int width, int height) : QWidget(parent) {
   setGeometry(left, top, width, height);
   StackAsWindowless(this);
 }

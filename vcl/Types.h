@@ -15,8 +15,7 @@ struct TColor {
 };
 
 constexpr TColor RGB(int r, int g, int b) {
-  return TColor{static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
-                static_cast<std::uint8_t>(b)};
+  return TColor{static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b)};
 }
 
 constexpr TColor clBlack = RGB(0, 0, 0);

@@ -25,22 +25,26 @@ class CommandLineTest : public QObject {
     QTest::addColumn<int>("mode");
     QTest::addColumn<qlonglong>("buffers");  // -1: until stopped
     QTest::addColumn<bool>("text");
-    QTest::addColumn<int>("amplitude");      // -1: no generator
+    QTest::addColumn<int>("amplitude");  // -1: no generator
     QTest::addColumn<int>("frequency");
     QTest::addColumn<QString>("log");
     QTest::newRow("nothing: the window") << "" << int(Mode::Window) << -1LL << false << -1 << 0 << "";
-    QTest::newRow("window with a log") << "--log a.csv" << int(Mode::Window) << -1LL << false << -1 << 0 << "a.csv";
-    QTest::newRow("measure until stopped") << "--measure" << int(Mode::Measure) << -1LL << false << -1 << 0 << "";
+    QTest::newRow("window with a log")
+        << "--log a.csv" << int(Mode::Window) << -1LL << false << -1 << 0 << "a.csv";
+    QTest::newRow("measure until stopped")
+        << "--measure" << int(Mode::Measure) << -1LL << false << -1 << 0 << "";
     QTest::newRow("count") << "--measure --count 8" << int(Mode::Measure) << 8LL << false << -1 << 0 << "";
-    QTest::newRow("seconds as buffers") << "--seconds 60 --measure" << int(Mode::Measure) << 240LL << false << -1 << 0 << "";
-    QTest::newRow("part of a second") << "--measure --seconds 0.3" << int(Mode::Measure) << 2LL << false << -1 << 0 << "";
+    QTest::newRow("seconds as buffers")
+        << "--seconds 60 --measure" << int(Mode::Measure) << 240LL << false << -1 << 0 << "";
+    QTest::newRow("part of a second")
+        << "--measure --seconds 0.3" << int(Mode::Measure) << 2LL << false << -1 << 0 << "";
     QTest::newRow("text") << "--measure --text" << int(Mode::Measure) << -1LL << true << -1 << 0 << "";
-    QTest::newRow("generator at its limits") << "--measure --generate 32767,999 --csv" << int(Mode::Measure) << -1LL
-                                             << false << 32767 << 999 << "";
-    QTest::newRow("generator low limits") << "--measure --generate 0,20" << int(Mode::Measure) << -1LL << false << 0
-                                          << 20 << "";
-    QTest::newRow("measure and log") << "--measure --log b.csv --count 1" << int(Mode::Measure) << 1LL << false << -1
-                                     << 0 << "b.csv";
+    QTest::newRow("generator at its limits") << "--measure --generate 32767,999 --csv" << int(Mode::Measure)
+                                             << -1LL << false << 32767 << 999 << "";
+    QTest::newRow("generator low limits")
+        << "--measure --generate 0,20" << int(Mode::Measure) << -1LL << false << 0 << 20 << "";
+    QTest::newRow("measure and log") << "--measure --log b.csv --count 1" << int(Mode::Measure) << 1LL
+                                     << false << -1 << 0 << "b.csv";
     QTest::newRow("help wins") << "--measure --help" << int(Mode::Help) << -1LL << false << -1 << 0 << "";
     QTest::newRow("version") << "--version" << int(Mode::Version) << -1LL << false << -1 << 0 << "";
   }
@@ -66,12 +70,18 @@ class CommandLineTest : public QObject {
   void badLines_data() {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("message");
-    QTest::newRow("unknown option") << "--bogus" << "kavolt: unknown option '--bogus' (see kavolt --help)";
-    QTest::newRow("a plain word") << "mereni.csv" << "kavolt: unknown option 'mereni.csv' (see kavolt --help)";
-    QTest::newRow("log without a file") << "--log" << "kavolt: --log needs a file name";
-    QTest::newRow("count without a number") << "--measure --count" << "kavolt: --count needs a number of buffers";
-    QTest::newRow("count not a number") << "--measure --count 8x" << "kavolt: --count: '8x' is not a whole number of 1 or more";
-    QTest::newRow("count zero") << "--measure --count 0" << "kavolt: --count: '0' is not a whole number of 1 or more";
+    QTest::newRow("unknown option") << "--bogus"
+                                    << "kavolt: unknown option '--bogus' (see kavolt --help)";
+    QTest::newRow("a plain word") << "mereni.csv"
+                                  << "kavolt: unknown option 'mereni.csv' (see kavolt --help)";
+    QTest::newRow("log without a file") << "--log"
+                                        << "kavolt: --log needs a file name";
+    QTest::newRow("count without a number") << "--measure --count"
+                                            << "kavolt: --count needs a number of buffers";
+    QTest::newRow("count not a number") << "--measure --count 8x"
+                                        << "kavolt: --count: '8x' is not a whole number of 1 or more";
+    QTest::newRow("count zero") << "--measure --count 0"
+                                << "kavolt: --count: '0' is not a whole number of 1 or more";
     QTest::newRow("seconds with a comma") << "--measure --seconds 1,5"
                                           << "kavolt: --seconds: '1,5' is not a number of seconds above 0";
     QTest::newRow("seconds negative") << "--measure --seconds -1"
@@ -84,19 +94,25 @@ class CommandLineTest : public QObject {
                                        << "kavolt: --generate: frequency 19 Hz is outside 20..999 Hz";
     QTest::newRow("frequency too high") << "--measure --generate 3000,1000"
                                         << "kavolt: --generate: frequency 1000 Hz is outside 20..999 Hz";
-    QTest::newRow("generate malformed") << "--measure --generate 3000"
-                                        << "kavolt: --generate: '3000' is not AMPLITUDE,FREQUENCY in whole numbers (e.g. 3000,50)";
-    QTest::newRow("both formats") << "--measure --csv --text" << "kavolt: --csv and --text exclude each other";
-    QTest::newRow("both ends") << "--measure --count 2 --seconds 1" << "kavolt: --count and --seconds exclude each other";
-    QTest::newRow("count without measure") << "--count 2" << "kavolt: --count works only with --measure";
+    QTest::newRow("generate malformed")
+        << "--measure --generate 3000"
+        << "kavolt: --generate: '3000' is not AMPLITUDE,FREQUENCY in whole numbers (e.g. 3000,50)";
+    QTest::newRow("both formats") << "--measure --csv --text"
+                                  << "kavolt: --csv and --text exclude each other";
+    QTest::newRow("both ends") << "--measure --count 2 --seconds 1"
+                               << "kavolt: --count and --seconds exclude each other";
+    QTest::newRow("count without measure") << "--count 2"
+                                           << "kavolt: --count works only with --measure";
     QTest::newRow("generate without measure") << "--generate 3000,50"
                                               << "kavolt: --generate works only with --measure";
     // The refusal stays one line whatever the argument holds.
     QTest::newRow("line break in a value") << "--measure --count 1\n2"
                                            << "kavolt: --count: '1\\n2' is not a whole number of 1 or more";
-    QTest::newRow("control bytes in an option") << "--bad\x01\t\r\x7f"
-                                                << "kavolt: unknown option '--bad\\x01\\t\\r\\x7f' (see kavolt --help)";
-    QTest::newRow("Czech letters stay") << "--měření" << "kavolt: unknown option '--měření' (see kavolt --help)";
+    QTest::newRow("control bytes in an option")
+        << "--bad\x01\t\r\x7f"
+        << "kavolt: unknown option '--bad\\x01\\t\\r\\x7f' (see kavolt --help)";
+    QTest::newRow("Czech letters stay") << "--měření"
+                                        << "kavolt: unknown option '--měření' (see kavolt --help)";
   }
   // The program itself, with a log file named first: nothing may be written or started.
   void badLines() {
@@ -120,9 +136,12 @@ class CommandLineTest : public QObject {
   void helpFollowsTheLocale_data() {
     QTest::addColumn<QString>("lang");
     QTest::addColumn<QString>("firstLine");
-    QTest::newRow("Czech") << "cs_CZ.UTF-8" << "Použití: kavolt [VOLBY]";
-    QTest::newRow("English") << "en_GB.UTF-8" << "Usage: kavolt [OPTIONS]";
-    QTest::newRow("unset") << "" << "Usage: kavolt [OPTIONS]";
+    QTest::newRow("Czech") << "cs_CZ.UTF-8"
+                           << "Použití: kavolt [VOLBY]";
+    QTest::newRow("English") << "en_GB.UTF-8"
+                             << "Usage: kavolt [OPTIONS]";
+    QTest::newRow("unset") << ""
+                           << "Usage: kavolt [OPTIONS]";
   }
   void helpFollowsTheLocale() {
     QFETCH(QString, lang);
@@ -143,7 +162,8 @@ class CommandLineTest : public QObject {
     program.start(KAVOLT_PROGRAM, {"--version"});
     QVERIFY(program.waitForFinished(10000));
     QCOMPARE(program.exitCode(), 0);
-    QVERIFY(QString::fromUtf8(program.readAllStandardOutput()).contains(QRegularExpression("^kavolt \\d+\\.\\d+\n$")));
+    QVERIFY(QString::fromUtf8(program.readAllStandardOutput())
+                .contains(QRegularExpression("^kavolt \\d+\\.\\d+\n$")));
   }
 
   // No sound server at all: said plainly, exit status 3, not a column of zeros.

@@ -4,12 +4,12 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTimer>
-#include <cstdlib>
-#include <new>
 #include <QTest>
+#include <QTimer>
 #include <atomic>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -234,7 +234,10 @@ class AudioComponentsTest : public QObject {
     int calls = 0;
     {
       Capture c;
-      c.in.OnBufferFilled = [&](void*, int&) { ++calls; return true; };
+      c.in.OnBufferFilled = [&](void*, int&) {
+        ++calls;
+        return true;
+      };
       QVERIFY(c.in.Start());
       c.Device().Capture(Samples(0, 8));
     }

@@ -108,16 +108,17 @@ class AudioServerTest : public QObject {
     QTemporaryDir dir;
     const QString file = dir.filePath("stereo.raw");
     // Left channel 300 Hz, right channel 1200 Hz.
-    QCOMPARE(testsound::Run("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", "-e", "signed-integer",
-                                    "-t", "raw", file, "synth", "8", "sine", "300", "sine", "1200",
-                                    "vol", "0.5"}),
-             0);
+    QCOMPARE(
+        testsound::Run("sox", {"-n",  "-r",  "44100", "-c",    "2", "-b",   "16",  "-e",   "signed-integer",
+                               "-t",  "raw", file,    "synth", "8", "sine", "300", "sine", "1200",
+                               "vol", "0.5"}),
+        0);
     QVERIFY(testsound::SetDefaultSource("kavolt_inject_in"));
     Recorder rec;
     QVERIFY2(rec.in.Start(), rec.in.ErrorText().c_str());
     QProcess pacat;
-    pacat.start("pacat", {"--playback", "--device=kavolt_inject", "--raw", "--format=s16le",
-                          "--rate=44100", "--channels=2", file});
+    pacat.start("pacat", {"--playback", "--device=kavolt_inject", "--raw", "--format=s16le", "--rate=44100",
+                          "--channels=2", file});
     const bool arrived = testsound::WaitFor([&] { return rec.loud.size() >= 2; }, 12000);
     pacat.kill();
     pacat.waitForFinished();

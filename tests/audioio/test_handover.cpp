@@ -59,8 +59,8 @@ class HandoverTest : public QObject {
     IndexQueue queued, returned;
     for (int stream = 0; stream < kStreams; ++stream) {
       const int count = buffers + stream % 2;  // reopened with another size
-      std::vector<std::vector<std::int16_t>> ring(static_cast<std::size_t>(count),
-                                                  std::vector<std::int16_t>(static_cast<std::size_t>(samples)));
+      std::vector<std::vector<std::int16_t>> ring(
+          static_cast<std::size_t>(count), std::vector<std::int16_t>(static_cast<std::size_t>(samples)));
       queued.Reset(count);
       returned.Reset(count);
       for (int i = 0; i < count; ++i) QVERIFY(returned.Push(i));
@@ -173,8 +173,10 @@ class HandoverTest : public QObject {
         for (int i = 0; i < 3000; ++i) {
           device->Play(chunk, 24);
           for (const std::int16_t s : chunk) {
-            if (s == Counted(expected)) ++expected;
-            else if (s != 0) ordered = false;  // silence (an underrun) is the only gap allowed
+            if (s == Counted(expected))
+              ++expected;
+            else if (s != 0)
+              ordered = false;  // silence (an underrun) is the only gap allowed
           }
           if (i % 50 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
         }

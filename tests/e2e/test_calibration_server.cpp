@@ -31,7 +31,9 @@ void WriteSignal(QFile& file, double seconds, const std::function<std::int16_t(i
 }
 
 std::function<std::int16_t(int)> Sine(double amplitude, double hertz) {
-  return [=](int n) { return static_cast<std::int16_t>(std::lround(amplitude * std::sin(2 * M_PI * hertz * n / 44100))); };
+  return [=](int n) {
+    return static_cast<std::int16_t>(std::lround(amplitude * std::sin(2 * M_PI * hertz * n / 44100)));
+  };
 }
 std::int16_t FullScaleSquare(int n) { return n % 441 < 220 ? 32767 : -32768; }  // 100 Hz
 
@@ -58,9 +60,7 @@ class CalibrationServerTest : public QObject {
   QTemporaryDir config_, signals_;
 
  private slots:
-  void initTestCase() {
-    qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
-  }
+  void initTestCase() { qputenv("XDG_CONFIG_HOME", config_.path().toUtf8()); }
   void init() {
     KAVOLT_REQUIRE_SOUND_SERVER();
     QVERIFY(testsound::SetDefaultSource("kavolt_inject_in"));
@@ -96,7 +96,8 @@ class CalibrationServerTest : public QObject {
       testsound::WaitFor([] { return false; }, 300);
       if (form.YellowOverRange) form.grab().save(shots + "/over-range-readouts.png");
     }
-    qInfo("clipped: yellow %s, blue %s", qPrintable(form.Panel3->Caption()), qPrintable(form.Panel2->Caption()));
+    qInfo("clipped: yellow %s, blue %s", qPrintable(form.Panel3->Caption()),
+          qPrintable(form.Panel2->Caption()));
     QVERIFY(testsound::WaitFor([&] { return !form.YellowOverRange && form.YellowValue < 1000; }, 10000));
     testsound::WaitFor([] { return false; }, 100);
     QCOMPARE(form.Panel11->FontColor(), yellow);
@@ -123,15 +124,16 @@ class CalibrationServerTest : public QObject {
       dialog->yellow.trueVolts->setText("0,707");
       dialog->yellow.calibrate->click();
       QVERIFY(testsound::WaitFor([&] { return !dialog->Measuring(); }, 8000));
-      QVERIFY2(dialog->message->text().startsWith("Žlutý kanál kalibrován"), qPrintable(dialog->message->text()));
+      QVERIFY2(dialog->message->text().startsWith("Žlutý kanál kalibrován"),
+               qPrintable(dialog->message->text()));
       qInfo("injected: sine 1000 Hz, amplitude 16384 of 32768 on the yellow channel; entered 0,707 V; %s",
             qPrintable(dialog->message->text()));
     }
     TForm1 form;
     QVERIFY(testsound::WaitFor([&] { return form.YellowValue > 300 && form.Calibration.yellow; }, 10000));
     testsound::WaitFor([] { return false; }, 600);
-    qInfo("yellow before: %.1f mV, after (new window): %s, caption: %s", before, qPrintable(form.Panel3->Caption()),
-          qPrintable(form.Caption()));
+    qInfo("yellow before: %.1f mV, after (new window): %s, caption: %s", before,
+          qPrintable(form.Panel3->Caption()), qPrintable(form.Caption()));
     QVERIFY2(std::fabs(form.YellowValue - 707) < 707 * 0.02, qPrintable(QString::number(form.YellowValue)));
     QVERIFY(form.Caption().contains("kalibrováno"));
   }

@@ -39,8 +39,8 @@ class DevicesTest : public QObject {
     QTest::addColumn<QByteArray>("pulseSink");
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("sink");
-    QTest::newRow("defaults, two sources of one description")
-        << QByteArray() << QByteArray() << "private_in" << "private_loop";
+    QTest::newRow("defaults, two sources of one description") << QByteArray() << QByteArray() << "private_in"
+                                                              << "private_loop";
     QTest::newRow("PULSE_SOURCE") << QByteArray("private_other_in") << QByteArray() << "private_other_in"
                                   << "private_loop";
     QTest::newRow("PULSE_SINK") << QByteArray() << QByteArray("private_other") << "private_in"
@@ -70,7 +70,8 @@ class DevicesTest : public QObject {
     // What is measured follows: the generator's loop only where source and sink meet.
     const bool loop = source == "private_in" && sink == "private_loop";
     QVERIFY(testsound::WaitFor([&] { return form.AudioIn1->FilledBuffers() >= 3; }, 12000));
-    QVERIFY2(loop ? form.YellowValue > 50 : form.YellowValue < 1, qPrintable(QString::number(form.YellowValue)));
+    QVERIFY2(loop ? form.YellowValue > 50 : form.YellowValue < 1,
+             qPrintable(QString::number(form.YellowValue)));
   }
 };
 

@@ -75,8 +75,12 @@ class FaultsTest : public QObject {
     } else {
       QVERIFY(testsound::WaitFor([&] { return ReadsLike(form, yellow, blue); }, 12000));
       switch (fault) {
-        case Fault::ServerRestarted: server.Kill(); break;
-        case Fault::SourceSuspended: QCOMPARE(testsound::Run("pactl", {"suspend-source", "private_in", "1"}), 0); break;
+        case Fault::ServerRestarted:
+          server.Kill();
+          break;
+        case Fault::SourceSuspended:
+          QCOMPARE(testsound::Run("pactl", {"suspend-source", "private_in", "1"}), 0);
+          break;
         case Fault::DefaultSourceUnloaded: {
           const QString modules = Pactl({"list", "short", "modules"});
           QString id;
@@ -86,7 +90,8 @@ class FaultsTest : public QObject {
           QCOMPARE(testsound::Run("pactl", {"unload-module", id}), 0);
           break;
         }
-        default: break;
+        default:
+          break;
       }
       // Within about a second (four capture buffers) nothing old is shown as current.
       QElapsedTimer shown;
@@ -98,21 +103,28 @@ class FaultsTest : public QObject {
     }
     switch (fault) {
       case Fault::ServerRestarted:
-      case Fault::NoServerAtStart: QVERIFY(server.Start()); break;
-      case Fault::SourceSuspended: QCOMPARE(testsound::Run("pactl", {"suspend-source", "private_in", "0"}), 0); break;
-      default: break;
+      case Fault::NoServerAtStart:
+        QVERIFY(server.Start());
+        break;
+      case Fault::SourceSuspended:
+        QCOMPARE(testsound::Run("pactl", {"suspend-source", "private_in", "0"}), 0);
+        break;
+      default:
+        break;
     }
     QElapsedTimer back;  // from the moment the server answers again
     back.start();
     // Healed without any user action: output playing, right readings, both streams open.
-    QVERIFY(testsound::WaitFor([&] { return form.AudioOut1->Running() && form.AudioOut1->PlayedBuffers() > 0; }, 15000));
+    QVERIFY(testsound::WaitFor(
+        [&] { return form.AudioOut1->Running() && form.AudioOut1->PlayedBuffers() > 0; }, 15000));
     const qint64 playing = back.elapsed();
     QVERIFY2(testsound::WaitFor([&] { return ReadsLike(form, yellow, blue); }, 15000),
-             qPrintable(QString("%1 mV, %2 mV; %3").arg(form.YellowValue).arg(form.BlueValue).arg(form.Caption())));
+             qPrintable(
+                 QString("%1 mV, %2 mV; %3").arg(form.YellowValue).arg(form.BlueValue).arg(form.Caption())));
     const qint64 readings = back.elapsed();
     QVERIFY(testsound::WaitFor([&] { return StreamsOpen(); }, 5000));
-    qInfo("recovered: output playing %lld ms, correct readings %lld ms after the server was back",
-          playing, readings);
+    qInfo("recovered: output playing %lld ms, correct readings %lld ms after the server was back", playing,
+          readings);
     QVERIFY(testsound::WaitFor([&] { return !form.Caption().contains("⚠"); }, 2000));
     QCOMPARE(form.Amplitude, 3000);
   }
@@ -129,8 +141,10 @@ class FaultsTest : public QObject {
     auto* form = new TForm1;
     form->show();
     QVERIFY(testsound::WaitFor([&] { return form->AudioIn1->FilledBuffers() >= 2; }, 12000));
-    if (frozen) server.Freeze();
-    else QCOMPARE(testsound::Run("pactl", {"suspend-source", "private_in", "1"}), 0);
+    if (frozen)
+      server.Freeze();
+    else
+      QCOMPARE(testsound::Run("pactl", {"suspend-source", "private_in", "1"}), 0);
     testsound::WaitFor([] { return false; }, 1500);
     QElapsedTimer clock;
     clock.start();

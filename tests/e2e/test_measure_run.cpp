@@ -27,7 +27,8 @@ struct Line {
   QString source, frequency;
 };
 const QRegularExpression kCsv(
-    "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3},(\\d+\\.\\d\\d),(\\d+\\.\\d{3}),(\\d+\\.\\d{3})?,(\\d+)?,[01],[01],[01]$");
+    "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3},(\\d+\\.\\d\\d),(\\d+\\.\\d{3}),(\\d+\\.\\d{3})?,("
+    "\\d+)?,[01],[01],[01]$");
 bool Parse(const QString& text, Line& line) {
   const auto m = kCsv.match(text);
   if (!m.hasMatch()) return false;
@@ -63,8 +64,10 @@ class Injected {
     // First sample of each frame (blue meter): 300 Hz at 1/4 of full scale; second
     // (yellow meter): 100 Hz at 1/2. Both fit whole periods into a buffer's 11025 frames,
     // so every buffer of the steady sine reads the same.
-    ok_ = testsound::Run("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", "-e", "signed-integer", "-t", "raw",
-                                 file, "synth", "40", "sine", "300", "sine", "100", "remix", "1v0.25", "2v0.5"}) == 0 &&
+    ok_ = testsound::Run("sox",
+                         {"-n",    "-r",     "44100", "-c",    "2",  "-b",   "16",  "-e",   "signed-integer",
+                          "-t",    "raw",    file,    "synth", "40", "sine", "300", "sine", "100",
+                          "remix", "1v0.25", "2v0.5"}) == 0 &&
           testsound::SetDefaultSource("kavolt_inject_in");
     pacat_.start("pacat", {"--playback", "--device=kavolt_inject", "--raw", "--format=s16le", "--rate=44100",
                            "--channels=2", file});
@@ -98,8 +101,12 @@ class MeasureRunTest : public QObject {
     QString yellowCaption, blueCaption;
     {
       TForm1 form;
-      QVERIFY(testsound::WaitFor([&] { return Near(form.YellowValue, expected::Yellow(16383.5, 100), 0.02) &&
-                                              Near(form.BlueValue, expected::Blue(8191.75, 300), 0.02); }, 15000));
+      QVERIFY(testsound::WaitFor(
+          [&] {
+            return Near(form.YellowValue, expected::Yellow(16383.5, 100), 0.02) &&
+                   Near(form.BlueValue, expected::Blue(8191.75, 300), 0.02);
+          },
+          15000));
       testsound::WaitFor([] { return false; }, 600);  // a further buffer of the steady sine
       yellow = form.YellowValue;
       blue = form.BlueValue;
@@ -114,8 +121,10 @@ class MeasureRunTest : public QObject {
     for (int i = 2; i < run.lines.size(); ++i) {
       Line line;
       QVERIFY2(Parse(run.lines[i], line), qPrintable(run.lines[i]));
-      QVERIFY2(std::fabs(line.yellowMv - yellow) <= 0.02, qPrintable(run.lines[i] + " vs " + QString::number(yellow)));
-      QVERIFY2(std::fabs(line.blueV - blue / 1000) <= 0.001, qPrintable(run.lines[i] + " vs " + QString::number(blue)));
+      QVERIFY2(std::fabs(line.yellowMv - yellow) <= 0.02,
+               qPrintable(run.lines[i] + " vs " + QString::number(yellow)));
+      QVERIFY2(std::fabs(line.blueV - blue / 1000) <= 0.001,
+               qPrintable(run.lines[i] + " vs " + QString::number(blue)));
       QCOMPARE(line.source, QString());  // no generator: no set voltage pretends to be one
     }
     // The text form shows the window's captions.
@@ -140,8 +149,8 @@ class MeasureRunTest : public QObject {
       QCOMPARE(line.source, QString("0.180"));
       QCOMPARE(line.frequency, QString("50"));
     }
-    qInfo("loopback: %s (expected %.3f mV, %.3f mV)", qPrintable(run.lines.last()), expected::Yellow(3000, 50),
-          expected::Blue(3000, 50));
+    qInfo("loopback: %s (expected %.3f mV, %.3f mV)", qPrintable(run.lines.last()),
+          expected::Yellow(3000, 50), expected::Blue(3000, 50));
   }
 
   // The window with --log killed mid-run: every complete line parses, at most the last
@@ -186,7 +195,8 @@ class MeasureRunTest : public QObject {
     QProcess locales;
     locales.start("locale", {"-a"});
     locales.waitForFinished();
-    if (!QString::fromUtf8(locales.readAllStandardOutput()).contains(QRegularExpression("(?im)^cs_CZ\\.utf-?8$")))
+    if (!QString::fromUtf8(locales.readAllStandardOutput())
+             .contains(QRegularExpression("(?im)^cs_CZ\\.utf-?8$")))
       QSKIP("the cs_CZ.UTF-8 locale is not generated here (scripts/test generates it with localedef)");
     const Run czech = Measure({"--count", "12", "--generate", "3000,50"}, "cs_CZ.UTF-8");
     QCOMPARE(czech.exitCode, 0);

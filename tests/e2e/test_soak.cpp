@@ -7,13 +7,14 @@
 // server's source and writes the measurement log: every line of it must read back, and
 // each says "calibrated".
 // KAVOLT_SOAK_SECONDS sets the length of each (default 30).
+#include <unistd.h>
+
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <fstream>
-#include <unistd.h>
 
 #include "tests/SoundServer.h"
 #include "tests/TestMain.h"
@@ -32,11 +33,16 @@ long ResidentKiB() {
 
 using Command = void (TForm1::*)(QObject*);
 const Command kCommands[] = {
-    &TForm1::rukovstejnosmrnvoltmetr1Click,          &TForm1::rukovstdavvoltmetr1Click,
-    &TForm1::NEZOBRAZITVOLTMETR1Click,               &TForm1::rukovstejnosmrnamprmetr1Click,
-    &TForm1::digitlnstdavamprmetr50Hz1Click,         &TForm1::NEZOBRAZITAMPRMETR1Click,
-    &TForm1::zobrazitvoltmetrstejnosmrnhozdroje3Click, &TForm1::digitlnvoltmetrstejnosmrnhozdroje2Click,
-    &TForm1::digitlnvoltmetrstdavhozdroje50Hz1Click, &TForm1::zobrazitvoltmetrstejnosmrnhozdroje4Click,
+    &TForm1::rukovstejnosmrnvoltmetr1Click,
+    &TForm1::rukovstdavvoltmetr1Click,
+    &TForm1::NEZOBRAZITVOLTMETR1Click,
+    &TForm1::rukovstejnosmrnamprmetr1Click,
+    &TForm1::digitlnstdavamprmetr50Hz1Click,
+    &TForm1::NEZOBRAZITAMPRMETR1Click,
+    &TForm1::zobrazitvoltmetrstejnosmrnhozdroje3Click,
+    &TForm1::digitlnvoltmetrstejnosmrnhozdroje2Click,
+    &TForm1::digitlnvoltmetrstdavhozdroje50Hz1Click,
+    &TForm1::zobrazitvoltmetrstejnosmrnhozdroje4Click,
 };
 
 }  // namespace
@@ -62,10 +68,14 @@ class SoakTest : public QObject {
     driver.setSingleShot(true);
     QObject::connect(&driver, &QTimer::timeout, [&] {
       const int pick = random.bounded(13);
-      if (pick < 10) (form.*kCommands[pick])(nullptr);
-      else if (pick == 10) form.TrackBar1->SetPosition(random.bounded(32768));
-      else if (pick == 11) form.TrackBar2->SetPosition(20 + random.bounded(980));
-      else QTest::keyClick(form.TrackBar1, Qt::Key_Right);
+      if (pick < 10)
+        (form.*kCommands[pick])(nullptr);
+      else if (pick == 10)
+        form.TrackBar1->SetPosition(random.bounded(32768));
+      else if (pick == 11)
+        form.TrackBar2->SetPosition(20 + random.bounded(980));
+      else
+        QTest::keyClick(form.TrackBar1, Qt::Key_Right);
       ++actions;
       driver.start(random.bounded(5, 400));
     });
@@ -79,12 +89,13 @@ class SoakTest : public QObject {
     testsound::WaitFor([] { return false; }, 3000);
     driver.stop();
     const long after = ResidentKiB();
-    qInfo("soak %d s: %ld actions, %llu capture buffers, %lld output buffers; resident %ld KiB after %d s "
-          "warm-up, %ld KiB at the end (%+ld KiB)",
-          seconds, actions, static_cast<unsigned long long>(form.SampleStore.generation),
-          static_cast<long long>(form.AudioOut1->FilledCount()), before, warmUp, after, after - before);
-    QVERIFY(form.SampleStore.generation >= buffers + 8);  // 4 buffers a second still arrive
-    QVERIFY(form.AudioOut1->FilledCount() > filled + 10); // about 5.4 a second still play
+    qInfo(
+        "soak %d s: %ld actions, %llu capture buffers, %lld output buffers; resident %ld KiB after %d s "
+        "warm-up, %ld KiB at the end (%+ld KiB)",
+        seconds, actions, static_cast<unsigned long long>(form.SampleStore.generation),
+        static_cast<long long>(form.AudioOut1->FilledCount()), before, warmUp, after, after - before);
+    QVERIFY(form.SampleStore.generation >= buffers + 8);   // 4 buffers a second still arrive
+    QVERIFY(form.AudioOut1->FilledCount() > filled + 10);  // about 5.4 a second still play
     QVERIFY(form.AudioIn1->Running() && form.AudioOut1->Running());
     // AddressSanitizer holds freed memory in quarantine, so resident memory says nothing
     // there; leaks are its own business in that build.
@@ -144,8 +155,8 @@ class SoakTest : public QObject {
     form.TrackBar1->SetPosition(3000);
     form.TrackBar2->SetPosition(50);
     const auto right = [&] {
-      return std::abs(form.YellowValue - yellow) <= 0.03 * yellow && std::abs(form.BlueValue - blue) <= 0.03 * blue &&
-             form.Panel3->Caption() != "- - -";
+      return std::abs(form.YellowValue - yellow) <= 0.03 * yellow &&
+             std::abs(form.BlueValue - blue) <= 0.03 * blue && form.Panel3->Caption() != "- - -";
     };
     // The store holds a quarter second: wait for buffers made after the slider's return.
     const auto buffers = form.AudioIn1->FilledBuffers();
@@ -165,9 +176,11 @@ class SoakTest : public QObject {
                             .arg(blue)
                             .arg(form.Panel3->Caption())));
     const long end = ResidentKiB();
-    qInfo("fault soak %d s: %d kills, %d suspensions, %d slider moves; readings %.2f mV / %.2f mV (reference "
-          "%.2f / %.2f); resident %ld KiB at the start, %ld KiB at the end (%+ld KiB)",
-          seconds, kills, suspensions, moves, form.YellowValue, form.BlueValue, yellow, blue, start, end, end - start);
+    qInfo(
+        "fault soak %d s: %d kills, %d suspensions, %d slider moves; readings %.2f mV / %.2f mV (reference "
+        "%.2f / %.2f); resident %ld KiB at the start, %ld KiB at the end (%+ld KiB)",
+        seconds, kills, suspensions, moves, form.YellowValue, form.BlueValue, yellow, blue, start, end,
+        end - start);
     QVERIFY(kills >= 1 && suspensions >= 1);
     // The factor outlives every reopening of the streams, and the log stays well formed.
     QCOMPARE(form.YellowValue, form.YellowRawValue * 1.25);
@@ -175,7 +188,9 @@ class SoakTest : public QObject {
     QFile log(logPath);
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = log.readAll().split('\n');
-    QCOMPARE(lines.first(), QByteArray("time,yellow_mV,blue_V,source_V,frequency_Hz,yellow_over_range,blue_over_range,calibrated"));
+    QCOMPARE(lines.first(),
+             QByteArray(
+                 "time,yellow_mV,blue_V,source_V,frequency_Hz,yellow_over_range,blue_over_range,calibrated"));
     QCOMPARE(lines.last(), QByteArray());  // the last line is whole
     int parsed = 0;
     for (qsizetype i = 1; i + 1 < lines.size(); ++i) {
@@ -186,7 +201,8 @@ class SoakTest : public QObject {
         if (!number) f[k].toDouble(&number);
         QVERIFY2(number, lines[i].constData());
       }
-      QVERIFY2((f[5] == "0" || f[5] == "1") && (f[6] == "0" || f[6] == "1") && f[7] == "1", lines[i].constData());
+      QVERIFY2((f[5] == "0" || f[5] == "1") && (f[6] == "0" || f[6] == "1") && f[7] == "1",
+               lines[i].constData());
       ++parsed;
     }
     qInfo("fault soak log: %d lines, every one parsed and calibrated", parsed);

@@ -111,9 +111,12 @@ class GeneratorTest : public QObject {
     QTest::addColumn<int>("frequency");
     QTest::addColumn<QString>("readout");
     QTest::addColumn<QString>("label");
-    QTest::newRow("20") << 20 << "20 Hz" << "frekvence [20Hz]";
-    QTest::newRow("50") << 50 << "50 Hz" << "frekvence [50Hz]";
-    QTest::newRow("999") << 999 << "999 Hz" << "frekvence [999Hz]";
+    QTest::newRow("20") << 20 << "20 Hz"
+                        << "frekvence [20Hz]";
+    QTest::newRow("50") << 50 << "50 Hz"
+                        << "frekvence [50Hz]";
+    QTest::newRow("999") << 999 << "999 Hz"
+                         << "frekvence [999Hz]";
   }
   void frequencyTexts() {
     QFETCH(int, frequency);

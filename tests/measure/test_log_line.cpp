@@ -33,16 +33,17 @@ class LogLineTest : public QObject {
     QTest::addColumn<bool>("calibrated");
     QTest::addColumn<QString>("line");
     const QString t = "2026-03-07T09:05:02.045,";
-    QTest::newRow("zeros, no generator") << 0.0 << 0.0 << false << false << false << t + "0.00,0.000,,,0,0,0\n";
+    QTest::newRow("zeros, no generator")
+        << 0.0 << 0.0 << false << false << false << t + "0.00,0.000,,,0,0,0\n";
     // Yellow 0.01 mV, blue 1 mV: one decimal more than "47.2 mV" and "0.04 V".
     QTest::newRow("store of 1000s") << 47.1994 << 44.4818 << true << false << false
                                     << t + "47.20,0.044,0.180,50,0,0,0\n";
-    QTest::newRow("halves go to even") << 0.125 << 1.5 << true << false << false
-                                       << t + "0.12,0.002,0.180,50,0,0,0\n";
+    QTest::newRow("halves go to even")
+        << 0.125 << 1.5 << true << false << false << t + "0.12,0.002,0.180,50,0,0,0\n";
     QTest::newRow("large values") << 12345.678 << 29999.5 << true << false << false
                                   << t + "12345.68,30.000,0.180,50,0,0,0\n";
-    QTest::newRow("over range, calibrated") << 1.0 << 2.0 << true << true << true
-                                            << t + "1.00,0.002,0.180,50,1,0,1\n";
+    QTest::newRow("over range, calibrated")
+        << 1.0 << 2.0 << true << true << true << t + "1.00,0.002,0.180,50,1,0,1\n";
   }
   void csvLine() {
     QFETCH(double, yellow);
@@ -117,7 +118,8 @@ class LogLineTest : public QObject {
     auto yq = std::make_unique<measure::SquareSums>(), bq = std::make_unique<measure::SquareSums>();
     measure::PassMemo ym, bm;
     const Reading r = measure::MeasureBuffer(store, 44100, {*ys, *yq, ym}, {*bs, *bq, bm}, {});
-    QCOMPARE(r.yellowMv, measure::MeasureChannelFull(measure::kYellowChannel, store, 44100, 0.066752, *ys, *yq));
+    QCOMPARE(r.yellowMv,
+             measure::MeasureChannelFull(measure::kYellowChannel, store, 44100, 0.066752, *ys, *yq));
     QCOMPARE(r.blueMv, measure::MeasureChannelFull(measure::kBlueChannel, store, 44100, 1.62288, *bs, *bq));
     QVERIFY(!r.calibrated);
     measure::Calibration twice;

@@ -72,20 +72,19 @@ class MeasureTest : public QObject {
     const SampleOf onlyFirst = [](int k) { return k == 0 ? 1000 : 0; };
     const SampleOf lowest = [](int) { return -32768; };
     QTest::newRow("all zero") << zero << zero << 0.0 << 0.0 << "0.0 mV" << 0.0 << 0.0 << "0.00 V";
-    QTest::newRow("1000 everywhere") << thousand << thousand << 11024333214.0 << 47.1993644970806
-                                     << "47.2 mV" << 11025281173.0 << 44.4818369192409 << "0.04 V";
-    QTest::newRow("1 everywhere") << one << one << 11024.0 << 0.0471986511837409 << "0.0 mV"
-                                  << 11024.0 << 3.28552094129947 << "0.00 V";
-    QTest::newRow("first sample only") << thousand << zero << 0.0 << 0.0 << "0.0 mV"
-                                       << 11025281173.0 << 44.4818369192409 << "0.04 V";
-    QTest::newRow("second sample only") << zero << thousand << 11024333214.0 << 47.1993644970806
-                                        << "47.2 mV" << 0.0 << 0.0 << "0.00 V";
+    QTest::newRow("1000 everywhere") << thousand << thousand << 11024333214.0 << 47.1993644970806 << "47.2 mV"
+                                     << 11025281173.0 << 44.4818369192409 << "0.04 V";
+    QTest::newRow("1 everywhere") << one << one << 11024.0 << 0.0471986511837409 << "0.0 mV" << 11024.0
+                                  << 3.28552094129947 << "0.00 V";
+    QTest::newRow("first sample only")
+        << thousand << zero << 0.0 << 0.0 << "0.0 mV" << 11025281173.0 << 44.4818369192409 << "0.04 V";
+    QTest::newRow("second sample only")
+        << zero << thousand << 11024333214.0 << 47.1993644970806 << "47.2 mV" << 0.0 << 0.0 << "0.00 V";
     // C[0] only starts the filter: 1000 itself is never squared, only 500, 250, ... are.
-    QTest::newRow("C[0] only") << onlyFirst << onlyFirst << 333214.0 << 0.259490585234241
-                               << "0.3 mV" << 1281173.0 << 2.81789732114171 << "0.00 V";
+    QTest::newRow("C[0] only") << onlyFirst << onlyFirst << 333214.0 << 0.259490585234241 << "0.3 mV"
+                               << 1281173.0 << 2.81789732114171 << "0.00 V";
     QTest::newRow("full scale negative") << lowest << lowest << 11837287781717.0 << 1546.62878421109
-                                         << "1546.6 mV" << 11838310371959.0 << 1563.47448679407
-                                         << "1.56 V";
+                                         << "1546.6 mV" << 11838310371959.0 << 1563.47448679407 << "1.56 V";
   }
   void channels() {
     QFETCH(SampleOf, first);
@@ -102,8 +101,10 @@ class MeasureTest : public QObject {
     const double bv = blue.Measure(kBlueChannel, store, kBlueGain);
     QCOMPARE(yellow.S(), yellowS);
     QCOMPARE(blue.S(), blueS);
-    QVERIFY2(std::fabs(yv - yellowValue) <= 1e-12 * std::max(1.0, yellowValue), qPrintable(QString::number(yv, 'g', 17)));
-    QVERIFY2(std::fabs(bv - blueValue) <= 1e-12 * std::max(1.0, blueValue), qPrintable(QString::number(bv, 'g', 17)));
+    QVERIFY2(std::fabs(yv - yellowValue) <= 1e-12 * std::max(1.0, yellowValue),
+             qPrintable(QString::number(yv, 'g', 17)));
+    QVERIFY2(std::fabs(bv - blueValue) <= 1e-12 * std::max(1.0, blueValue),
+             qPrintable(QString::number(bv, 'g', 17)));
     QCOMPARE(QString::fromStdString(ReadoutText(Readout::Millivolts, yv)), yellowText);
     QCOMPARE(QString::fromStdString(ReadoutText(Readout::Volts, bv)), blueText);
     QCOMPARE(yellow.sums[1], 0.0);
@@ -134,7 +135,8 @@ class MeasureTest : public QObject {
     QFETCH(int, readout);
     QFETCH(double, value);
     QFETCH(QString, text);
-    QCOMPARE(QString::fromStdString(ReadoutText(readout == 0 ? Readout::Millivolts : Readout::Volts, value)), text);
+    QCOMPARE(QString::fromStdString(ReadoutText(readout == 0 ? Readout::Millivolts : Readout::Volts, value)),
+             text);
   }
 
   void lowFrequencySineGivesHalfItsAmplitude() {
@@ -213,7 +215,8 @@ class MeasureTest : public QObject {
       literal.sums.fill(-1.0);
       for (int pass = 0; pass < 3; ++pass) {
         const double a = fast.Measure(*row, store, kYellowGain, bufferBytes);
-        const double b = MeasureChannelFull(*row, store, bufferBytes, kYellowGain, literal.samples, literal.sums);
+        const double b =
+            MeasureChannelFull(*row, store, bufferBytes, kYellowGain, literal.samples, literal.sums);
         QCOMPARE(std::bit_cast<std::uint64_t>(a), std::bit_cast<std::uint64_t>(b));
         QVERIFY(fast.samples == literal.samples);
         QVERIFY(std::memcmp(fast.sums.data(), literal.sums.data(), sizeof fast.sums) == 0);
@@ -233,16 +236,16 @@ class MeasureTest : public QObject {
     const SampleOf nearlyFull = [](int f) { return f % 2 ? 32766 : -32767; };
     QTest::newRow("silence") << zero << zero << kBufferBytes << false << false;
     QTest::newRow("one below either end") << nearlyFull << nearlyFull << kBufferBytes << false << false;
-    QTest::newRow("blue reaches 32767 once") << SampleOf([](int f) { return f == 5000 ? 32767 : 0; }) << zero
-                                             << kBufferBytes << true << false;
+    QTest::newRow("blue reaches 32767 once")
+        << SampleOf([](int f) { return f == 5000 ? 32767 : 0; }) << zero << kBufferBytes << true << false;
     QTest::newRow("yellow reaches -32768 in its last frame")
         << zero << SampleOf([](int f) { return f == 11024 ? -32768 : 0; }) << kBufferBytes << false << true;
     QTest::newRow("square on both") << SampleOf([](int f) { return f % 100 < 50 ? 32767 : -32768; })
                                     << SampleOf([](int f) { return f % 100 < 50 ? 32767 : -32768; })
                                     << kBufferBytes << true << true;
     QTest::newRow("full scale past a shorter buffer")
-        << SampleOf([](int f) { return f >= 5000 ? 32767 : 0; }) << SampleOf([](int f) { return f >= 5000 ? 32767 : 0; })
-        << 20000 << false << false;
+        << SampleOf([](int f) { return f >= 5000 ? 32767 : 0; })
+        << SampleOf([](int f) { return f >= 5000 ? 32767 : 0; }) << 20000 << false << false;
     QTest::newRow("no buffer") << SampleOf([](int) { return 32767; }) << zero << 0 << false << false;
   }
   void overRange() {
@@ -275,12 +278,13 @@ class MeasureTest : public QObject {
     QTest::newRow("just under 20 times") << 9.99 << steady << false << r(Refusal::None) << 19.98;
     QTest::newRow("1000 times off") << 500.0 << steady << false << r(Refusal::TooFarOff) << 0.0;
     QTest::newRow("1000 times under") << 0.0005 << steady << false << r(Refusal::TooFarOff) << 0.0;
-    QTest::newRow("silence") << 0.5 << std::vector<double>{0, 0, 0, 0} << false << r(Refusal::TooSmall) << 0.0;
-    QTest::newRow("noise floor") << 0.5 << std::vector<double>{14, 14, 14, 14} << false << r(Refusal::TooSmall)
-                                 << 0.0;
+    QTest::newRow("silence") << 0.5 << std::vector<double>{0, 0, 0, 0} << false << r(Refusal::TooSmall)
+                             << 0.0;
+    QTest::newRow("noise floor") << 0.5 << std::vector<double>{14, 14, 14, 14} << false
+                                 << r(Refusal::TooSmall) << 0.0;
     QTest::newRow("no buffers") << 0.5 << std::vector<double>{} << false << r(Refusal::TooSmall) << 0.0;
-    QTest::newRow("one buffer 5 % off") << 0.5 << std::vector<double>{500, 500, 500, 525} << false
-                                        << r(Refusal::Unsteady) << 0.0;
+    QTest::newRow("one buffer 5 % off")
+        << 0.5 << std::vector<double>{500, 500, 500, 525} << false << r(Refusal::Unsteady) << 0.0;
     QTest::newRow("within 3 %") << 0.5 << std::vector<double>{490, 510, 500, 500} << false << r(Refusal::None)
                                 << 1.0;
   }

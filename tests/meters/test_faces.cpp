@@ -28,7 +28,9 @@ struct RowFaces {
 
 const std::vector<RowFaces>& Rows() {
   static const std::vector<RowFaces> rows = {
-      {"yellow", Hue::Yellow, YellowFace,
+      {"yellow",
+       Hue::Yellow,
+       YellowFace,
        {Range::mV10, Range::mV30, Range::mV300, Range::V1, Range::V3, Range::V10, Range::V30}},
       {"blue", Hue::Cyan, BlueFace, {Range::mV300, Range::V1, Range::V3, Range::V10, Range::V30}},
       {"source", Hue::Grey, SourceFace, {Range::mV300, Range::V1, Range::V3, Range::V10, Range::V30}},
@@ -48,12 +50,14 @@ struct Shape {
   // Its rightmost and leftmost ink column within rows y1..y2 (-1 and 10000: none there).
   int RightmostIn(int y1, int y2) const {
     int r = -1;
-    for (const QPoint& p : pixels) if (p.y() >= y1 && p.y() <= y2) r = std::max(r, p.x());
+    for (const QPoint& p : pixels)
+      if (p.y() >= y1 && p.y() <= y2) r = std::max(r, p.x());
     return r;
   }
   int LeftmostIn(int y1, int y2) const {
     int l = 10000;
-    for (const QPoint& p : pixels) if (p.y() >= y1 && p.y() <= y2) l = std::min(l, p.x());
+    for (const QPoint& p : pixels)
+      if (p.y() >= y1 && p.y() <= y2) l = std::min(l, p.x());
     return l;
   }
 };
@@ -110,8 +114,8 @@ class FacesTest : public QObject {
   void layoutATicks() {
     RowCanvas row;
     CaseAndFace(row, Hue::Yellow, YellowFace(Range::mV10));
-    for (int x = 50; x <= 750; x += 14) QCOMPARE(row.At(x, 110), kBlack);   // 51 short ticks
-    for (int x = 50; x <= 750; x += 70) QCOMPARE(row.At(x, 90), kBlack);    // 11 long ticks
+    for (int x = 50; x <= 750; x += 14) QCOMPARE(row.At(x, 110), kBlack);  // 51 short ticks
+    for (int x = 50; x <= 750; x += 70) QCOMPARE(row.At(x, 90), kBlack);   // 11 long ticks
     QVERIFY(row.At(57, 110) != kBlack);
     QVERIFY(row.At(64, 90) != kBlack);
     QVERIFY(row.At(764, 110) != kBlack);
@@ -120,9 +124,9 @@ class FacesTest : public QObject {
   void layoutBTicks() {
     RowCanvas row;
     CaseAndFace(row, Hue::Cyan, BlueFace(Range::mV300));
-    for (int x = 50; x <= 740; x += 23) QCOMPARE(row.At(x, 110), kBlack);   // 31 short
-    for (int x = 50; x <= 740; x += 115) QCOMPARE(row.At(x, 95), kBlack);   // 7 medium
-    for (int x = 50; x <= 740; x += 230) QCOMPARE(row.At(x, 87), kBlack);   // 4 long
+    for (int x = 50; x <= 740; x += 23) QCOMPARE(row.At(x, 110), kBlack);  // 31 short
+    for (int x = 50; x <= 740; x += 115) QCOMPARE(row.At(x, 95), kBlack);  // 7 medium
+    for (int x = 50; x <= 740; x += 230) QCOMPARE(row.At(x, 87), kBlack);  // 4 long
     QVERIFY(row.At(73, 95) != kBlack);
     QVERIFY(row.At(165, 83) != kBlack);  // medium ticks start lower than long ones
     QCOMPARE(row.At(280, 83), kBlack);
@@ -136,7 +140,7 @@ class FacesTest : public QObject {
     // The 8-pixel pen's round end reaches 4 rows above the start.
     QVERIFY(yellow.At(120, 84) != kBlack);  // from row 90 on
     QCOMPARE(yellow.At(120, 88), kBlack);
-    QCOMPARE(blue.At(120, 84), kBlack);     // from row 85 on
+    QCOMPARE(blue.At(120, 84), kBlack);  // from row 85 on
   }
 
   void yellowTenVoltFaceReachesRow148() {
@@ -197,7 +201,10 @@ class FacesTest : public QObject {
       for (Range r : faces.ranges)
         for (const Shape& s : LabelShapes(faces.face(r), faces.face(r).fontSize))
           QVERIFY2(s.top >= 10 && s.bottom <= 128, qPrintable(QString("%1 row, face %2: ink in rows %3-%4")
-                                                                  .arg(faces.name).arg(int(r)).arg(s.top).arg(s.bottom)));
+                                                                  .arg(faces.name)
+                                                                  .arg(int(r))
+                                                                  .arg(s.top)
+                                                                  .arg(s.bottom)));
   }
 
   void decimalPointsStandBetweenTheirDigits_data() {

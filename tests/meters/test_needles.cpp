@@ -112,7 +112,8 @@ class NeedlesTest : public QObject {
     // side's one-level-brighter erase colours.
     for (int x = from - 37; x <= from + 37; ++x) {
       const int level = qGreen(moved.At(x, 150)), expected = qGreen(direct.At(x, 150));
-      QVERIFY2(std::abs(level - expected) <= 1, qPrintable(QString("x %1: %2 vs %3").arg(x).arg(level).arg(expected)));
+      QVERIFY2(std::abs(level - expected) <= 1,
+               qPrintable(QString("x %1: %2 vs %3").arg(x).arg(level).arg(expected)));
     }
   }
 

@@ -2,6 +2,8 @@
 // of the test's own, applied to the window's values, captions and source readouts; the
 // dialog driven by keyboard and buttons, with every input it must refuse; the over-range
 // mark of a row that the card clipped.
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -14,7 +16,6 @@
 #include <bit>
 #include <cmath>
 #include <functional>
-#include <unistd.h>
 
 #include "audioio/InProcessDevice.h"
 #include "measure/Calibration.h"
@@ -117,13 +118,15 @@ class CalibrationTest : public QObject {
     QTest::addColumn<double>("blue");
     QTest::addColumn<double>("generator");
     QTest::newRow("USB card") << kSource << kSink << 1.25 << 0.8 << 2.0;
-    QTest::newRow("built-in card") << "alsa_input.pci-0000_00_1f.3.analog-stereo" << "alsa_output.pci" << 1.5
-                                   << 0.0 << 0.0;
+    QTest::newRow("built-in card") << "alsa_input.pci-0000_00_1f.3.analog-stereo"
+                                   << "alsa_output.pci" << 1.5 << 0.0 << 0.0;
     QTest::newRow("USB input, built-in output") << kSource << "alsa_output.pci" << 1.25 << 0.8 << 0.0;
-    QTest::newRow("a prefix of a stored name") << "alsa_input.usb-Card" << "alsa_output.usb-Card" << 0.0 << 0.0
-                                               << 0.0;
-    QTest::newRow("damaged values") << "broken" << "broken" << 0.0 << 0.0 << 0.0;
-    QTest::newRow("unnamed devices") << "" << "" << 0.0 << 0.0 << 3.0;
+    QTest::newRow("a prefix of a stored name") << "alsa_input.usb-Card"
+                                               << "alsa_output.usb-Card" << 0.0 << 0.0 << 0.0;
+    QTest::newRow("damaged values") << "broken"
+                                    << "broken" << 0.0 << 0.0 << 0.0;
+    QTest::newRow("unnamed devices") << ""
+                                     << "" << 0.0 << 0.0 << 3.0;
   }
   void storedFactorsPerDevice() {
     ui::StoreFactor(Factor::Yellow, kSource, 1.25);
@@ -173,13 +176,17 @@ class CalibrationTest : public QObject {
     const double blueExpected = blue ? form.BlueRawValue * blue : form.BlueRawValue;
     QCOMPARE(std::bit_cast<std::uint64_t>(form.YellowValue), std::bit_cast<std::uint64_t>(yellowExpected));
     QCOMPARE(std::bit_cast<std::uint64_t>(form.BlueValue), std::bit_cast<std::uint64_t>(blueExpected));
-    QCOMPARE(form.Panel3->Caption(), QString::fromStdString(measure::ReadoutText(measure::Readout::Millivolts, yellowExpected)));
-    QCOMPARE(form.Panel2->Caption(), QString::fromStdString(measure::ReadoutText(measure::Readout::Volts, blueExpected)));
-    QCOMPARE(form.YellowNeedleX, meters::NeedleTarget(meters::FindRange(meters::kYellowRanges, yellowExpected), yellowExpected));
+    QCOMPARE(form.Panel3->Caption(),
+             QString::fromStdString(measure::ReadoutText(measure::Readout::Millivolts, yellowExpected)));
+    QCOMPARE(form.Panel2->Caption(),
+             QString::fromStdString(measure::ReadoutText(measure::Readout::Volts, blueExpected)));
+    QCOMPARE(form.YellowNeedleX,
+             meters::NeedleTarget(meters::FindRange(meters::kYellowRanges, yellowExpected), yellowExpected));
     const double source = meters::SourceValue(form.Amplitude);
     QCOMPARE(form.SourceValue, generator ? source * generator : source);
-    QCOMPARE(form.Panel10->Caption(), generator ? QString::fromStdString(measure::SourceReadoutText(source * generator))
-                                                : QString(" 0.18 V").trimmed());
+    QCOMPARE(form.Panel10->Caption(),
+             generator ? QString::fromStdString(measure::SourceReadoutText(source * generator))
+                       : QString(" 0.18 V").trimmed());
     QCOMPARE(form.Panel6->Caption(), form.Panel10->Caption());
     QCOMPARE(SaysCalibrated(form), yellow || blue || generator);
   }
@@ -199,7 +206,8 @@ class CalibrationTest : public QObject {
       QVERIFY(dialog->Measuring());
       for (int i = 0; i < ui::CalibrationDialog::kBuffersTaken; ++i) Feed(form, kSilence, Sine(10000));
       QVERIFY(!dialog->Measuring());
-      QVERIFY2(dialog->message->text().startsWith("Žlutý kanál kalibrován"), qPrintable(dialog->message->text()));
+      QVERIFY2(dialog->message->text().startsWith("Žlutý kanál kalibrován"),
+               qPrintable(dialog->message->text()));
       Feed(form, kSilence, Sine(10000));
       QCOMPARE(form.YellowValue, 500.0);
       QVERIFY(SaysCalibrated(form));
@@ -247,9 +255,9 @@ class CalibrationTest : public QObject {
     QTest::newRow("1000 times off") << y << "500" << Sine(10000) << 3000 << "dvacetkrát";
     QTest::newRow("clipped") << b << "1" << Square(100) << 3000 << "přebuzený";
     QTest::newRow("silent") << y << "0,5" << kSilence << 3000 << "příliš slabý";
-    QTest::newRow("unsteady") << y << "0,5"
-                              << SampleOf([](int n) { return static_cast<std::int16_t>(n < 5000 ? n % 2000 * 5 : 0); })
-                              << 3000 << "kolísá";
+    QTest::newRow("unsteady") << y << "0,5" << SampleOf([](int n) {
+      return static_cast<std::int16_t>(n < 5000 ? n % 2000 * 5 : 0);
+    }) << 3000 << "kolísá";
     QTest::newRow("source 1000 times off") << s << "180" << kSilence << 3000 << "dvacetkrát";
     QTest::newRow("source muted") << s << "0,2" << kSilence << 0 << "ztlumený";
   }
@@ -271,8 +279,9 @@ class CalibrationTest : public QObject {
     };
     feed();
     ui::CalibrationDialog* dialog = OpenDialog(form);
-    const ui::CalibrationDialog::Row& r =
-        factor == Factor::Yellow ? dialog->yellow : factor == Factor::Blue ? dialog->blue : dialog->source;
+    const ui::CalibrationDialog::Row& r = factor == Factor::Yellow ? dialog->yellow
+                                          : factor == Factor::Blue ? dialog->blue
+                                                                   : dialog->source;
     r.trueVolts->setText(typed);
     r.calibrate->click();
     for (int i = 0; i < ui::CalibrationDialog::kBuffersTaken && dialog->Measuring(); ++i) feed();
@@ -349,8 +358,10 @@ class CalibrationTest : public QObject {
     QTest::addColumn<QString>("place");      // "file", "read-only" or "directory"
     QTest::addColumn<double>("used");        // the factor applied; 0: the factory value
     QTest::addColumn<int>("said");           // lines on standard error
-    QTest::newRow("empty file") << QByteArray() << QByteArray(" ")  /* trimmed to nothing */ << "file" << 0.0 << 0;
-    QTest::newRow("binary garbage") << QByteArray() << QByteArray("\x00\xff[\x01\x80=\x7f\n\xfe\xfd]\x00=\x00\n[", 17)
+    QTest::newRow("empty file") << QByteArray() << QByteArray(" ") /* trimmed to nothing */ << "file" << 0.0
+                                << 0;
+    QTest::newRow("binary garbage") << QByteArray()
+                                    << QByteArray("\x00\xff[\x01\x80=\x7f\n\xfe\xfd]\x00=\x00\n[", 17)
                                     << "file" << 0.0 << 1;
     QTest::newRow("factor 0") << QByteArray("0") << QByteArray() << "file" << 0.0 << 1;
     QTest::newRow("negative") << QByteArray("-1.25") << QByteArray() << "file" << 0.0 << 1;

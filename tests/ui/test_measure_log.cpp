@@ -21,7 +21,8 @@ void Capture(TForm1& f, int first, int second, double hertz) {
   std::vector<std::int16_t> buffer(22050);
   for (int i = 0; i < 22050; ++i) {
     const double s = std::sin(2 * M_PI * hertz * (i / 2) / 44100);
-    buffer[i] = static_cast<std::int16_t>(std::clamp<long>(std::lround((i % 2 ? second : first) * s), -32768, 32767));
+    buffer[i] =
+        static_cast<std::int16_t>(std::clamp<long>(std::lround((i % 2 ? second : first) * s), -32768, 32767));
   }
   InProcessDevice::Capturing()->Capture(buffer);
   QCoreApplication::processEvents();

@@ -40,8 +40,8 @@ std::function<void(TForm1&)> Constant(std::int16_t first, std::int16_t second) {
 std::function<void(TForm1&)> Sine(double amplitude) {
   return [=](TForm1& f) {
     Capture(f, Buffer([=](int n, int c) {
-      return static_cast<std::int16_t>(std::lround(amplitude * std::sin(n * (c + 1) * 0.0142)));
-    }));
+              return static_cast<std::int16_t>(std::lround(amplitude * std::sin(n * (c + 1) * 0.0142)));
+            }));
   };
 }
 
@@ -92,10 +92,20 @@ Snapshot Take(TForm1& f) {
   }
   for (vcl::TPanel* panel : f.findChildren<vcl::TPanel*>()) s.captions << panel->Caption();
   s.values = {f.YellowValue, f.BlueValue, f.SourceValue};
-  s.state = {static_cast<int>(f.YellowFace), static_cast<int>(f.BlueFace), static_cast<int>(f.SourceFace),
-             f.YellowNeedleX, f.YellowNeedleDrawnX, f.BlueNeedleX, f.BlueNeedleDrawnX,
-             f.SourceNeedleX, f.SourceNeedleDrawnX, f.YellowAnalogOff, f.BlueAnalogOff,
-             f.SourceAnalogOff, f.Amplitude, f.Frequency};
+  s.state = {static_cast<int>(f.YellowFace),
+             static_cast<int>(f.BlueFace),
+             static_cast<int>(f.SourceFace),
+             f.YellowNeedleX,
+             f.YellowNeedleDrawnX,
+             f.BlueNeedleX,
+             f.BlueNeedleDrawnX,
+             f.SourceNeedleX,
+             f.SourceNeedleDrawnX,
+             f.YellowAnalogOff,
+             f.BlueAnalogOff,
+             f.SourceAnalogOff,
+             f.Amplitude,
+             f.Frequency};
   return s;
 }
 
@@ -152,7 +162,8 @@ class RefreshCycleTest : public QObject {
       QVERIFY2(done, qPrintable("after " + step));
       const Snapshot after = Take(*form);
       for (std::size_t i = 0; i < before.canvases.size(); ++i) {
-        QVERIFY2(after.canvases[i] == before.canvases[i], qPrintable(QString("canvas %1 after %2").arg(i).arg(step)));
+        QVERIFY2(after.canvases[i] == before.canvases[i],
+                 qPrintable(QString("canvas %1 after %2").arg(i).arg(step)));
       }
       QCOMPARE(after.captions, before.captions);
       QVERIFY(after.values == before.values);
@@ -166,7 +177,8 @@ class RefreshCycleTest : public QObject {
   // to rest only once the screen shows the message's effect, with no further message.
   void eachMessageShowsOnScreenBeforeRest_data() {
     QTest::addColumn<QString>("message");
-    for (const char* m : {"capture buffer", "amplitude slider", "menu command"}) QTest::newRow(m) << QString(m);
+    for (const char* m : {"capture buffer", "amplitude slider", "menu command"})
+      QTest::newRow(m) << QString(m);
   }
   void eachMessageShowsOnScreenBeforeRest() {
     QFETCH(QString, message);
@@ -196,9 +208,11 @@ class RefreshCycleTest : public QObject {
 
     passesAfterMessage = 0;
     if (message == "capture buffer") {
-      InProcessDevice::Capturing()->Capture(Buffer([](int, int c) { return std::int16_t(c == 0 ? 20000 : 9000); }));
+      InProcessDevice::Capturing()->Capture(
+          Buffer([](int, int c) { return std::int16_t(c == 0 ? 20000 : 9000); }));
     } else if (message == "amplitude slider") {
-      QCoreApplication::postEvent(form->TrackBar1, new QKeyEvent(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier));
+      QCoreApplication::postEvent(form->TrackBar1,
+                                  new QKeyEvent(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier));
     } else {
       QMetaObject::invokeMethod(form->rukovstejnosmrnvoltmetr1->Action(), "trigger", Qt::QueuedConnection);
     }
@@ -211,8 +225,9 @@ class RefreshCycleTest : public QObject {
     // by a grab, and no pass touches them.)
     const QImage fresh = form->grab().toImage().convertToFormat(shown.format());
     QCOMPARE(fresh.size(), shown.size());
-    for (QWidget* w : std::initializer_list<QWidget*>{form->Image1, form->Image3, form->Image2, form->Panel2,
-                                                      form->Panel3, form->Panel11, form->Panel10, form->Panel6}) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{form->Image1, form->Image3, form->Image2, form->Panel2, form->Panel3,
+                                         form->Panel11, form->Panel10, form->Panel6}) {
       const QRect r(w->mapTo(form.get(), QPoint(0, 0)), w->size());
       QVERIFY2(fresh.copy(r) == shown.copy(r), qPrintable(w->objectName() + " is not up to date on screen"));
     }

@@ -20,10 +20,10 @@ class SoundStatusTest : public QObject {
         << SoundFacts{true, "", 4, 1000, true, ""} << true << QString() << false;
     QTest::newRow("waiting for the first data")
         << SoundFacts{true, "", 0, 2900, true, ""} << false << QString() << false;
-    QTest::newRow("no first data after 3 s")
-        << SoundFacts{true, "", 0, 3001, true, ""} << false << QString("zvukový vstup nedodává data") << false;
-    QTest::newRow("input stalled")
-        << SoundFacts{true, "", 9, 1001, true, ""} << false << QString("zvukový vstup nedodává data") << false;
+    QTest::newRow("no first data after 3 s") << SoundFacts{true, "", 0, 3001, true, ""} << false
+                                             << QString("zvukový vstup nedodává data") << false;
+    QTest::newRow("input stalled") << SoundFacts{true, "", 9, 1001, true, ""} << false
+                                   << QString("zvukový vstup nedodává data") << false;
     QTest::newRow("no server")
         << SoundFacts{false, noServer, 0, -1, false, noServer} << false
         << QString("nelze otevřít zvukový vstup ani výstup (zvukový server neběží), zkouším znovu") << true;
@@ -33,10 +33,11 @@ class SoundStatusTest : public QObject {
     QTest::newRow("input only")
         << SoundFacts{false, "zvukové zařízení nenalezeno", 0, -1, true, ""} << false
         << QString("nelze otevřít zvukový vstup (zvukové zařízení nenalezeno), zkouším znovu") << true;
-    QTest::newRow("output only, input stalled")
-        << SoundFacts{true, "", 3, 5000, false, noServer} << false
-        << QString("zvukový vstup nedodává data; nelze otevřít zvukový výstup (zvukový server neběží), zkouším znovu")
-        << true;
+    QTest::newRow("output only, input stalled") << SoundFacts{true, "", 3, 5000, false, noServer} << false
+                                                << QString(
+                                                       "zvukový vstup nedodává data; nelze otevřít zvukový "
+                                                       "výstup (zvukový server neběží), zkouším znovu")
+                                                << true;
   }
   void problem() {
     QFETCH(SoundFacts, facts);

@@ -47,13 +47,23 @@ QString RowState(TForm1& f, int row) {
   };
   switch (row) {
     case 0:
-      return QString("Panel3=%1 off=%2 bold=%3").arg(v(f.Panel3)).arg(f.YellowAnalogOff).arg(bold(f.Volbamicchpstrojamprmetr1));
+      return QString("Panel3=%1 off=%2 bold=%3")
+          .arg(v(f.Panel3))
+          .arg(f.YellowAnalogOff)
+          .arg(bold(f.Volbamicchpstrojamprmetr1));
     case 1:
       return QString("Panel2=%1 off=%2 bold=%3").arg(v(f.Panel2)).arg(f.BlueAnalogOff).arg(bold(f.volba));
     default:
       return QString("Panel10=%1 Panel6=%2 Panel5=%3 Image5=%4 sliders=%5%6%7 off=%8 bold=%9")
-          .arg(v(f.Panel10)).arg(v(f.Panel6)).arg(v(f.Panel5)).arg(v(f.Image5)).arg(v(f.TrackBar1))
-          .arg(v(f.Edit2)).arg(v(f.TrackBar2)).arg(f.SourceAnalogOff).arg(bold(f.mixnpult1));
+          .arg(v(f.Panel10))
+          .arg(v(f.Panel6))
+          .arg(v(f.Panel5))
+          .arg(v(f.Image5))
+          .arg(v(f.TrackBar1))
+          .arg(v(f.Edit2))
+          .arg(v(f.TrackBar2))
+          .arg(f.SourceAnalogOff)
+          .arg(bold(f.mixnpult1));
   }
 }
 
@@ -72,14 +82,18 @@ const std::map<QString, CommandCase>& Commands() {
       {"blue needle", {1, &TForm1::rukovstejnosmrnvoltmetr1Click, "Panel2=0 off=0 bold=0"}},
       {"blue digital", {1, &TForm1::rukovstdavvoltmetr1Click, "Panel2=1 off=1 bold=1"}},
       {"blue hidden", {1, &TForm1::NEZOBRAZITVOLTMETR1Click, "Panel2=0 off=1 bold=*"}},
-      {"source needle", {2, &TForm1::zobrazitvoltmetrstejnosmrnhozdroje3Click,
-                         "Panel10=0 Panel6=0 Panel5=0 Image5=0 sliders=111 off=0 bold=0"}},
-      {"source digital", {2, &TForm1::digitlnvoltmetrstejnosmrnhozdroje2Click,
-                          "Panel10=1 Panel6=0 Panel5=0 Image5=0 sliders=111 off=1 bold=1"}},
-      {"source digital+frequency", {2, &TForm1::digitlnvoltmetrstdavhozdroje50Hz1Click,
-                                    "Panel10=0 Panel6=1 Panel5=1 Image5=0 sliders=111 off=1 bold=2"}},
-      {"source hidden", {2, &TForm1::zobrazitvoltmetrstejnosmrnhozdroje4Click,
-                         "Panel10=0 Panel6=0 Panel5=0 Image5=1 sliders=111 off=1 bold=*"}},
+      {"source needle",
+       {2, &TForm1::zobrazitvoltmetrstejnosmrnhozdroje3Click,
+        "Panel10=0 Panel6=0 Panel5=0 Image5=0 sliders=111 off=0 bold=0"}},
+      {"source digital",
+       {2, &TForm1::digitlnvoltmetrstejnosmrnhozdroje2Click,
+        "Panel10=1 Panel6=0 Panel5=0 Image5=0 sliders=111 off=1 bold=1"}},
+      {"source digital+frequency",
+       {2, &TForm1::digitlnvoltmetrstdavhozdroje50Hz1Click,
+        "Panel10=0 Panel6=1 Panel5=1 Image5=0 sliders=111 off=1 bold=2"}},
+      {"source hidden",
+       {2, &TForm1::zobrazitvoltmetrstejnosmrnhozdroje4Click,
+        "Panel10=0 Panel6=0 Panel5=0 Image5=1 sliders=111 off=1 bold=*"}},
   };
   return commands;
 }
@@ -205,7 +219,8 @@ class WindowBehaviourTest : public QObject {
     for (int row = 0; row < 3; ++row) others[row] = RowState(*form, row);
     (form.get()->*c.command)(nullptr);
     QString expected = c.expected;
-    if (expected.endsWith("bold=*")) expected.replace("bold=*", others[c.row].mid(others[c.row].lastIndexOf("bold=")));
+    if (expected.endsWith("bold=*"))
+      expected.replace("bold=*", others[c.row].mid(others[c.row].lastIndexOf("bold=")));
     QCOMPARE(RowState(*form, c.row), expected);
     for (int row = 0; row < 3; ++row)  // a row's commands never touch another row
       if (row != c.row) QCOMPARE(RowState(*form, row), others[row]);
@@ -241,7 +256,8 @@ class WindowBehaviourTest : public QObject {
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("order");  // r: new reading, p: pass, c: the command
-    const std::pair<int, const char*> rows[] = {{0, "yellow needle"}, {1, "blue needle"}, {2, "source needle"}};
+    const std::pair<int, const char*> rows[] = {
+        {0, "yellow needle"}, {1, "blue needle"}, {2, "source needle"}};
     for (const auto& [row, command] : rows)
       for (const char* order : {"rprcp", "rpcrp", "rprcrp", "rpcp"})
         QTest::addRow("%s, %s", command, order) << row << QString(command) << QString(order);
@@ -255,9 +271,12 @@ class WindowBehaviourTest : public QObject {
     int next = 0;
     const auto newReading = [&] {
       const std::int16_t level = levels[next++ % 3];
-      if (row == 2) form->TrackBar1->SetPosition(level);
-      else if (row == 1) CaptureConstant(*form, level, 0);
-      else CaptureConstant(*form, 0, level);
+      if (row == 2)
+        form->TrackBar1->SetPosition(level);
+      else if (row == 1)
+        CaptureConstant(*form, level, 0);
+      else
+        CaptureConstant(*form, 0, level);
     };
     for (QChar step : order) {
       if (step == 'r') newReading();
@@ -323,7 +342,7 @@ class WindowBehaviourTest : public QObject {
   void noSoundDevices() {
     form.reset();
     InProcessDevice::FailNextOpen("no server");
-    form = std::make_unique<TForm1>();  // the output fails first; capture still starts
+    form = std::make_unique<TForm1>();    // the output fails first; capture still starts
     QVERIFY(form->AudioOut1->Running());  // the retry in start-up succeeded
   }
 

@@ -2,8 +2,8 @@
 #include <QAccessible>
 #include <QMenuBar>
 #include <QRegularExpression>
-#include <map>
 #include <QTest>
+#include <map>
 
 #include "audioio/InProcessDevice.h"
 #include "tests/TestMain.h"
@@ -70,14 +70,18 @@ class WindowLayoutTest : public QObject {
     // name -> the part of the control that must be in view
     const std::map<QString, QRect> overhangs{
         // The cases and strips are painted 800 px wide; their outer edges are never seen.
-        {"Image1", QRect(0, 0, 792, 165)},     {"Image3", QRect(0, 164, 792, 165)},
-        {"Image2", QRect(0, 328, 792, 169)},   {"Image4", QRect(0, 502, 792, 10)},
+        {"Image1", QRect(0, 0, 792, 165)},
+        {"Image3", QRect(0, 164, 792, 165)},
+        {"Image2", QRect(0, 328, 792, 169)},
+        {"Image4", QRect(0, 502, 792, 10)},
         {"Image5", QRect(0, 504, 792, 20)},
         // The frequency slider and the frequency readout end a few pixels past the right
         // edge; the readout's digits stay in view (captionsFitTheirPanels).
-        {"TrackBar2", QRect(488, 507, 304, 30)},   {"Panel5", QRect(398, 337, 394, 128)},
+        {"TrackBar2", QRect(488, 507, 304, 30)},
+        {"Panel5", QRect(398, 337, 394, 128)},
         // The two slider labels' bottom bevels lie under the bottom edge.
-        {"Panel14", QRect(0, 506, 65, 33)},        {"Panel18", QRect(368, 506, 121, 33)},
+        {"Panel14", QRect(0, 506, 65, 33)},
+        {"Panel18", QRect(368, 506, 121, 33)},
         // The caption strip and the amplitude note under the sliders lie wholly below the
         // window's bottom edge.
         {"Panel7", QRect()},
@@ -107,7 +111,9 @@ class WindowLayoutTest : public QObject {
   void startUpCaptions_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
-    const auto row = [](const char* name, const QString& caption) { QTest::newRow(name) << QString(name) << caption; };
+    const auto row = [](const char* name, const QString& caption) {
+      QTest::newRow(name) << QString(name) << caption;
+    };
     row("Panel7", QString(130, ' ') + "REGULACE AMPLITUDY     GENERÁTORU   HARMONICKÉHO    NAPĚTÍ    ");
     row("Panel11", "mA");
     row("Panel12", "V");
@@ -139,16 +145,24 @@ class WindowLayoutTest : public QObject {
       if (!p->Caption().trimmed().isEmpty())
         QTest::addRow("%s at start-up", qPrintable(p->objectName())) << p->objectName() << p->Caption();
     // The yellow unit label as ranging sets it.
-    QTest::newRow("Panel11 mV") << "Panel11" << "mV";
-    QTest::newRow("Panel11 V") << "Panel11" << "V";
+    QTest::newRow("Panel11 mV") << "Panel11"
+                                << "mV";
+    QTest::newRow("Panel11 V") << "Panel11"
+                               << "V";
     // The widest caption each readout can show: yellow up to a full-scale 2184.5 mV, blue
     // up to 2.21 V (the same input), the source voltage up to 1.88 V, the frequency 999 Hz.
-    QTest::newRow("Panel3 2184.5 mV") << "Panel3" << "2184.5 mV";
-    QTest::newRow("Panel3 1888.8 mV") << "Panel3" << "1888.8 mV";
-    QTest::newRow("Panel2 2.21 V") << "Panel2" << "2.21 V";
-    QTest::newRow("Panel10 1.88 V") << "Panel10" << "1.88 V";
-    QTest::newRow("Panel6 1.88 V") << "Panel6" << "1.88 V";
-    QTest::newRow("Panel5 999 Hz") << "Panel5" << "999 Hz";
+    QTest::newRow("Panel3 2184.5 mV") << "Panel3"
+                                      << "2184.5 mV";
+    QTest::newRow("Panel3 1888.8 mV") << "Panel3"
+                                      << "1888.8 mV";
+    QTest::newRow("Panel2 2.21 V") << "Panel2"
+                                   << "2.21 V";
+    QTest::newRow("Panel10 1.88 V") << "Panel10"
+                                    << "1.88 V";
+    QTest::newRow("Panel6 1.88 V") << "Panel6"
+                                   << "1.88 V";
+    QTest::newRow("Panel5 999 Hz") << "Panel5"
+                                   << "999 Hz";
   }
   void captionsFitTheirPanels() {
     // Drawn in the panel as it is and in the same panel made wide enough for anything:
@@ -180,7 +194,11 @@ class WindowLayoutTest : public QObject {
           wideRight - wideLeft + 1, inner.width());
     QCOMPARE(right - left, wideRight - wideLeft);
     QVERIFY2(left >= inner.left() && right <= inner.right(),
-             qPrintable(QString("ink %1..%2, inside the bevels %3..%4").arg(left).arg(right).arg(inner.left()).arg(inner.right())));
+             qPrintable(QString("ink %1..%2, inside the bevels %3..%4")
+                            .arg(left)
+                            .arg(right)
+                            .arg(inner.left())
+                            .arg(inner.right())));
   }
 
   void speedButtonsAndEdit() {
@@ -236,8 +254,10 @@ class WindowLayoutTest : public QObject {
     // (KAVOLT_WINDOW_PNG=file.png).
     const QString png = qEnvironmentVariable("KAVOLT_WINDOW_PNG");
     if (png.isEmpty()) QSKIP("set KAVOLT_WINDOW_PNG to a file name to save the window");
-    const std::pair<TPanel*, const char*> readouts[] = {
-        {form->Panel3, "2184.5 mV"}, {form->Panel2, "2.21 V"}, {form->Panel6, "1.88 V"}, {form->Panel5, "999 Hz"}};
+    const std::pair<TPanel*, const char*> readouts[] = {{form->Panel3, "2184.5 mV"},
+                                                        {form->Panel2, "2.21 V"},
+                                                        {form->Panel6, "1.88 V"},
+                                                        {form->Panel5, "999 Hz"}};
     for (const auto& [panel, caption] : readouts) {
       panel->SetCaption(caption);
       panel->SetVisible(true);
@@ -256,8 +276,10 @@ class WindowLayoutTest : public QObject {
     QCOMPARE(form->propojtevstupLINEINaLINEOUTnamixnmpultunastavteWAVEMASTERLINEINnamaximum1->Caption(),
              QString("na mixážním pultu nastavte posuvné regulátory WAVE a  VOLUME na maximum, zvolte vstup "
                      "RECORD LINE IN a nastavte posuvným ovládačem maximum. "));
-    const QStringList blue{"ručkový střídavý voltmetr ", "digitální střídavý voltmetr ", "NEZOBRAZIT VOLTMETR"};
-    const QStringList yellow{"ručkový střídavý voltmetr", "digitální střídavý voltmetr", "NEZOBRAZIT VOLTMETR"};
+    const QStringList blue{"ručkový střídavý voltmetr ", "digitální střídavý voltmetr ",
+                           "NEZOBRAZIT VOLTMETR"};
+    const QStringList yellow{"ručkový střídavý voltmetr", "digitální střídavý voltmetr",
+                             "NEZOBRAZIT VOLTMETR"};
     const QStringList source{"ručkový voltmetr střídavého zdroje ", "digitální voltmetr střídavého zdroje ",
                              "digitální voltmetr střídavého zdroje  a digitální měřič frekvence ",
                              "NEZOBRAZIT VOLTMETR ZDROJE"};
@@ -289,7 +311,8 @@ class WindowLayoutTest : public QObject {
 
   void readoutsAreAccessible() {
     form->MyIdleEvent(nullptr, *std::make_unique<bool>(true));
-    for (TPanel* panel : {form->Panel3, form->Panel2, form->Panel10, form->Panel6, form->Panel5, form->Panel11}) {
+    for (TPanel* panel :
+         {form->Panel3, form->Panel2, form->Panel10, form->Panel6, form->Panel5, form->Panel11}) {
       QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(panel);
       QVERIFY(a11y);
       QCOMPARE(a11y->text(QAccessible::Name), panel->Caption());
@@ -316,7 +339,9 @@ class WindowLayoutTest : public QObject {
   }
 
   void needleRowReadsOnlyWhileItShowsANeedle() {
-    const auto reading = [this] { return QAccessible::queryAccessibleInterface(form->Image1)->text(QAccessible::Description); };
+    const auto reading = [this] {
+      return QAccessible::queryAccessibleInterface(form->Image1)->text(QAccessible::Description);
+    };
     bool done = true;
     form->MyIdleEvent(nullptr, done);
     QCOMPARE(reading(), form->Panel3->Caption());

@@ -34,8 +34,12 @@ class WindowSoundTest : public QObject {
     // Silence comes first; wait for buffers that carry the sine from end to end (a
     // buffer with a gap, as a busy server may deliver one, reads lower and is passed by).
     const double yellowExpected = expected::Yellow(3000, 50), blueExpected = expected::Blue(3000, 50);
-    QVERIFY2(testsound::WaitFor([&] { return Near(form.YellowValue, yellowExpected, 0.02) &&
-                                             Near(form.BlueValue, blueExpected, 0.02); }, 15000),
+    QVERIFY2(testsound::WaitFor(
+                 [&] {
+                   return Near(form.YellowValue, yellowExpected, 0.02) &&
+                          Near(form.BlueValue, blueExpected, 0.02);
+                 },
+                 15000),
              qPrintable(QString("%1 %2").arg(form.YellowValue).arg(form.BlueValue)));
     QCOMPARE(form.YellowFace, meters::Range::mV300);
     QCOMPARE(form.BlueFace, meters::Range::mV300);
@@ -45,7 +49,8 @@ class WindowSoundTest : public QObject {
     QCOMPARE(form.Panel3->Caption(),
              QString::number(kavolt::Round(form.YellowValue * 10.0L) / 10.0, 'f', 1) + " mV");
     qInfo("loopback: yellow %.3f mV (x %d), blue %.3f mV (x %d); expected %.3f and %.3f", form.YellowValue,
-          form.YellowNeedleX, form.BlueValue, form.BlueNeedleX, expected::Yellow(3000, 50), expected::Blue(3000, 50));
+          form.YellowNeedleX, form.BlueValue, form.BlueNeedleX, expected::Yellow(3000, 50),
+          expected::Blue(3000, 50));
   }
 
   void knownStereoSignal() {
@@ -53,9 +58,10 @@ class WindowSoundTest : public QObject {
     const QString file = dir.filePath("signal.raw");
     // First sample of each frame (blue meter): 300 Hz at 1/4 of full scale;
     // second sample (yellow meter): 100 Hz at 1/2 of full scale.
-    QCOMPARE(testsound::Run("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", "-e", "signed-integer", "-t",
-                                    "raw", file, "synth", "10", "sine", "300", "sine", "100", "remix", "1v0.25",
-                                    "2v0.5"}),
+    QCOMPARE(testsound::Run(
+                 "sox", {"-n",    "-r",     "44100", "-c",    "2",  "-b",   "16",  "-e",   "signed-integer",
+                         "-t",    "raw",    file,    "synth", "10", "sine", "300", "sine", "100",
+                         "remix", "1v0.25", "2v0.5"}),
              0);
     QVERIFY(testsound::SetDefaultSource("kavolt_inject_in"));
     QProcess pacat;
@@ -66,10 +72,13 @@ class WindowSoundTest : public QObject {
     std::int32_t yellowX = 0, blueX = 0;
     {
       TForm1 form;
-      measured = testsound::WaitFor([&] { return Near(form.YellowValue, expected::Yellow(16383.5, 100), 0.02) &&
-                                                 Near(form.BlueValue, expected::Blue(8191.75, 300), 0.02); },
-                                    15000);
-        yellow = form.YellowValue;
+      measured = testsound::WaitFor(
+          [&] {
+            return Near(form.YellowValue, expected::Yellow(16383.5, 100), 0.02) &&
+                   Near(form.BlueValue, expected::Blue(8191.75, 300), 0.02);
+          },
+          15000);
+      yellow = form.YellowValue;
       blue = form.BlueValue;
       yellowX = form.YellowNeedleX;
       blueX = form.BlueNeedleX;

@@ -123,8 +123,10 @@ class CanvasTest : public QObject {
     for (int y = 0; y < 30; ++y)
       for (int x = 0; x < 40; ++x) {
         const QRgb p = f.At(x, y);
-        if (p == 0xff0000) ++background;
-        else ++glyph;
+        if (p == 0xff0000)
+          ++background;
+        else
+          ++glyph;
       }
     QVERIFY(glyph > 0);
     QVERIFY(background > 30 * 40 - 200);
@@ -148,11 +150,16 @@ class CanvasTest : public QObject {
   void fontSubstitutionsResolve_data() {
     QTest::addColumn<QString>("asked");
     QTest::addColumn<QString>("resolved");
-    QTest::newRow("Arial Narow CE") << "Arial Narow CE" << "DejaVu Sans Condensed";
-    QTest::newRow("Arial Narrow") << "Arial Narrow" << "Liberation Sans Narrow";
-    QTest::newRow("Arial Black") << "Arial Black" << "Liberation Sans";
-    QTest::newRow("MS Sans Serif") << "MS Sans Serif" << "Liberation Sans";
-    QTest::newRow("Small Fonts") << "Small Fonts" << "Liberation Sans";
+    QTest::newRow("Arial Narow CE") << "Arial Narow CE"
+                                    << "DejaVu Sans Condensed";
+    QTest::newRow("Arial Narrow") << "Arial Narrow"
+                                  << "Liberation Sans Narrow";
+    QTest::newRow("Arial Black") << "Arial Black"
+                                 << "Liberation Sans";
+    QTest::newRow("MS Sans Serif") << "MS Sans Serif"
+                                   << "Liberation Sans";
+    QTest::newRow("Small Fonts") << "Small Fonts"
+                                 << "Liberation Sans";
   }
   void fontSubstitutionsResolve() {
     QFETCH(QString, asked);

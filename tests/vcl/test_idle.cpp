@@ -1,15 +1,16 @@
 // The idle event: called only when the queue is empty, again and again while the
 // handler leaves Done false, never while an event is waiting.
+#include <unistd.h>
+
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QSocketNotifier>
-#include <unistd.h>
 #include <QElapsedTimer>
-#include <atomic>
 #include <QEvent>
+#include <QSocketNotifier>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <stdexcept>
 #include <vector>
 
