@@ -159,13 +159,15 @@ class SoakTest : public QObject {
              std::abs(form.BlueValue - blue) <= 0.03 * blue && form.Panel3->Caption() != "- - -";
     };
     // The store holds a quarter second: wait for buffers made after the slider's return.
-    const auto buffers = form.AudioIn1->FilledBuffers();
+    // Counted in the window's store: the component's own count starts again with each
+    // reopened stream, and the last fault may reopen it while we wait.
+    const auto buffers = form.SampleStore.generation;
     const bool recovered =
-        testsound::WaitFor([&] { return form.AudioIn1->FilledBuffers() >= buffers + 4 && right(); }, 15000);
+        testsound::WaitFor([&] { return form.SampleStore.generation >= buffers + 4 && right(); }, 15000);
     QVERIFY2(recovered,
              qPrintable(QString("after the faults: %1 new capture buffers, input %2 (%3), output %4 (%5), "
                                 "readings %6 / %7 (reference %8 / %9), readout \"%10\"")
-                            .arg(form.AudioIn1->FilledBuffers() - buffers)
+                            .arg(form.SampleStore.generation - buffers)
                             .arg(form.AudioIn1->Running() ? "running" : "stopped")
                             .arg(QString::fromStdString(form.AudioIn1->ErrorText()))
                             .arg(form.AudioOut1->Running() ? "running" : "stopped")
