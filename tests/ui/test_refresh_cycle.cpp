@@ -12,6 +12,7 @@
 
 #include "audioio/InProcessDevice.h"
 #include "tests/TestMain.h"
+#include "tests/ui/DeliverCapture.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
 
 using audioio::InProcessDevice;
@@ -24,14 +25,7 @@ std::vector<std::int16_t> Buffer(const std::function<std::int16_t(int frame, int
   return buffer;
 }
 
-// Through the capture component, as the sound thread delivers it: the window shows
-// readings only while its input delivers.
-void Capture(TForm1& f, const std::vector<std::int16_t>& buffer) {
-  const auto before = f.AudioIn1->FilledBuffers();
-  InProcessDevice::Capturing()->Capture(buffer);
-  QCoreApplication::processEvents();
-  QCOMPARE(f.AudioIn1->FilledBuffers(), before + 1);
-}
+void Capture(TForm1& f, const std::vector<std::int16_t>& buffer) { DeliverCapture(f, buffer); }
 
 std::function<void(TForm1&)> Constant(std::int16_t first, std::int16_t second) {
   return [=](TForm1& f) { Capture(f, Buffer([=](int, int c) { return c == 0 ? first : second; })); };

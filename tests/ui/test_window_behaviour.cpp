@@ -8,6 +8,7 @@
 #include "generator/Sine.h"
 #include "meters/Face.h"
 #include "tests/TestMain.h"
+#include "tests/ui/DeliverCapture.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
 #include "ui/SoundStatus.h"
 
@@ -28,10 +29,7 @@ bool Pass(TForm1& form) {
 void CaptureConstant(TForm1& form, std::int16_t first, std::int16_t second) {
   std::vector<std::int16_t> buffer(22050);
   for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = i % 2 == 0 ? first : second;
-  const auto before = form.AudioIn1->FilledBuffers();
-  InProcessDevice::Capturing()->Capture(buffer);
-  QCoreApplication::processEvents();
-  QCOMPARE(form.AudioIn1->FilledBuffers(), before + 1);
+  DeliverCapture(form, buffer);
 }
 
 using Command = void (TForm1::*)(QObject*);
