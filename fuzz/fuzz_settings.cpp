@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   char folder[] = "/tmp/kavolt-fuzz-settings.XXXXXX";
   Require(mkdtemp(folder) != nullptr);
   setenv("XDG_CONFIG_HOME", folder, 1);
-  path = QSettings(QSettings::IniFormat, QSettings::UserScope, "kavolt", "kavolt").fileName();
+  path = ui::CalibrationSettings().fileName();
   Require(path.startsWith(QString::fromLocal8Bit(folder) + '/'));
   Require(QDir().mkpath(QFileInfo(path).path()));
   static const QString made = QString::fromLocal8Bit(folder);

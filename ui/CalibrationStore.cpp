@@ -5,11 +5,16 @@
 #include <QUrl>
 #include <cstdio>
 
+#include "ui/PlainIni.h"
+
 namespace ui {
 
-namespace {
+QSettings CalibrationSettings() {
+  static const QSettings::Format format = QSettings::registerFormat("ini", ReadPlainIni, WritePlainIni);
+  return QSettings(format, QSettings::UserScope, "kavolt", "kavolt");
+}
 
-QSettings Settings() { return QSettings(QSettings::IniFormat, QSettings::UserScope, "kavolt", "kavolt"); }
+namespace {
 
 // Server names may hold "/" (QSettings' group separator) and anything else; a device the
 // backend cannot name gets one shared key.
@@ -39,15 +44,10 @@ void Warn(const QString& problem) {
   std::fflush(stderr);
 }
 
-// The stored value as it can be shown on one line: a list as its items (an unquoted
-// "1,25" is one), another kind of value by its type, control characters as '?'.
+// The stored text as it can be shown on one line: at most 40 characters, a tab as '?'.
 QString Shown(const QVariant& stored) {
-  QString text = stored.typeId() == QMetaType::QStringList ? stored.toStringList().join(',')
-                 : stored.canConvert<QString>()            ? stored.toString()
-                                                           : QString::fromLatin1(stored.typeName());
-  text.truncate(40);
-  for (QChar& c : text)
-    if (c.category() == QChar::Other_Control) c = '?';
+  QString text = stored.toString().left(40);
+  text.replace('\t', '?');
   return text;
 }
 
@@ -79,7 +79,7 @@ std::optional<double> Read(const QSettings& settings, Factor f, const QString& d
 
 measure::Calibration LoadCalibration(const QString& source, const QString& sink, QStringList* newProblems) {
   newlySaid = newProblems;
-  const QSettings settings = Settings();
+  const QSettings settings = CalibrationSettings();
   CheckFile(settings);
   const measure::Calibration calibration{Read(settings, Factor::Yellow, source),
                                          Read(settings, Factor::Blue, source),
@@ -89,12 +89,12 @@ measure::Calibration LoadCalibration(const QString& source, const QString& sink,
 }
 
 void StoreFactor(Factor f, const QString& device, double value) {
-  QSettings settings = Settings();
+  QSettings settings = CalibrationSettings();
   settings.setValue(Group(Side(f), device) + '/' + Key(f), value);
 }
 
 void ForgetCalibration(const QString& source, const QString& sink) {
-  QSettings settings = Settings();
+  QSettings settings = CalibrationSettings();
   settings.remove(Group("capture", source));
   settings.remove(Group("playback", sink));
 }

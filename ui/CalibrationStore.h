@@ -1,11 +1,12 @@
 // The calibration factors the user keeps, in the user's configuration folder
-// (QSettings, INI: kavolt/kavolt.ini under XDG_CONFIG_HOME), one set per device: the
-// input rows' factors under the sound server's name of the capture source, the source
-// factor under the name of the output sink. So a USB card and the built-in card each
+// (kavolt/kavolt.ini under XDG_CONFIG_HOME, in the plain INI format of PlainIni.h), one
+// set per device: the input rows' factors under the sound server's name of the capture
+// source, the source factor under the name of the output sink. So a USB card and the built-in card each
 // keep their own, and a device with nothing stored reads as it always has.
 // Thread: window thread only.
 #pragma once
 
+#include <QSettings>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +15,9 @@
 namespace ui {
 
 enum class Factor { Yellow, Blue, Source };
+
+// The settings file the factors live in (its path, and for tests, to clear or damage it).
+QSettings CalibrationSettings();
 
 // The factors stored for this capture source and output sink; a stored value that is
 // not a usable factor (a damaged file) counts as none, and is said once on standard error.

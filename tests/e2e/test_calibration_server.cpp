@@ -13,6 +13,7 @@
 #include "tests/SoundServer.h"
 #include "tests/TestMain.h"
 #include "ui/CalibrationDialog.h"
+#include "ui/CalibrationStore.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
 
 namespace {
@@ -64,7 +65,7 @@ class CalibrationServerTest : public QObject {
   void init() {
     KAVOLT_REQUIRE_SOUND_SERVER();
     QVERIFY(testsound::SetDefaultSource("kavolt_inject_in"));
-    QSettings(QSettings::IniFormat, QSettings::UserScope, "kavolt", "kavolt").clear();
+    ui::CalibrationSettings().clear();
   }
   void cleanup() { testsound::SetDefaultSource("kavolt_loop_in"); }
 

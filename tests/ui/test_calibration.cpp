@@ -59,9 +59,7 @@ void Feed(TForm1& form, const SampleOf& blue, const SampleOf& yellow) {
 
 bool SaysCalibrated(const TForm1& form) { return form.Caption().endsWith("   kalibrováno"); }
 
-QStringList StoredKeys() {
-  return QSettings(QSettings::IniFormat, QSettings::UserScope, "kavolt", "kavolt").allKeys();
-}
+QStringList StoredKeys() { return ui::CalibrationSettings().allKeys(); }
 
 // What the code under test writes to standard error while it runs.
 QByteArray StandardError(const std::function<void()>& run) {
@@ -99,12 +97,10 @@ class CalibrationTest : public QObject {
     qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
     InProcessDevice::Install();
     // The settings the tests write are in the temporary folder, never the user's.
-    QVERIFY(QSettings(QSettings::IniFormat, QSettings::UserScope, "kavolt", "kavolt")
-                .fileName()
-                .startsWith(config_.path() + '/'));
+    QVERIFY(ui::CalibrationSettings().fileName().startsWith(config_.path() + '/'));
   }
   void init() {
-    QSettings(QSettings::IniFormat, QSettings::UserScope, "kavolt", "kavolt").clear();
+    ui::CalibrationSettings().clear();
     InProcessDevice::SetDeviceName(Direction::Capture, kSource.toStdString());
     InProcessDevice::SetDeviceName(Direction::Playback, kSink.toStdString());
   }
@@ -135,7 +131,7 @@ class CalibrationTest : public QObject {
     ui::StoreFactor(Factor::Yellow, "alsa_input.pci-0000_00_1f.3.analog-stereo", 1.5);
     ui::StoreFactor(Factor::Source, "", 3.0);
     {
-      QSettings settings(QSettings::IniFormat, QSettings::UserScope, "kavolt", "kavolt");
+      QSettings settings = ui::CalibrationSettings();
       settings.setValue("capture/broken/yellow", "abc");
       settings.setValue("capture/broken/blue", 1000.0);
       settings.setValue("playback/broken/source", -1.0);
@@ -369,6 +365,11 @@ class CalibrationTest : public QObject {
     QTest::newRow("NaN") << QByteArray("nan") << QByteArray() << "file" << 0.0 << 1;
     QTest::newRow("infinity") << QByteArray("inf") << QByteArray() << "file" << 0.0 << 1;
     QTest::newRow("text") << QByteArray("1,25 V") << QByteArray() << "file" << 0.0 << 1;
+    // Qt's encoding of a binary value is text here, never decoded (Qt's own INI reading
+    // asked for gigabytes on a damaged one and the program died at every start; more in
+    // test_plain_ini).
+    QTest::newRow("Qt variant") << QByteArray("@Variant(\\0\\0\\0\\v\\xff\\xff\\xff\\xff)") << QByteArray()
+                                << "file" << 0.0 << 1;
     QTest::newRow("another device") << QByteArray() << QByteArray() << "file" << 0.0 << 0;
     QTest::newRow("read-only file") << QByteArray("1.25") << QByteArray() << "read-only" << 1.25 << 0;
     QTest::newRow("directory in its place") << QByteArray() << QByteArray() << "directory" << 0.0 << 1;
@@ -379,7 +380,7 @@ class CalibrationTest : public QObject {
     QFETCH(QString, place);
     QFETCH(double, used);
     QFETCH(int, said);
-    const QString path = QSettings(QSettings::IniFormat, QSettings::UserScope, "kavolt", "kavolt").fileName();
+    const QString path = ui::CalibrationSettings().fileName();
     // A valid file written by the program, then its yellow factor replaced.
     ui::StoreFactor(Factor::Yellow, yellow.isEmpty() ? QString("alsa_input.other") : kSource, 1.25);
     ui::StoreFactor(Factor::Source, "alsa_output.other", 2.0);
