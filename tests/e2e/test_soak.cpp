@@ -6,7 +6,9 @@
 // the end the readings must be right again. That run keeps a calibration factor for the
 // server's source and writes the measurement log: every line of it must read back, and
 // each says "calibrated".
-// KAVOLT_SOAK_SECONDS sets the length of each (default 30).
+// KAVOLT_SOAK_SECONDS sets the length of each (default 30). Run by hand for longer than
+// five minutes, also set QTEST_FUNCTION_TIMEOUT (ms) above it: Qt Test stops a test
+// function after five minutes (ctest sets 30 minutes).
 #include <unistd.h>
 
 #include <QFile>
