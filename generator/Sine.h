@@ -22,7 +22,8 @@ constexpr int kMinFrequency = 20;  // Hz
 void FillBuffer(void* buffer, int sizeBytes, std::int64_t filledCount, int frameRate, int frequency,
                 int amplitude);
 
-// One sample by its index (the same arithmetic as FillBuffer).
+// One sample by its index, by the formula above. FillBuffer gives the same samples by a
+// cheaper road where it can.
 std::int16_t SampleAt(std::int64_t index, int frameRate, int frequency, int amplitude);
 
 // The set voltage of the readout: m = Round(amplitude * 1.71 / 22 * 0.21 * 3.5 / 20) * 20 mV.

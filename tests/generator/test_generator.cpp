@@ -57,6 +57,36 @@ class GeneratorTest : public QObject {
     QCOMPARE(int(SampleAt(index, kRate, frequency, amplitude)), expected);
   }
 
+  // The buffer takes a cheaper road than the formula; every sample must still be the
+  // formula's, also late in a long run where the two roads differ by whole steps.
+  void buffersHoldTheFormulasSamples_data() {
+    QTest::addColumn<int>("frequency");
+    QTest::addColumn<int>("amplitude");
+    QTest::addColumn<qint64>("filledCount");
+    QTest::newRow("start, 50 Hz") << 50 << 3000 << qint64(0);
+    QTest::newRow("start, full scale") << 999 << 32767 << qint64(0);
+    QTest::newRow("a minute in, 437 Hz") << 437 << 12345 << qint64(323);
+    QTest::newRow("a day in, full scale") << 999 << 32767 << qint64(465'117);
+    QTest::newRow("a year in, 20 Hz") << 20 << 32767 << qint64(169'767'773);
+    QTest::newRow("two centuries in") << 777 << 30000 << qint64(34'000'000'000);
+    QTest::newRow("amplitude 1") << 50 << 1 << qint64(1'000);
+  }
+  void buffersHoldTheFormulasSamples() {
+    QFETCH(int, frequency);
+    QFETCH(int, amplitude);
+    QFETCH(qint64, filledCount);
+    for (qint64 buffer = filledCount; buffer < filledCount + 8; ++buffer) {
+      const auto samples = Fill(buffer, frequency, amplitude);
+      for (int k = 0; k < kSamples; ++k)
+        if (samples[k] != SampleAt(buffer * kSamples + k, kRate, frequency, amplitude))
+          QFAIL(qPrintable(QString("buffer %1, sample %2: %3, not %4")
+                               .arg(buffer)
+                               .arg(k)
+                               .arg(samples[k])
+                               .arg(SampleAt(buffer * kSamples + k, kRate, frequency, amplitude))));
+    }
+  }
+
   void bufferIsLittleEndianAndStartsAtItsIndex() {
     std::array<std::uint8_t, 8> bytes{};
     FillBuffer(bytes.data(), 7, 0, kRate, 50, 3000);  // 3 samples; the odd byte is left alone
