@@ -3,12 +3,11 @@
 // growth of resident memory after warm-up, capture and output still flowing.
 // The same with sound faults on a private server: killed and restarted every 60 s, its
 // source suspended every 45 s (both periods shortened for soaks under four minutes); at
-// the end the readings must be right again. That run keeps a calibration factor for the
-// server's source and writes the measurement log: every line of it must read back, and
-// each says "calibrated".
-// KAVOLT_SOAK_SECONDS sets the length of each (default 30). Run by hand for longer than
-// five minutes, also set QTEST_FUNCTION_TIMEOUT (ms) above it: Qt Test stops a test
-// function after five minutes (ctest sets 30 minutes).
+// the end the readings must be right again; the sliders and menus are driven meanwhile. It keeps a
+// calibration factor for the server's source and writes the measurement log: every line of it must read back,
+// and each says "calibrated". KAVOLT_SOAK_SECONDS sets the length of each (default 30). Run by hand for
+// longer than five minutes, also set QTEST_FUNCTION_TIMEOUT (ms) above it: Qt Test stops a test function
+// after five minutes (ctest sets 30 minutes).
 #include <unistd.h>
 
 #include <QFile>
@@ -128,7 +127,7 @@ class SoakTest : public QObject {
     QVERIFY(yellow > 50 && blue > 50);
     const long start = ResidentKiB();
     QRandomGenerator random(20261216);
-    int kills = 0, suspensions = 0, moves = 0;
+    int kills = 0, suspensions = 0, moves = 0;  // a move: both sliders and a menu command
     QTimer killer, suspender, mover;
     QObject::connect(&killer, &QTimer::timeout, [&] {
       server.Kill();
@@ -145,6 +144,7 @@ class SoakTest : public QObject {
     QObject::connect(&mover, &QTimer::timeout, [&] {
       form.TrackBar1->SetPosition(random.bounded(32768));
       form.TrackBar2->SetPosition(20 + random.bounded(980));
+      (form.*kCommands[random.bounded(int(std::size(kCommands)))])(nullptr);
       ++moves;
     });
     killer.start(killEvery * 1000);
@@ -181,7 +181,8 @@ class SoakTest : public QObject {
                             .arg(form.Panel3->Caption())));
     const long end = ResidentKiB();
     qInfo(
-        "fault soak %d s: %d kills, %d suspensions, %d slider moves; readings %.2f mV / %.2f mV (reference "
+        "fault soak %d s: %d kills, %d suspensions, %d moves of both sliders and a menu command; readings "
+        "%.2f mV / %.2f mV (reference "
         "%.2f / %.2f); resident %ld KiB at the start, %ld KiB at the end (%+ld KiB)",
         seconds, kills, suspensions, moves, form.YellowValue, form.BlueValue, yellow, blue, start, end,
         end - start);
