@@ -2,12 +2,14 @@
 // menu commands and slider moves come at random intervals. Afterwards: no crash, no
 // growth of resident memory after warm-up, capture and output still flowing.
 // The same with sound faults on a private server: killed and restarted every 60 s, its
-// source suspended every 45 s (both periods shortened for soaks under four minutes); at
-// the end the readings must be right again; the sliders and menus are driven meanwhile. It keeps a
-// calibration factor for the server's source and writes the measurement log: every line of it must read back,
-// and each says "calibrated". KAVOLT_SOAK_SECONDS sets the length of each (default 30). Run by hand for
-// longer than five minutes, also set QTEST_FUNCTION_TIMEOUT (ms) above it: Qt Test stops a test function
-// after five minutes (ctest sets 30 minutes).
+// source suspended every 45 s (both periods shortened for soaks under four minutes),
+// both sliders and a menu command driven every 3.7 s; at the end the readings must be
+// right again. That run keeps a calibration factor for the server's source and writes
+// the measurement log: every line of it must read back, and each says "calibrated".
+//
+// KAVOLT_SOAK_SECONDS sets the length of each (default 30). Run by hand for longer than
+// five minutes, also set QTEST_FUNCTION_TIMEOUT (ms) above it: Qt Test stops a test
+// function after five minutes (ctest sets 30 minutes).
 #include <unistd.h>
 
 #include <QFile>
