@@ -1,8 +1,9 @@
 // The calibration factors the user keeps, in the user's configuration folder
 // (kavolt/kavolt.ini under XDG_CONFIG_HOME, in the plain INI format of PlainIni.h), one
 // set per device: the input rows' factors under the sound server's name of the capture
-// source, the source factor under the name of the output sink. So a USB card and the built-in card each
-// keep their own, and a device with nothing stored reads as it always has.
+// source, the source factor under the name of the output sink. So a USB card and the
+// built-in card each keep their own, and a device with nothing stored reads as it
+// always has.
 // Thread: window thread only.
 #pragma once
 
