@@ -1,11 +1,15 @@
 // The device side of an audio component: one stream of interleaved signed 16-bit
 // samples, opened, started and closed by the component on the window thread.
 //
+// Opening never waits on the device: Begin starts it and returns at once, and the
+// outcome comes later through the client (Opened, or Failed), from a thread of the
+// backend's own (or from within Begin, for a device that answers at once).
+//
 // Threads:
-// - Open, Start and Close are called on the window thread.
-// - StreamClient::Process and StreamClient::Failed are called on the device's own
-//   (audio) thread between Start and Close; Close returns only once no call is running
-//   and none will follow.
+// - Begin, Close and DeviceName are called on the window thread.
+// - StreamClient calls come from the backend's threads between Begin and Close; Close
+//   returns at once whatever the device does, and once it has returned no call is
+//   running and none will follow.
 #pragma once
 
 #include <cstdint>
@@ -18,34 +22,36 @@ enum class Direction { Capture, Playback };
 
 struct StreamFormat {
   Direction direction;
-  int channels;        // 1 or 2
-  int frameRate;       // frames per second
-  int framesPerChunk;  // frames handed to Process at a time (a hint)
+  int channels;         // 1 or 2
+  int frameRate;        // frames per second
+  int framesPerChunk;   // frames handed to Process at a time where the device asks for few (a hint)
+  int framesPerBuffer;  // frames in one of the component's buffers
 };
 
 class StreamClient {
  public:
   virtual ~StreamClient() = default;
-  // Capture: `samples` holds frames * channels captured samples to take.
+  // Audio thread. Capture: `samples` holds frames * channels captured samples to take.
   // Playback: fill `samples` with frames * channels samples to play.
   virtual void Process(std::int16_t* samples, int frames) = 0;
-  // The stream has failed (for instance the sound server went away); no more sound
-  // will come. Called at most once per start.
+  // The stream runs; Process calls follow. At most once per Begin.
+  virtual void Opened() = 0;
+  // The stream could not be opened within the backend's deadline, or it has failed (the
+  // server went away); no more sound will come. At most once per Begin.
   virtual void Failed(const char* text) = 0;
 };
 
 class AudioBackend {
  public:
   virtual ~AudioBackend() = default;
-  // Opens the server's default input or output; false with `error` (Czech, for the
-  // window) set on failure.
-  virtual bool Open(const StreamFormat& format, StreamClient& client, std::string& error) = 0;
-  // Starts the open stream; false with `error` set on failure.
-  virtual bool Start(std::string& error) = 0;
-  // Stops and releases the stream (if any).
+  // Starts opening and starting the server's default input or output and returns at
+  // once. False with `error` (Czech, for the window) set when it fails at once (nothing
+  // follows then); otherwise the client hears Opened or Failed.
+  virtual bool Begin(const StreamFormat& format, StreamClient& client, std::string& error) = 0;
+  // Stops and releases the stream (if any) at once.
   virtual void Close() = 0;
-  // The server's name of the device the started stream uses (window thread, after a
-  // successful Start); empty where the backend cannot tell.
+  // The server's name of the device the running stream uses (window thread, after the
+  // client has heard Opened); empty where the backend cannot tell.
   virtual std::string DeviceName() const { return {}; }
 };
 

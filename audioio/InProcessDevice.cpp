@@ -16,7 +16,8 @@ std::string gCaptureName, gPlaybackName;
 class InProcessBackend : public AudioBackend {
  public:
   ~InProcessBackend() override { Close(); }
-  bool Open(const StreamFormat& format, StreamClient& client, std::string& error) override {
+  // The device answers at once: the stream runs when Begin returns.
+  bool Begin(const StreamFormat& format, StreamClient& client, std::string& error) override {
     if (!gFailNextOpen.empty()) {
       error = gFailNextOpen;
       gFailNextOpen.clear();
@@ -25,10 +26,8 @@ class InProcessBackend : public AudioBackend {
     device_.format_ = format;
     device_.client_ = &client;
     (format.direction == Direction::Capture ? gCapturing : gPlaying) = &device_;
-    return true;
-  }
-  bool Start(std::string&) override {
     device_.started_ = true;
+    client.Opened();
     return true;
   }
   std::string DeviceName() const override {

@@ -18,7 +18,8 @@ class InProcessDevice {
   // The stream most recently opened in each direction (nullptr if none or closed).
   static InProcessDevice* Capturing();
   static InProcessDevice* Playing();
-  // Makes the next Open fail with this text (empty: succeed).
+  // Makes the next start fail at once with this text (empty: succeed). Otherwise a
+  // stream runs as soon as it is started.
   static void FailNextOpen(const char* text);
   // The device name streams started from now on report in this direction (empty at first).
   static void SetDeviceName(Direction direction, const std::string& name);

@@ -8,13 +8,16 @@ namespace audioio {
 
 namespace {
 
-// How long opening may wait for the server before it gives up.
+// How long opening may take before the server counts as not answering.
 constexpr pa_usec_t kOpenDeadline = 3 * PA_USEC_PER_SEC;
 
-// The server's side of the latency: about 200 ms queued for playback, so that "played"
-// means soon to be heard yet a busy machine rides without gaps; capture handed over in
-// chunks of the requested size.
-constexpr int kPlaybackQueueMs = 200;
+// Playback: the server holds about this much, so that a change handed over now is heard
+// after about this long, yet a busy machine rides without gaps (the component's own ring
+// holds several hundred milliseconds more, ready to be written).
+constexpr int kPlaybackQueueMs = 100;
+// Playback requests: the server asks for more each time this much has played; longer
+// requests would wake the main loop less often but delay what is handed over.
+constexpr int kPlaybackRequestMs = 25;
 
 const char* StreamName(Direction direction) {
   return direction == Direction::Capture ? "KAVOLT – měření" : "KAVOLT – generátor";
@@ -51,12 +54,11 @@ void Describe(int code, char* text, std::size_t size) {
 
 PulseBackend::~PulseBackend() { Close(); }
 
-void PulseBackend::Fail(const char* text) {
+void PulseBackend::Fail(int code) {
   if (failed_) return;
   failed_ = true;
-  if (text != failure_) std::snprintf(failure_, sizeof failure_, "%s", text);
-  if (started_ && streamReady_) client_->Failed(failure_);
-  pa_threaded_mainloop_signal(loop_, 0);
+  Describe(code, failure_, sizeof failure_);
+  client_->Failed(failure_);
 }
 
 void PulseBackend::ContextChanged(pa_context* context, void* self) {
@@ -64,14 +66,12 @@ void PulseBackend::ContextChanged(pa_context* context, void* self) {
   switch (pa_context_get_state(context)) {
     case PA_CONTEXT_READY:
       backend->wasReady_ = true;
-      pa_threaded_mainloop_signal(backend->loop_, 0);
+      if (!backend->failed_) backend->ConnectStream();
       break;
     case PA_CONTEXT_FAILED:
     case PA_CONTEXT_TERMINATED: {
       const int code = pa_context_errno(context);
-      Describe(backend->wasReady_ && code == PA_ERR_CONNECTIONREFUSED ? PA_ERR_CONNECTIONTERMINATED : code,
-               backend->failure_, sizeof backend->failure_);
-      backend->Fail(backend->failure_);
+      backend->Fail(backend->wasReady_ && code == PA_ERR_CONNECTIONREFUSED ? PA_ERR_CONNECTIONTERMINATED : code);
       break;
     }
     default:
@@ -81,19 +81,35 @@ void PulseBackend::ContextChanged(pa_context* context, void* self) {
 
 void PulseBackend::StreamChanged(pa_stream* stream, void* self) {
   auto* backend = static_cast<PulseBackend*>(self);
+  if (backend->failed_) return;  // given up (the deadline passed): nothing more is said
   switch (pa_stream_get_state(stream)) {
-    case PA_STREAM_READY:
-      backend->streamReady_ = true;
-      pa_threaded_mainloop_signal(backend->loop_, 0);
+    case PA_STREAM_READY: {
+      // The server has chosen the device by now (the default one, or PULSE_SOURCE/SINK).
+      const char* name = pa_stream_get_device_name(stream);
+      backend->deviceName_ = name ? name : "";
+      if (backend->deadline_) {
+        pa_threaded_mainloop_get_api(backend->loop_)->time_free(backend->deadline_);
+        backend->deadline_ = nullptr;
+      }
+      backend->running_ = true;
+      backend->client_->Opened();
       break;
+    }
     case PA_STREAM_FAILED:
     case PA_STREAM_TERMINATED:
-      Describe(pa_context_errno(backend->context_), backend->failure_, sizeof backend->failure_);
-      backend->Fail(backend->failure_);
+      backend->Fail(pa_context_errno(backend->context_));
       break;
     default:
       break;
   }
+}
+
+void PulseBackend::DeadlinePassed(pa_mainloop_api* api, pa_time_event* event, const struct timeval*,
+                                  void* self) {
+  auto* backend = static_cast<PulseBackend*>(self);
+  api->time_free(event);
+  backend->deadline_ = nullptr;
+  if (!backend->running_) backend->Fail(PA_ERR_TIMEOUT);
 }
 
 void PulseBackend::Readable(pa_stream* stream, std::size_t, void* self) {
@@ -104,7 +120,7 @@ void PulseBackend::Readable(pa_stream* stream, std::size_t, void* self) {
     std::size_t bytes = 0;
     if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0) return;
     // A hole (data == nullptr) carries nothing that was captured; it is skipped.
-    if (data && backend->started_)
+    if (data && backend->running_ && !backend->failed_)
       backend->client_->Process(const_cast<std::int16_t*>(static_cast<const std::int16_t*>(data)),
                                 static_cast<int>(bytes / frameBytes));
     pa_stream_drop(stream);
@@ -113,6 +129,7 @@ void PulseBackend::Readable(pa_stream* stream, std::size_t, void* self) {
 
 void PulseBackend::Writable(pa_stream* stream, std::size_t bytes, void* self) {
   auto* backend = static_cast<PulseBackend*>(self);
+  if (!backend->running_ || backend->failed_) return;
   const std::size_t frameBytes = static_cast<std::size_t>(backend->format_.channels) * 2;
   while (bytes >= frameBytes) {
     // The server's own memory pool lends the block; the client fills it in place.
@@ -130,31 +147,13 @@ void PulseBackend::Writable(pa_stream* stream, std::size_t bytes, void* self) {
   }
 }
 
-template <typename Ready>
-bool PulseBackend::WaitUntil(Ready ready, std::string& error) {
-  timedOut_ = false;
-  pa_time_event* deadline = pa_context_rttime_new(
-      context_, pa_rtclock_now() + kOpenDeadline,
-      [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
-        auto* backend = static_cast<PulseBackend*>(self);
-        backend->timedOut_ = true;
-        pa_threaded_mainloop_signal(backend->loop_, 0);
-      },
-      this);
-  while (!ready() && !failed_ && !timedOut_) pa_threaded_mainloop_wait(loop_);
-  if (deadline) pa_threaded_mainloop_get_api(loop_)->time_free(deadline);
-  if (ready()) return true;
-  if (!failed_) Describe(PA_ERR_TIMEOUT, failure_, sizeof failure_);
-  error = failure_;
-  return false;
-}
-
-bool PulseBackend::Open(const StreamFormat& format, StreamClient& client, std::string& error) {
+bool PulseBackend::Begin(const StreamFormat& format, StreamClient& client, std::string& error) {
   Close();
   client_ = &client;
   format_ = format;
-  wasReady_ = failed_ = started_ = streamReady_ = false;
+  wasReady_ = running_ = failed_ = false;
   failure_[0] = '\0';
+  deviceName_.clear();
   loop_ = pa_threaded_mainloop_new();
   pa_proplist* properties = pa_proplist_new();
   pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "KAVOLT");
@@ -163,27 +162,24 @@ bool PulseBackend::Open(const StreamFormat& format, StreamClient& client, std::s
   context_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop_), "KAVOLT", properties);
   pa_proplist_free(properties);
   pa_context_set_state_callback(context_, &PulseBackend::ContextChanged, this);
-  // Never start a server of our own: the user's session owns it.
+  // Never start a server of our own: the user's session owns it. A socket with no server
+  // behind it fails here, at once; the rest runs on the main loop's thread.
   if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
     Describe(pa_context_errno(context_), failure_, sizeof failure_);
     error = failure_;
     Close();
     return false;
   }
-  pa_threaded_mainloop_lock(loop_);
-  pa_threaded_mainloop_start(loop_);
-  const bool ready = WaitUntil([this] { return wasReady_; }, error);
-  pa_threaded_mainloop_unlock(loop_);
-  if (!ready) Close();
-  return ready;
-}
-
-bool PulseBackend::Start(std::string& error) {
-  if (!context_) {
-    error = "zvukový proud není otevřen";
+  deadline_ = pa_context_rttime_new(context_, pa_rtclock_now() + kOpenDeadline, &PulseBackend::DeadlinePassed, this);
+  if (pa_threaded_mainloop_start(loop_) < 0) {
+    error = "zvukový proud nelze vytvořit";
+    Close();
     return false;
   }
-  pa_threaded_mainloop_lock(loop_);
+  return true;
+}
+
+void PulseBackend::ConnectStream() {
   const pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(format_.frameRate),
                                     static_cast<std::uint8_t>(format_.channels)};
   pa_proplist* properties = pa_proplist_new();
@@ -192,48 +188,44 @@ bool PulseBackend::Start(std::string& error) {
   stream_ = pa_stream_new_with_proplist(context_, StreamName(format_.direction), &sampleFormat, nullptr,
                                         properties);
   pa_proplist_free(properties);
-  bool ok = stream_ != nullptr;
-  if (ok) {
-    pa_stream_set_state_callback(stream_, &PulseBackend::StreamChanged, this);
-    const std::uint32_t frameBytes = static_cast<std::uint32_t>(format_.channels) * 2;
-    const std::uint32_t chunk = static_cast<std::uint32_t>(format_.framesPerChunk) * frameBytes;
-    pa_buffer_attr attr{};
-    attr.maxlength = static_cast<std::uint32_t>(-1);
-    attr.prebuf = static_cast<std::uint32_t>(-1);
-    attr.fragsize = chunk;
-    attr.minreq = chunk;
-    attr.tlength = static_cast<std::uint32_t>(format_.frameRate / 1000 * kPlaybackQueueMs) * frameBytes;
-    // Only the default device is asked for (nullptr): libpulse puts PULSE_SOURCE or
-    // PULSE_SINK in its place when they are set.
-    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY);
-    started_ = true;
-    if (format_.direction == Direction::Capture) {
-      pa_stream_set_read_callback(stream_, &PulseBackend::Readable, this);
-      ok = pa_stream_connect_record(stream_, nullptr, &attr, flags) == 0;
-    } else {
-      pa_stream_set_write_callback(stream_, &PulseBackend::Writable, this);
-      ok = pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) == 0;
-    }
-    if (!ok) Describe(pa_context_errno(context_), failure_, sizeof failure_);
+  if (!stream_) {
+    Fail(pa_context_errno(context_));
+    return;
   }
-  if (ok)
-    ok = WaitUntil([this] { return pa_stream_get_state(stream_) == PA_STREAM_READY; }, error);
-  else
-    error = failure_[0] ? failure_ : "zvukový proud nelze vytvořit";
-  if (!ok) started_ = false;  // the caller closes; no Failed() for a start that failed
-  if (ok) {
-    // The server has chosen the device by now (the default one, or PULSE_SOURCE/SINK).
-    const char* name = pa_stream_get_device_name(stream_);
-    deviceName_ = name ? name : "";
+  pa_stream_set_state_callback(stream_, &PulseBackend::StreamChanged, this);
+  const std::uint32_t frameBytes = static_cast<std::uint32_t>(format_.channels) * 2;
+  const auto ms = [&](int milliseconds) {
+    return static_cast<std::uint32_t>(format_.frameRate / 1000 * milliseconds) * frameBytes;
+  };
+  pa_buffer_attr attr{};
+  attr.maxlength = static_cast<std::uint32_t>(-1);
+  attr.prebuf = static_cast<std::uint32_t>(-1);
+  attr.fragsize = static_cast<std::uint32_t>(format_.framesPerBuffer) * frameBytes;
+  attr.minreq = ms(kPlaybackRequestMs);
+  attr.tlength = ms(kPlaybackQueueMs);
+  // Only the default device is asked for (nullptr): libpulse puts PULSE_SOURCE or
+  // PULSE_SINK in its place when they are set.
+  const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY);
+  int result;
+  if (format_.direction == Direction::Capture) {
+    pa_stream_set_read_callback(stream_, &PulseBackend::Readable, this);
+    result = pa_stream_connect_record(stream_, nullptr, &attr, flags);
+  } else {
+    pa_stream_set_write_callback(stream_, &PulseBackend::Writable, this);
+    result = pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr);
   }
-  pa_threaded_mainloop_unlock(loop_);
-  return ok;
+  if (result < 0) Fail(pa_context_errno(context_));
 }
 
 void PulseBackend::Close() {
   if (!loop_) return;
   pa_threaded_mainloop_lock(loop_);
-  started_ = false;
+  running_ = false;
+  failed_ = true;  // nothing reaches the client any more
+  if (deadline_) {
+    pa_threaded_mainloop_get_api(loop_)->time_free(deadline_);
+    deadline_ = nullptr;
+  }
   if (stream_) {
     pa_stream_set_state_callback(stream_, nullptr, nullptr);
     pa_stream_set_read_callback(stream_, nullptr, nullptr);

@@ -5,11 +5,16 @@
 //   names (libpulse applies them when no device is asked for).
 // - The streams carry their own names and roles, so that the sound settings show the
 //   measurement and the generator apart and the server remembers where each was moved.
-// - Nothing waits on the server without a deadline: opening gives up after a few
-//   seconds, and closing only drops the connection, so it returns at once whatever the
-//   server does.
+// - Nothing waits on the server: Begin only connects the socket (a server that is not
+//   there fails at once) and the rest of the opening runs on the main loop's thread,
+//   which gives up after a few seconds; closing only drops the connection, so it returns
+//   at once whatever the server does.
 // - StreamClient calls run on the main loop's thread with its lock held; Close takes the
-//   lock, so once it has cleared the callbacks no call follows.
+//   lock (held only while a callback runs), so once it has cleared the callbacks no call
+//   follows.
+// - Latency: playback keeps a short queue at the server (kPlaybackQueueMs), so that new
+//   samples are heard soon after they are handed over; capture comes in fragments of one
+//   component buffer, so that its thread wakes about once per buffer.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +25,8 @@
 struct pa_threaded_mainloop;
 struct pa_context;
 struct pa_stream;
+struct pa_time_event;
+struct pa_mainloop_api;
 
 namespace audioio {
 
@@ -27,8 +34,7 @@ class PulseBackend : public AudioBackend {
  public:
   ~PulseBackend() override;
 
-  bool Open(const StreamFormat& format, StreamClient& client, std::string& error) override;
-  bool Start(std::string& error) override;
+  bool Begin(const StreamFormat& format, StreamClient& client, std::string& error) override;
   void Close() override;
   std::string DeviceName() const override { return deviceName_; }
 
@@ -37,22 +43,22 @@ class PulseBackend : public AudioBackend {
   static void StreamChanged(pa_stream* stream, void* self);
   static void Readable(pa_stream* stream, std::size_t bytes, void* self);
   static void Writable(pa_stream* stream, std::size_t bytes, void* self);
-  // Main loop thread, lock held: tells the client once.
-  void Fail(const char* text);
-  // Window thread, lock held: waits until `ready` holds, a failure or the deadline.
-  template <typename Ready>
-  bool WaitUntil(Ready ready, std::string& error);
+  static void DeadlinePassed(struct pa_mainloop_api*, struct pa_time_event*, const struct timeval*, void* self);
+  // Main loop thread, lock held: connects the stream once the context is ready.
+  void ConnectStream();
+  // Main loop thread, lock held: tells the client once; nothing else reaches it after.
+  void Fail(int code);
 
   pa_threaded_mainloop* loop_ = nullptr;
   pa_context* context_ = nullptr;
   pa_stream* stream_ = nullptr;
+  pa_time_event* deadline_ = nullptr;
   StreamClient* client_ = nullptr;
   StreamFormat format_{};
+  // Main loop thread, lock held (and the window thread once the loop has stopped):
   bool wasReady_ = false;  // the context has been ready once
-  bool failed_ = false;
-  bool timedOut_ = false;
-  bool started_ = false;      // Start has connected the stream
-  bool streamReady_ = false;  // the stream has run: its failure goes to the client
+  bool running_ = false;   // the stream is ready and the client has heard Opened
+  bool failed_ = false;    // the client has heard Failed
   char failure_[200] = {};
   std::string deviceName_;  // the source or sink the ready stream is connected to
 };

@@ -41,6 +41,11 @@ RtAudioBackend::RtAudioBackend() = default;
 
 RtAudioBackend::~RtAudioBackend() { Close(); }
 
+bool RtAudioBackend::CardPresent() {
+  int card = -1;
+  return snd_card_next(&card) == 0 && card >= 0;
+}
+
 bool RtAudioBackend::OpenWith(int api, const StreamFormat& format, std::string& error) {
   try {
     audio_ = std::make_unique<RtAudio>(static_cast<RtAudio::Api>(api));

@@ -18,7 +18,7 @@ TAudioIO::TAudioIO(Direction direction) : direction_(direction) {
   retry_->setSingleShot(true);
   retry_->setInterval(RetryIntervalMs);
   connect(retry_, &QTimer::timeout, this, [this] {
-    if (wanted_ && !running_) Start();
+    if (wanted_ && !running_ && !opening_) Start();
   });
 }
 
@@ -37,7 +37,8 @@ void TAudioIO::Stop() {
 void TAudioIO::CloseDevice() {
   if (backend_) backend_->Close();  // no audio-thread call runs after this
   backend_.reset();
-  running_ = false;
+  running_ = opening_ = false;
+  opened_.store(false);
   streamFailed_.store(false);
   delivered_.Reset(std::max(numBuffers_, 1));
   std::uint64_t count;
@@ -47,7 +48,6 @@ void TAudioIO::CloseDevice() {
 
 bool TAudioIO::OpenDevice() {
   CloseDevice();
-  error_.clear();
   if (quantization_ != 16) {
     error_ = "only 16-bit samples are supported";
     return false;
@@ -61,26 +61,31 @@ bool TAudioIO::OpenDevice() {
   buffers_.assign(static_cast<std::size_t>(numBuffers_),
                   std::vector<std::int16_t>(static_cast<std::size_t>(bufferSize_ + 1) / 2, 0));
   delivered_.Reset(numBuffers_);
-  backend_ = MakeBackend();
-  // Chunks of about 20 ms keep buffers arriving evenly.
-  const StreamFormat format{direction_, Channels(), frameRate_, std::max(64, frameRate_ / 50)};
-  std::string error;
-  if (!backend_->Open(format, *this, error)) {
-    Fail(error);
-    return false;
-  }
   return true;
 }
 
 bool TAudioIO::StartDevice() {
+  backend_ = MakeBackend();
+  // Playback is handed over in chunks of about 20 ms where the device asks for few;
+  // capture and the sound server use the component's buffers' size.
+  const StreamFormat format{direction_, Channels(), frameRate_, std::max(64, frameRate_ / 50),
+                            SamplesPerBuffer() / Channels()};
   std::string error;
-  if (!backend_->Start(error)) {
+  if (!backend_->Begin(format, *this, error)) {
     Fail(error);
     return false;
   }
-  running_ = true;
-  deviceName_ = backend_->DeviceName();
+  opening_ = true;
+  TakeOpened();  // a device that answered at once runs already
   return true;
+}
+
+void TAudioIO::TakeOpened() {
+  if (!opening_ || !opened_.load(std::memory_order_acquire)) return;
+  opening_ = false;
+  running_ = true;
+  error_.clear();
+  deviceName_ = backend_->DeviceName();
 }
 
 void TAudioIO::Fail(const std::string& text) {
@@ -100,6 +105,11 @@ void TAudioIO::Post(int index) {
   Wake();
 }
 
+void TAudioIO::Opened() {
+  opened_.store(true, std::memory_order_release);
+  Wake();
+}
+
 void TAudioIO::Failed(const char* text) {
   std::snprintf(failure_, sizeof failure_, "%s", text);
   streamFailed_.store(true, std::memory_order_release);
@@ -110,9 +120,12 @@ void TAudioIO::TakeDeliveries() {
   std::uint64_t count;
   while (::read(wakeFd_, &count, sizeof count) > 0) {
   }
+  TakeOpened();
+  if (opening_ && streamFailed_.load(std::memory_order_acquire)) Fail(failure_);
   if (!running_) return;
   for (int index = delivered_.Pop(); index >= 0 && running_; index = delivered_.Pop()) Delivered(index);
   if (running_ && streamFailed_.load(std::memory_order_acquire)) Fail(failure_);
+  if (running_) Woken();
 }
 
 }  // namespace audioio

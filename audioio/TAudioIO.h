@@ -14,11 +14,16 @@
 //   and wakes the window thread's event loop through an eventfd, which a socket notifier
 //   watches; so the handover reaches a loop that is blocked waiting for events.
 // - The component owns its buffers and lends one at a time to an event handler.
-// - Failures (no server, no device, a refused format, the server going away) are kept
-//   as ErrorText(); nothing is thrown. A started component heals itself: after a device
-//   failure it tries to open and start the device again every RetryIntervalMs until it
-//   runs or Stop is called. Stop and destroying a component stop the stream and release
-//   the device at once, whatever the server does; no event follows.
+// - Start never waits on the sound server: it fails at once only where that is known at
+//   once (a refused setting, no server and no other device); otherwise the device is
+//   opened in the background (Opening()) and the component runs once it answers. A
+//   server that does not answer within a few seconds is a failure like any other.
+// - Failures (no server, no device, a refused format, a server that does not answer, the
+//   server going away) are kept as ErrorText(); nothing is thrown. A started component
+//   heals itself: after a failure it tries to open and start the device again every
+//   RetryIntervalMs until it runs or Stop is called. Stop and destroying a component stop
+//   the stream and release the device at once, whatever the server does; no event
+//   follows.
 #pragma once
 
 #include <QObject>
@@ -56,15 +61,19 @@ class TAudioIO : public QObject, protected StreamClient {
   int Quantization() const { return quantization_; }
   void SetQuantization(int bits) { quantization_ = bits; }
 
-  // Opens the device and starts the stream; false if refused or failed. After a device
-  // failure the component keeps trying until Stop.
+  // Opens the device and starts the stream; false if refused (running or opening
+  // already) or failed at once. After a failure the component keeps trying until Stop.
   virtual bool Start() = 0;
   // Stops the stream, releases the device and stops trying.
   void Stop();
   // A failed start or stream is tried again after this long.
   static constexpr int RetryIntervalMs = 1000;
+  // The stream runs.
   bool Running() const { return running_; }
-  // The last failure, empty if none.
+  // Started and waiting for the device to answer (at most a few seconds).
+  bool Opening() const { return opening_; }
+  // The last failure, empty if none; it stays while the device is opened again and is
+  // cleared once the stream runs.
   const std::string& ErrorText() const { return error_; }
   // The server's name of the device the stream last started on (empty if unknown or
   // never started); it stays after a failure, so that it names the device being retried.
@@ -73,17 +82,23 @@ class TAudioIO : public QObject, protected StreamClient {
  protected:
   explicit TAudioIO(Direction direction);
 
-  // Checks the settings, sizes the buffers and opens the device (window thread).
+  // Checks the settings and sizes the buffers (window thread).
   bool OpenDevice();
+  // Begins opening and starting the device; true unless it failed at once.
   bool StartDevice();
   // Audio thread: has Delivered(index) called on the window thread later, unless the
   // stream has been closed by then. Never allocates, locks or waits.
   void Post(int index);
   // Window thread: a buffer that the audio thread reported (full or played).
   virtual void Delivered(int index) = 0;
+  // Window thread, after the deliveries of a wake-up while running.
+  virtual void Woken() {}
+  // Audio thread: wakes the window thread's event loop.
+  void Wake();
   int SamplesPerBuffer() const { return bufferSize_ / 2; }
   int Channels() const { return stereo_ ? 2 : 1; }
 
+  void Opened() override;
   void Failed(const char* text) override;
 
   std::vector<std::vector<std::int16_t>> buffers_;
@@ -92,10 +107,10 @@ class TAudioIO : public QObject, protected StreamClient {
   void Fail(const std::string& text);
   // Releases the device; what was handed over and not yet taken is dropped.
   void CloseDevice();
-  // Window thread: takes what the audio thread handed over.
+  // Window thread: takes what the audio thread handed over, and the device's answer.
   void TakeDeliveries();
-  // Audio thread: wakes the window thread's event loop.
-  void Wake();
+  // Window thread: a stream that the device reports open starts running.
+  void TakeOpened();
 
   Direction direction_;
   int bufferSize_ = 8192;
@@ -104,11 +119,13 @@ class TAudioIO : public QObject, protected StreamClient {
   bool stereo_ = false;
   int quantization_ = 16;
   bool running_ = false;
+  bool opening_ = false;
   std::string error_;
   std::string deviceName_;
   bool wanted_ = false;  // started and not stopped: a failure is retried
   std::unique_ptr<AudioBackend> backend_;
   IndexQueue delivered_;                   // audio thread pushes, window thread pops
+  std::atomic<bool> opened_{false};        // set by the device's thread
   std::atomic<bool> streamFailed_{false};  // set by the audio thread after failure_
   char failure_[256] = {};                 // written by the audio thread before the flag
   int wakeFd_ = -1;                        // eventfd

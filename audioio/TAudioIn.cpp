@@ -10,7 +10,7 @@ TAudioIn::TAudioIn() : TAudioIO(Direction::Capture) {}
 TAudioIn::~TAudioIn() { Stop(); }
 
 bool TAudioIn::Start() {
-  if (Running()) return false;
+  if (Running() || Opening()) return false;
   if (!OpenDevice()) return false;
   full_ = std::make_unique<std::atomic<int>[]>(buffers_.size());
   for (std::size_t i = 0; i < buffers_.size(); ++i) full_[i].store(0);

@@ -17,7 +17,7 @@ class TAudioIn : public TAudioIO {
   TAudioIn();
   ~TAudioIn() override;
 
-  // Opens the default input and starts capturing; refused (false) while running.
+  // Opens the default input and starts capturing; refused (false) while running or opening.
   bool Start() override;
 
   TBufferEvent OnBufferFilled;
@@ -27,10 +27,12 @@ class TAudioIn : public TAudioIO {
   // Buffers raised so far (since the last start).
   std::uint64_t FilledBuffers() const { return filled_; }
   // Milliseconds since the last buffer was raised, or since the start while none has
-  // come (FilledBuffers() == 0); -1 while not running. A caller tells live input from a
-  // stalled one by it: a suspended source or a stalled device fails nothing, it only
-  // stops delivering.
-  qint64 LastBufferAgeMs() const { return Running() && lastBuffer_.isValid() ? lastBuffer_.elapsed() : -1; }
+  // come (FilledBuffers() == 0); -1 while neither running nor opening. A caller tells
+  // live input from a stalled one by it: a suspended source or a stalled device fails
+  // nothing, it only stops delivering.
+  qint64 LastBufferAgeMs() const {
+    return (Running() || Opening()) && lastBuffer_.isValid() ? lastBuffer_.elapsed() : -1;
+  }
 
  protected:
   void Process(std::int16_t* samples, int frames) override;

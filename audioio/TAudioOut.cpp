@@ -10,32 +10,84 @@ TAudioOut::TAudioOut() : TAudioIO(Direction::Playback) {}
 TAudioOut::~TAudioOut() { Stop(); }
 
 bool TAudioOut::Start() {
-  if (Running()) return false;
+  if (Running() || Opening()) return false;
   if (!OpenDevice()) return false;
-  queue_.Reset(static_cast<int>(buffers_.size()));
-  lengths_.assign(buffers_.size(), 0);
+  const std::size_t count = buffers_.size();
+  spare_.assign(count, std::vector<std::int16_t>(buffers_.front().size(), 0));
+  for (int set : {0, 1}) copies_[set].resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    copies_[0][i] = buffers_[i].data();
+    copies_[1][i] = spare_[i].data();
+  }
+  published_.store(0);
+  taken_.store(0);
+  reading_ = 0;
+  refillWanted_ = false;
+  queue_.Reset(static_cast<int>(count));
+  lengths_.assign(count, 0);
+  fillNumbers_.assign(count, 0);
+  queued_.assign(count, 0);
   playing_ = -1;
   playPosition_ = 0;
   starved_ = false;
   underruns_.store(0);
   played_.store(0);
   filledCount_ = 0;
-  for (int i = 0; i < static_cast<int>(buffers_.size()); ++i) Fill(i);
+  for (int i = 0; i < static_cast<int>(count); ++i) Fill(i);
   return StartDevice();
 }
 
 void TAudioOut::Fill(int index) {
+  const auto i = static_cast<std::size_t>(index);
+  const int set = published_.load(std::memory_order_relaxed);
+  std::int16_t* samples = copies_[set][i];
   int size = BufferSize();
-  auto& buffer = buffers_[static_cast<std::size_t>(index)];
-  if (!OnFillBuffer || !OnFillBuffer(buffer.data(), size)) return;
-  lengths_[static_cast<std::size_t>(index)] = std::clamp(size, 0, BufferSize()) / 2;
+  if (!OnFillBuffer || !OnFillBuffer(samples, size)) return;
+  lengths_[i] = std::clamp(size, 0, BufferSize()) / 2;
+  // Until the audio thread has switched to the published set it may read either.
+  if (SwitchPending()) std::memcpy(copies_[1 - set][i], samples, static_cast<std::size_t>(lengths_[i]) * 2);
+  fillNumbers_[i] = filledCount_;
   ++filledCount_;
+  queued_[i] = 1;
   queue_.Push(index);
 }
 
-void TAudioOut::Delivered(int index) { Fill(index); }
+void TAudioOut::Refill() {
+  if (!Running() && !Opening()) return;
+  if (SwitchPending()) {
+    refillWanted_ = true;  // done once the audio thread has taken the last one (Woken)
+    return;
+  }
+  refillWanted_ = false;
+  const int next = 1 - published_.load(std::memory_order_relaxed);
+  const std::int64_t filled = filledCount_;
+  for (std::size_t i = 0; i < queued_.size(); ++i) {
+    if (!queued_[i]) continue;
+    filledCount_ = fillNumbers_[i];
+    int size = BufferSize();
+    if (!OnFillBuffer || !OnFillBuffer(copies_[next][i], size))  // declined: the old samples stay
+      std::memcpy(copies_[next][i], copies_[1 - next][i], static_cast<std::size_t>(lengths_[i]) * 2);
+  }
+  filledCount_ = filled;
+  published_.store(next, std::memory_order_release);
+}
+
+void TAudioOut::Delivered(int index) {
+  queued_[static_cast<std::size_t>(index)] = 0;
+  Fill(index);
+}
+
+void TAudioOut::Woken() {
+  if (refillWanted_ && !SwitchPending()) Refill();
+}
 
 void TAudioOut::Process(std::int16_t* samples, int frames) {
+  const int set = published_.load(std::memory_order_acquire);
+  if (set != reading_) {  // a Refill: go on from the same sample in the new copies
+    reading_ = set;
+    taken_.store(set, std::memory_order_release);
+    Wake();
+  }
   int left = frames * Channels();
   while (left > 0) {
     if (playing_ < 0) {
@@ -51,7 +103,7 @@ void TAudioOut::Process(std::int16_t* samples, int frames) {
     }
     const int length = lengths_[static_cast<std::size_t>(playing_)];
     const int count = std::min(left, length - playPosition_);
-    std::memcpy(samples, buffers_[static_cast<std::size_t>(playing_)].data() + playPosition_,
+    std::memcpy(samples, copies_[reading_][static_cast<std::size_t>(playing_)] + playPosition_,
                 static_cast<std::size_t>(count) * 2);
     samples += count;
     left -= count;

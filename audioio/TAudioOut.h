@@ -1,10 +1,20 @@
-// The output component. Start (refused while running) opens the default output, sets
-// the filled count to 0, asks OnFillBuffer for every buffer in turn right inside the
-// start, queues those answered true and starts playing. Each buffer that has been
-// played is handed to OnFillBuffer on the window thread; a true answer queues it again.
-// FilledCount() is the number of buffers filled (answered true) since the start; during
-// a handler call it holds the number filled before this one. When the queue runs dry
-// because the window thread is late, silence plays and playing goes on.
+// The output component. Start (refused while running or opening) sets the filled count
+// to 0, asks OnFillBuffer for every buffer in turn right inside the start, queues those
+// answered true and begins opening the default output; playing starts once it answers.
+// Each buffer that has been played is handed to OnFillBuffer on the window thread; a true
+// answer queues it again. FilledCount() is the number of buffers filled (answered true)
+// since the start; during a handler call it holds the number filled before this one.
+// When the queue runs dry because the window thread is late, silence plays and playing
+// goes on.
+//
+// Refill: after a change of what the handler produces, Refill asks OnFillBuffer again for
+// every buffer that is queued or playing, with FilledCount() holding during each call the
+// count that buffer was first filled at; so a handler that computes its samples from the
+// filled count gives the same sample indices with the new setting. The audio thread
+// switches to the new samples at its next chunk, at the sample where it is: nothing is
+// skipped or played twice. The new samples are written to spare copies of the buffers
+// (the audio thread never reads a buffer being written); a Refill that comes while the
+// audio thread has not yet switched to the previous one is done when it has.
 #pragma once
 
 #include <atomic>
@@ -21,6 +31,7 @@ class TAudioOut : public TAudioIO {
   ~TAudioOut() override;
 
   bool Start() override;
+  void Refill();
 
   TBufferEvent OnFillBuffer;
 
@@ -33,13 +44,25 @@ class TAudioOut : public TAudioIO {
  protected:
   void Process(std::int16_t* samples, int frames) override;
   void Delivered(int index) override;
+  void Woken() override;
 
  private:
   // Asks the handler to fill buffer `index` and queues it on a true answer.
   void Fill(int index);
+  bool SwitchPending() const { return published_.load(std::memory_order_relaxed) != taken_.load(std::memory_order_acquire); }
 
   IndexQueue queue_;
-  std::vector<int> lengths_;  // samples to play per buffer, set before it is queued
+  // Two copies of every buffer: the component's buffers_ and a spare set. The audio
+  // thread reads the copy set `published_` names, switching at the start of a chunk.
+  std::vector<std::vector<std::int16_t>> spare_;
+  std::vector<std::int16_t*> copies_[2];
+  std::atomic<int> published_{0};  // window thread writes
+  std::atomic<int> taken_{0};      // audio thread writes: the set it has switched to
+  int reading_ = 0;                // audio thread
+  std::vector<int> lengths_;       // samples to play per buffer, set before it is queued
+  std::vector<std::int64_t> fillNumbers_;  // per buffer: the filled count it was filled at
+  std::vector<char> queued_;               // per buffer: queued or playing (window thread's view)
+  bool refillWanted_ = false;              // a Refill waits for the audio thread's switch
   std::int64_t filledCount_ = 0;
   int playing_ = -1;      // audio thread: buffer being played, or -1
   int playPosition_ = 0;  // audio thread, samples

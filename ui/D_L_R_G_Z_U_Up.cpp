@@ -74,9 +74,15 @@ void TForm1::ConnectEvents() {
 }
 
 namespace {
+// A stream being opened for the first time counts as running (the input's wait for its
+// first data says when it takes too long); one opened again after a failure does not, so
+// that the failure stays said while it is retried.
+bool Started(const audioio::TAudioIO& stream) {
+  return stream.Running() || (stream.Opening() && stream.ErrorText().empty());
+}
 ui::SoundFacts Facts(const audioio::TAudioIn& in, const audioio::TAudioOut& out) {
-  return {in.Running(),         in.ErrorText(), static_cast<long long>(in.FilledBuffers()),
-          in.LastBufferAgeMs(), out.Running(),  out.ErrorText()};
+  return {Started(in),          in.ErrorText(), static_cast<long long>(in.FilledBuffers()),
+          in.LastBufferAgeMs(), Started(out),   out.ErrorText()};
 }
 }  // namespace
 
@@ -260,6 +266,7 @@ void TForm1::TrackBar1Change(QObject*) {
   Panel10->SetCaption(text);
   Panel6->SetCaption(text);
   AudioOut1->Start();
+  AudioOut1->Refill();  // what is queued follows the new amplitude
 }
 
 QString TForm1::SourceText() const {
@@ -328,4 +335,5 @@ void TForm1::TrackBar2Change(QObject*) {
   if (TrackBar2->Position() != Frequency) TrackBar2->SetPosition(Frequency);
   Panel5->SetCaption(QString::fromStdString(generator::FrequencyText(Frequency)));
   Panel18->SetCaption(QString::fromStdString(generator::FrequencyLabel(Frequency)));
+  AudioOut1->Refill();  // what is queued follows the new frequency
 }

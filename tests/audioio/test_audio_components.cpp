@@ -1,6 +1,7 @@
 // The audio components against the in-process device: buffer rotation, handler answers,
 // dropped samples, the filled count, refused starts, failures and destruction, retries
-// after a failure, and a handover that allocates nothing and wakes a sleeping loop.
+// after a failure, a refill that makes the queued samples follow a change, and a handover
+// that allocates nothing and wakes a sleeping loop.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -16,6 +17,7 @@
 #include "audioio/InProcessDevice.h"
 #include "audioio/TAudioIn.h"
 #include "audioio/TAudioOut.h"
+#include "generator/Sine.h"
 
 using namespace audioio;
 
@@ -103,7 +105,39 @@ struct Output {
 
 void Deliver() { QCoreApplication::processEvents(); }
 
+struct Setting {
+  int amplitude, frequency;
+};
+
+// The generator on an output of the component's default buffers (4096 mono samples).
+struct Generator {
+  TAudioOut out;
+  Setting setting{3000, 50};
+  Generator() {
+    out.OnFillBuffer = [this](void* buffer, int& size) {
+      generator::FillBuffer(buffer, size, out.FilledCount(), out.FrameRate(), setting.frequency,
+                            setting.amplitude);
+      return true;
+    };
+  }
+  // Plays `samples` samples in chunks of `chunk`, the window thread taking its events
+  // after each, as a device asking every few milliseconds would.
+  std::vector<std::int16_t> Play(int samples, int chunk) {
+    std::vector<std::int16_t> played;
+    while (samples > 0) {
+      const int n = std::min(chunk, samples);
+      const std::vector<std::int16_t> part = InProcessDevice::Playing()->Play(n);
+      played.insert(played.end(), part.begin(), part.end());
+      samples -= n;
+      Deliver();
+    }
+    return played;
+  }
+};
+
 }  // namespace
+
+Q_DECLARE_METATYPE(Setting)
 
 class AudioComponentsTest : public QObject {
   Q_OBJECT
@@ -221,6 +255,54 @@ class AudioComponentsTest : public QObject {
     o.counts.clear();
     QVERIFY(o.out.Start());  // the filled count starts at 0 again
     QCOMPARE(o.counts.front(), std::int64_t(0));
+  }
+
+  // After Refill every sample not yet handed to the device is the formula's for the new
+  // setting at its own index: nothing skipped, nothing repeated, nothing old left queued.
+  void refillMakesTheQueuedSamplesFollowAChange_data() {
+    QTest::addColumn<Setting>("from");
+    QTest::addColumn<Setting>("to");
+    QTest::addColumn<int>("playedBefore");  // samples played before the change
+    QTest::addColumn<Setting>("thenTo");    // a second change before the first was taken
+    const Setting none{-1, -1};
+    QTest::newRow("amplitude up") << Setting{3000, 50} << Setting{20000, 50} << 5000 << none;
+    QTest::newRow("amplitude down") << Setting{20000, 50} << Setting{3000, 50} << 7000 << none;
+    QTest::newRow("amplitude to zero") << Setting{3000, 50} << Setting{0, 50} << 9000 << none;
+    QTest::newRow("frequency up") << Setting{3000, 50} << Setting{3000, 1000} << 6000 << none;
+    QTest::newRow("frequency down") << Setting{3000, 1000} << Setting{3000, 20} << 3000 << none;
+    QTest::newRow("at a buffer boundary") << Setting{3000, 50} << Setting{10000, 440} << 2 * 4096 << none;
+    QTest::newRow("before the first buffer is played") << Setting{3000, 50} << Setting{10000, 50} << 0 << none;
+    QTest::newRow("twice before the switch") << Setting{3000, 50} << Setting{10000, 300} << 4500
+                                             << Setting{25000, 60};
+  }
+  void refillMakesTheQueuedSamplesFollowAChange() {
+    QFETCH(Setting, from);
+    QFETCH(Setting, to);
+    QFETCH(int, playedBefore);
+    QFETCH(Setting, thenTo);
+    constexpr int kChunk = 441;
+    Generator g;
+    g.setting = from;
+    QVERIFY(g.out.Start());
+    std::vector<std::int16_t> played = g.Play(playedBefore, kChunk);
+    g.setting = to;
+    g.out.Refill();
+    // The second change waits for the audio thread to take the first (its next chunk).
+    const bool twice = thenTo.amplitude >= 0;
+    if (twice) {
+      g.setting = thenTo;
+      g.out.Refill();
+    }
+    const std::vector<std::int16_t> after = g.Play(6 * 4096, kChunk);
+    played.insert(played.end(), after.begin(), after.end());
+    QCOMPARE(g.out.Underruns(), 0u);
+    for (std::size_t i = 0; i < played.size(); ++i) {
+      const auto index = static_cast<std::int64_t>(i);
+      const Setting s = index < playedBefore ? from : twice && index >= playedBefore + kChunk ? thenTo : to;
+      const std::int16_t expected = generator::SampleAt(index, 22050, s.frequency, s.amplitude);
+      if (played[i] != expected)
+        QFAIL(qPrintable(QString("sample %1: %2, expected %3").arg(i).arg(played[i]).arg(expected)));
+    }
   }
 
   void refusedFormat() {
