@@ -23,6 +23,8 @@ _x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
 _x11.XConnectionNumber.argtypes = [ctypes.c_void_p]
 _x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
 _xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+_x11.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
+_xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
 _xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
 
 _MAP_NOTIFY = 19
@@ -40,6 +42,17 @@ class Display:
 
     def pointer_to(self, x, y):
         _xtst.XTestFakeMotionEvent(self.dpy, 0, x, y, 0)
+        _x11.XSync(self.dpy, 0)
+
+    def focus(self, window):
+        """Gives a top-level window the keyboard focus (there is no window manager to do it)."""
+        _x11.XSetInputFocus(self.dpy, window, 2, 0)  # RevertToParent, CurrentTime
+        _x11.XSync(self.dpy, 0)
+
+    def click(self, x, y):
+        self.pointer_to(x, y)
+        _xtst.XTestFakeButtonEvent(self.dpy, 1, 1, 0)
+        _xtst.XTestFakeButtonEvent(self.dpy, 1, 0, 0)
         _x11.XSync(self.dpy, 0)
 
     def key(self, name):
