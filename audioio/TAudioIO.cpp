@@ -86,6 +86,7 @@ void TAudioIO::TakeOpened() {
   running_ = true;
   error_.clear();
   deviceName_ = backend_->DeviceName();
+  emit StreamStarted();
 }
 
 void TAudioIO::Fail(const std::string& text) {

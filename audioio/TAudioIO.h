@@ -79,6 +79,11 @@ class TAudioIO : public QObject, protected StreamClient {
   // never started); it stays after a failure, so that it names the device being retried.
   const std::string& DeviceName() const { return deviceName_; }
 
+ signals:
+  // The stream runs (the device has answered; DeviceName() names it now). Raised on the
+  // window thread, within Start where the device answers at once.
+  void StreamStarted();
+
  protected:
   explicit TAudioIO(Direction direction);
 

@@ -62,6 +62,12 @@ void TForm1::ConnectEvents() {
   AudioIn1->OnBufferFilled = std::bind_front(&TForm1::AudioIn1BufferFilled, this);
   AudioOut1->OnFillBuffer = std::bind_front(&TForm1::AudioOut1FillBuffer, this);
   connect(SoundWatch, &QTimer::timeout, this, &TForm1::ShowSoundState);
+  // A stream opens in the background: its device's calibration and the caption follow
+  // as soon as it runs, before its first buffer is measured (queued: a stream that runs
+  // at once within start-up is told of once start-up is done).
+  for (audioio::TAudioIO* stream : {static_cast<audioio::TAudioIO*>(AudioIn1.get()),
+                                    static_cast<audioio::TAudioIO*>(AudioOut1.get())})
+    connect(stream, &audioio::TAudioIO::StreamStarted, this, &TForm1::ShowSoundState, Qt::QueuedConnection);
   TrackBar1->OnChange = std::bind_front(&TForm1::TrackBar1Change, this);
   TrackBar2->OnChange = std::bind_front(&TForm1::TrackBar2Change, this);
   for (const ui::MeterRow& row : ui::MeterRows()) {

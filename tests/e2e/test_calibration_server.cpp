@@ -79,6 +79,7 @@ class CalibrationServerTest : public QObject {
     file.close();
     TForm1 form;
     form.show();
+    QVERIFY(testsound::WaitFor([&] { return form.AudioIn1->Running(); }, 5000));  // opened in the background
     QCOMPARE(QString::fromStdString(form.AudioIn1->DeviceName()), QString("kavolt_inject_in"));
     const QColor yellow = form.Panel3->FontColor(), blue = form.Panel2->FontColor();
     Injection injection(file.fileName());

@@ -58,7 +58,9 @@ class DevicesTest : public QObject {
     TForm1 form;
     qunsetenv("PULSE_SOURCE");
     qunsetenv("PULSE_SINK");
-    QVERIFY2(form.AudioIn1->Running() && form.AudioOut1->Running(), form.AudioIn1->ErrorText().c_str());
+    // The streams open in the background.
+    QVERIFY2(testsound::WaitFor([&] { return form.AudioIn1->Running() && form.AudioOut1->Running(); }, 5000),
+             form.AudioIn1->ErrorText().c_str());
     QCOMPARE(DeviceOf("source-outputs", "KAVOLT – měření"), source);
     QCOMPARE(DeviceOf("sink-inputs", "KAVOLT – generátor"), sink);
     // The components name the same devices (calibration is kept under these names).

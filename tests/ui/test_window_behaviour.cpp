@@ -337,6 +337,25 @@ class WindowBehaviourTest : public QObject {
     QCOMPARE(form->AudioOut1->FilledCount(), filled + 1);
   }
 
+  // The output follows each slider with the next samples played, each the formula's at
+  // its own index.
+  void theOutputFollowsTheSliders() {
+    form->AudioOut1->Stop();
+    QVERIFY(form->AudioOut1->Start());  // sample index 0 again
+    const int amplitude = form->Amplitude, frequency = form->Frequency;
+    QVERIFY(frequency != 440);
+    InProcessDevice::Playing()->Play(1000);
+    form->TrackBar1->SetPosition(amplitude + 7000);
+    const std::vector<std::int16_t> louder = InProcessDevice::Playing()->Play(500);
+    QCoreApplication::processEvents();
+    form->TrackBar2->SetPosition(440);
+    const std::vector<std::int16_t> higher = InProcessDevice::Playing()->Play(500);
+    for (int i = 0; i < 500; ++i) {
+      QCOMPARE(louder[i], generator::SampleAt(1000 + i, 22050, frequency, amplitude + 7000));
+      QCOMPARE(higher[i], generator::SampleAt(1500 + i, 22050, 440, amplitude + 7000));
+    }
+  }
+
   void noSoundDevices() {
     form.reset();
     InProcessDevice::FailNextOpen("no server");
