@@ -14,10 +14,10 @@ constexpr pa_usec_t kOpenDeadline = 3 * PA_USEC_PER_SEC;
 // Playback: the server holds about this much, so that a change handed over now is heard
 // after about this long, yet a busy machine rides without gaps (the component's own ring
 // holds several hundred milliseconds more, ready to be written).
-constexpr int kPlaybackQueueMs = 100;
+constexpr int kPlaybackQueueMs = 150;
 // Playback requests: the server asks for more each time this much has played; longer
 // requests would wake the main loop less often but delay what is handed over.
-constexpr int kPlaybackRequestMs = 25;
+constexpr int kPlaybackRequestMs = 50;
 
 const char* StreamName(Direction direction) {
   return direction == Direction::Capture ? "KAVOLT – měření" : "KAVOLT – generátor";
