@@ -305,6 +305,40 @@ class AudioComponentsTest : public QObject {
     }
   }
 
+  // The same with a real audio thread playing while the window thread refills again and
+  // again: every sample is the formula's at its own index for one of the two settings.
+  void refillWhileAnAudioThreadPlays() {
+    Generator g;
+    QVERIFY(g.out.Start());
+    InProcessDevice* device = InProcessDevice::Playing();
+    constexpr int kChunk = 441, kChunks = 200;
+    std::vector<std::int16_t> played(static_cast<std::size_t>(kChunk * kChunks));
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+      for (int c = 0; c < kChunks; ++c) {
+        device->Play(played.data() + c * kChunk, kChunk);
+        std::this_thread::sleep_for(std::chrono::milliseconds(4));
+      }
+      done = true;
+    });
+    const Setting a{3000, 50}, b{20000, 50};
+    for (int n = 0; !done; ++n) {
+      Deliver();
+      g.setting = n % 2 ? a : b;
+      g.out.Refill();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    audio.join();
+    QCOMPARE(g.out.Underruns(), 0u);
+    for (std::size_t i = 0; i < played.size(); ++i) {
+      const auto index = static_cast<std::int64_t>(i);
+      const std::int16_t sa = generator::SampleAt(index, 22050, a.frequency, a.amplitude),
+                         sb = generator::SampleAt(index, 22050, b.frequency, b.amplitude);
+      if (played[i] != sa && played[i] != sb)
+        QFAIL(qPrintable(QString("sample %1: %2, expected %3 or %4").arg(i).arg(played[i]).arg(sa).arg(sb)));
+    }
+  }
+
   void refusedFormat() {
     TAudioIn in;
     in.SetQuantization(8);
