@@ -71,7 +71,8 @@ void PulseBackend::ContextChanged(pa_context* context, void* self) {
     case PA_CONTEXT_FAILED:
     case PA_CONTEXT_TERMINATED: {
       const int code = pa_context_errno(context);
-      backend->Fail(backend->wasReady_ && code == PA_ERR_CONNECTIONREFUSED ? PA_ERR_CONNECTIONTERMINATED : code);
+      backend->Fail(backend->wasReady_ && code == PA_ERR_CONNECTIONREFUSED ? PA_ERR_CONNECTIONTERMINATED
+                                                                           : code);
       break;
     }
     default:
@@ -170,7 +171,8 @@ bool PulseBackend::Begin(const StreamFormat& format, StreamClient& client, std::
     Close();
     return false;
   }
-  deadline_ = pa_context_rttime_new(context_, pa_rtclock_now() + kOpenDeadline, &PulseBackend::DeadlinePassed, this);
+  deadline_ =
+      pa_context_rttime_new(context_, pa_rtclock_now() + kOpenDeadline, &PulseBackend::DeadlinePassed, this);
   if (pa_threaded_mainloop_start(loop_) < 0) {
     error = "zvukový proud nelze vytvořit";
     Close();

@@ -43,7 +43,8 @@ class PulseBackend : public AudioBackend {
   static void StreamChanged(pa_stream* stream, void* self);
   static void Readable(pa_stream* stream, std::size_t bytes, void* self);
   static void Writable(pa_stream* stream, std::size_t bytes, void* self);
-  static void DeadlinePassed(struct pa_mainloop_api*, struct pa_time_event*, const struct timeval*, void* self);
+  static void DeadlinePassed(struct pa_mainloop_api*, struct pa_time_event*, const struct timeval*,
+                             void* self);
   // Main loop thread, lock held: connects the stream once the context is ready.
   void ConnectStream();
   // Main loop thread, lock held: tells the client once; nothing else reaches it after.

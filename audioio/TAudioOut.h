@@ -49,17 +49,19 @@ class TAudioOut : public TAudioIO {
  private:
   // Asks the handler to fill buffer `index` and queues it on a true answer.
   void Fill(int index);
-  bool SwitchPending() const { return published_.load(std::memory_order_relaxed) != taken_.load(std::memory_order_acquire); }
+  bool SwitchPending() const {
+    return published_.load(std::memory_order_relaxed) != taken_.load(std::memory_order_acquire);
+  }
 
   IndexQueue queue_;
   // Two copies of every buffer: the component's buffers_ and a spare set. The audio
   // thread reads the copy set `published_` names, switching at the start of a chunk.
   std::vector<std::vector<std::int16_t>> spare_;
   std::vector<std::int16_t*> copies_[2];
-  std::atomic<int> published_{0};  // window thread writes
-  std::atomic<int> taken_{0};      // audio thread writes: the set it has switched to
-  int reading_ = 0;                // audio thread
-  std::vector<int> lengths_;       // samples to play per buffer, set before it is queued
+  std::atomic<int> published_{0};          // window thread writes
+  std::atomic<int> taken_{0};              // audio thread writes: the set it has switched to
+  int reading_ = 0;                        // audio thread
+  std::vector<int> lengths_;               // samples to play per buffer, set before it is queued
   std::vector<std::int64_t> fillNumbers_;  // per buffer: the filled count it was filled at
   std::vector<char> queued_;               // per buffer: queued or playing (window thread's view)
   bool refillWanted_ = false;              // a Refill waits for the audio thread's switch

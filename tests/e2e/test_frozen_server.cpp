@@ -17,9 +17,8 @@ class LatenessProbe {
  public:
   LatenessProbe() {
     timer_.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      worst_ = std::max(worst_, clock_.restart() - kIntervalMs);
-    });
+    QObject::connect(&timer_, &QTimer::timeout,
+                     [this] { worst_ = std::max(worst_, clock_.restart() - kIntervalMs); });
     clock_.start();
     timer_.start(kIntervalMs);
   }
@@ -79,9 +78,10 @@ class FrozenServerTest : public QObject {
       testsound::WaitFor([] { return false; }, 2500);  // two more retries
       QVERIFY(form.Caption().contains("zvukový server neodpovídá"));
       QVERIFY(!form.AudioIn1->Running() && !form.AudioOut1->Running());
-      qInfo("window shown %lld ms after construction began; worst lateness of a 10 ms timer on the window "
-            "thread while the server was frozen: %lld ms",
-            shown, probe.WorstMs());
+      qInfo(
+          "window shown %lld ms after construction began; worst lateness of a 10 ms timer on the window "
+          "thread while the server was frozen: %lld ms",
+          shown, probe.WorstMs());
       QVERIFY2(probe.WorstMs() <= 50, qPrintable(QString::number(probe.WorstMs())));
     }
     server.Thaw();
