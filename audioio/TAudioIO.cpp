@@ -66,8 +66,8 @@ bool TAudioIO::OpenDevice() {
 
 bool TAudioIO::StartDevice() {
   backend_ = MakeBackend();
-  // Playback is handed over in chunks of about 20 ms where the device asks for few;
-  // capture and the sound server use the component's buffers' size.
+  // ALSA is handed chunks of about 20 ms; the sound server takes the buffers' size for
+  // its capture fragments and keeps its own short playback queue.
   const StreamFormat format{direction_, Channels(), frameRate_, std::max(64, frameRate_ / 50),
                             SamplesPerBuffer() / Channels()};
   std::string error;
