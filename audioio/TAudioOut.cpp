@@ -20,7 +20,7 @@ bool TAudioOut::Start() {
     copies_[1][i] = spare_[i].data();
   }
   published_.store(0);
-  taken_.store(0);
+  switchedTo_.store(0);
   reading_ = 0;
   refillWanted_ = false;
   queue_.Reset(static_cast<int>(count));
@@ -85,7 +85,7 @@ void TAudioOut::Process(std::int16_t* samples, int frames) {
   const int set = published_.load(std::memory_order_acquire);
   if (set != reading_) {  // a Refill: go on from the same sample in the new copies
     reading_ = set;
-    taken_.store(set, std::memory_order_release);
+    switchedTo_.store(set, std::memory_order_release);
     Wake();
   }
   int left = frames * Channels();

@@ -50,7 +50,7 @@ class TAudioOut : public TAudioIO {
   // Asks the handler to fill buffer `index` and queues it on a true answer.
   void Fill(int index);
   bool SwitchPending() const {
-    return published_.load(std::memory_order_relaxed) != taken_.load(std::memory_order_acquire);
+    return published_.load(std::memory_order_relaxed) != switchedTo_.load(std::memory_order_acquire);
   }
 
   IndexQueue queue_;
@@ -59,7 +59,7 @@ class TAudioOut : public TAudioIO {
   std::vector<std::vector<std::int16_t>> spare_;
   std::vector<std::int16_t*> copies_[2];
   std::atomic<int> published_{0};          // window thread writes
-  std::atomic<int> taken_{0};              // audio thread writes: the set it has switched to
+  std::atomic<int> switchedTo_{0};         // audio thread writes: the set it has switched to
   int reading_ = 0;                        // audio thread
   std::vector<int> lengths_;               // samples to play per buffer, set before it is queued
   std::vector<std::int64_t> fillNumbers_;  // per buffer: the filled count it was filled at
