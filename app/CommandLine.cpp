@@ -40,11 +40,37 @@ std::string Quoted(const std::string& argument) {
 
 Parsed Refuse(std::string error) { return {std::nullopt, std::move(error)}; }
 
+// --sweep FROM,TO,POINTS and --amplitude A: the value named in the refusal is the one
+// that is wrong; empty when the settings are good.
+std::string SweepRefusal(const measure::SweepSettings& s) {
+  using measure::SweepFault;
+  const std::string band =
+      std::to_string(measure::kSweepMinHz) + ".." + std::to_string(measure::kSweepMaxHz) + " Hz";
+  switch (measure::CheckSweep(s)) {
+    case SweepFault::None:
+      return {};
+    case SweepFault::FromOutside:
+      return "--sweep: from-frequency " + std::to_string(s.fromHz) + " Hz is outside " + band;
+    case SweepFault::ToOutside:
+      return "--sweep: to-frequency " + std::to_string(s.toHz) + " Hz is outside " + band;
+    case SweepFault::FromNotBelowTo:
+      return "--sweep: from-frequency " + std::to_string(s.fromHz) + " Hz is not below to-frequency " +
+             std::to_string(s.toHz) + " Hz";
+    case SweepFault::PointsOutside:
+      return "--sweep: " + std::to_string(s.points) + " points is outside " +
+             std::to_string(measure::kSweepMinPoints) + ".." + std::to_string(measure::kSweepMaxPoints);
+    case SweepFault::AmplitudeOutside:
+      return "--amplitude: " + std::to_string(s.amplitude) + " is outside " +
+             std::to_string(measure::kSweepMinAmplitude) + ".." + std::to_string(measure::kSweepMaxAmplitude);
+  }
+  return {};
+}
+
 }  // namespace
 
 Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
   Plan plan;
-  bool help = false, version = false, measure = false;
+  bool help = false, version = false, measure = false, sweep = false, amplitude = false;
   bool csv = false, text = false, seconds = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& option = arguments[i];
@@ -95,6 +121,21 @@ Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
       if (g.frequency < 20 || g.frequency > 999)
         return Refuse("--generate: frequency " + std::to_string(g.frequency) + " Hz is outside 20..999 Hz");
       plan.generate = g;
+    } else if (option == "--sweep") {
+      if (!needsValue()) return Refuse("--sweep needs FROM,TO,POINTS");
+      const auto first = value.find(','), second = value.find(',', first == std::string::npos ? 0 : first + 1);
+      if (first == std::string::npos || second == std::string::npos ||
+          !Number(value.substr(0, first), plan.sweep.fromHz) ||
+          !Number(value.substr(first + 1, second - first - 1), plan.sweep.toHz) ||
+          !Number(value.substr(second + 1), plan.sweep.points))
+        return Refuse("--sweep: " + Quoted(value) +
+                      " is not FROM,TO,POINTS in whole numbers (e.g. 20,10000,20)");
+      sweep = true;
+    } else if (option == "--amplitude") {
+      if (!needsValue()) return Refuse("--amplitude needs a number");
+      if (!Number(value, plan.sweep.amplitude))
+        return Refuse("--amplitude: " + Quoted(value) + " is not a whole number (e.g. 3000)");
+      amplitude = true;
     } else {
       return Refuse("unknown option " + Quoted(option) + " (see kavolt --help)");
     }
@@ -106,6 +147,18 @@ Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
   }
   if (csv && text) return Refuse("--csv and --text exclude each other");
   if (plan.count && seconds) return Refuse("--count and --seconds exclude each other");
+  if (sweep) {
+    if (measure) return Refuse("--sweep and --measure exclude each other");
+    for (const auto& [given, name] :
+         {std::pair{plan.count.has_value(), "--count"}, std::pair{seconds, "--seconds"},
+          std::pair{plan.generate.has_value(), "--generate"}, std::pair{!plan.logPath.empty(), "--log"}})
+      if (given) return Refuse(std::string(name) + " does not go with --sweep");
+    if (std::string why = SweepRefusal(plan.sweep); !why.empty()) return Refuse(why);
+    plan.mode = Mode::Sweep;
+    plan.format = text ? Format::Text : Format::Csv;
+    return {plan, {}};
+  }
+  if (amplitude) return Refuse("--amplitude works only with --sweep");
   if (!measure) {
     for (const auto& [given, name] :
          {std::pair{plan.count.has_value(), "--count"}, std::pair{seconds, "--seconds"},
@@ -145,6 +198,10 @@ std::string HelpText(bool czech) {
            "    --text              řádky s údaji, jak je ukazuje okno\n"
            "    --generate A,F      zároveň hraje sinusovku s amplitudou A (0..32767)\n"
            "                        a kmitočtem F Hz (20..999)\n"
+           "  --sweep OD,DO,BODY    změří frekvenční charakteristiku bez okna: BODY kmitočtů\n"
+           "                        (2..200) od OD do DO Hz (20..10000), řádek na bod\n"
+           "    --amplitude A       amplituda generátoru (1..32767, výchozí 3000)\n"
+           "    --csv | --text      řádky CSV (výchozí) nebo s údaji\n"
            "  --help                tato nápověda\n"
            "  --version             verze programu\n"
            "\n"
@@ -164,6 +221,10 @@ std::string HelpText(bool czech) {
          "    --text              lines with the readouts as the window shows them\n"
          "    --generate A,F      also play a sine of amplitude A (0..32767)\n"
          "                        and frequency F Hz (20..999)\n"
+         "  --sweep FROM,TO,POINTS  measure a frequency response without a window: POINTS\n"
+         "                        frequencies (2..200) from FROM to TO Hz (20..10000), a line each\n"
+         "    --amplitude A       the generator's amplitude (1..32767, default 3000)\n"
+         "    --csv | --text      CSV lines (default) or lines with the readings\n"
          "  --help                this help\n"
          "  --version             the program's version\n"
          "\n"

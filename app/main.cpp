@@ -12,6 +12,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Headless.h"
+#include "app/SweepCommand.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
 #include "ui/MeasureLog.h"
 #include "vcl/TApplication.h"
@@ -67,6 +68,8 @@ int main(int argc, char** argv) {
       return EXIT_SUCCESS;
     case app::Mode::Measure:
       return app::RunMeasure(plan, argc, argv);
+    case app::Mode::Sweep:
+      return app::RunSweep(plan, argc, argv);
     case app::Mode::Window:
       break;
   }

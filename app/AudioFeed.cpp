@@ -1,0 +1,63 @@
+#include "app/AudioFeed.h"
+
+#include "generator/Sine.h"
+
+namespace app {
+
+AudioFeed::AudioFeed()
+    : store_(std::make_unique<measure::Store>()),
+      yellowSamples_(std::make_unique<measure::ChannelSamples>()),
+      blueSamples_(std::make_unique<measure::ChannelSamples>()),
+      yellowSums_(std::make_unique<measure::SquareSums>()),
+      blueSums_(std::make_unique<measure::SquareSums>()) {
+  ui::SetUpCapture(in_);
+  ui::SetUpOutput(out_);
+  out_.OnFillBuffer = [this](void* buffer, int& size) {
+    generator::FillBuffer(buffer, size, out_.FilledCount(), out_.FrameRate(), frequency_, amplitude_);
+    return true;
+  };
+  in_.OnBufferFilled = std::bind_front(&AudioFeed::OnCapture, this);
+  sinceData_.start();
+}
+
+AudioFeed::~AudioFeed() {
+  in_.Stop();
+  out_.Stop();
+}
+
+bool AudioFeed::Start() {
+  if (!out_.Start()) {
+    error_ = "the sound output cannot be opened: " + out_.ErrorText();
+    return false;
+  }
+  if (!in_.Start()) {
+    error_ = "no sound input: " + in_.ErrorText();
+    return false;
+  }
+  sinceData_.restart();
+  return true;
+}
+
+void AudioFeed::SetGenerator(int amplitude, int frequencyHz) {
+  amplitude_ = amplitude;
+  frequency_ = frequencyHz;
+}
+
+long long AudioFeed::SettleMs() const {
+  // The output's whole queue, a capture buffer, and the server's own buffering.
+  const long long queueMs = 1000LL * out_.NumBuffers() * (out_.BufferSize() / 2) / out_.FrameRate();
+  return queueMs + 250 + 300;
+}
+
+bool AudioFeed::OnCapture(void* buffer, int& size) {
+  sinceData_.restart();
+  measure::CopyCapture(*store_, buffer, size);
+  calibration_ = calibrationInUse_.For(in_, &out_);
+  const measure::Reading reading =
+      measure::MeasureBuffer(*store_, in_.BufferSize(), {*yellowSamples_, *yellowSums_, yellowPass_},
+                             {*blueSamples_, *blueSums_, bluePass_}, calibration_);
+  emit Buffer(reading, true);
+  return true;
+}
+
+}  // namespace app

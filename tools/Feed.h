@@ -1,0 +1,34 @@
+// What a measuring tool (the sweep, the trend) needs of the instrument: one reading of
+// both input rows per capture buffer, the calibration those readings were made under,
+// and the generator for a while. Window thread only: every call and signal.
+#pragma once
+
+#include <QObject>
+
+#include "measure/Calibration.h"
+#include "measure/LogLine.h"
+
+namespace tools {
+
+class Feed : public QObject {
+  Q_OBJECT
+ public:
+  using QObject::QObject;
+  // The amplitude slider's setting (0 .. 32767).
+  virtual int SliderAmplitude() const = 0;
+  // Plays the sine at this setting instead of the sliders' until RestoreGenerator.
+  virtual void SetGenerator(int amplitude, int frequencyHz) = 0;
+  // The sliders' setting is played (and shown) again.
+  virtual void RestoreGenerator() = 0;
+  // The factors in use for the readings (empty where none is stored).
+  virtual measure::Calibration CalibrationInUse() const = 0;
+  // How long after SetGenerator a whole capture buffer of the new sound can have
+  // arrived at the soonest: the output's queue, the way through the server, a buffer.
+  virtual long long SettleMs() const = 0;
+
+ signals:
+  // One per capture buffer; `live` false for a stretch in which the input delivered nothing.
+  void Buffer(const measure::Reading& reading, bool live);
+};
+
+}  // namespace tools

@@ -1,0 +1,46 @@
+#include "tools/Sweeper.h"
+
+namespace tools {
+
+Sweeper::Sweeper(Feed& feed, QObject* parent) : QObject(parent), feed_(feed) {
+  connect(&feed_, &Feed::Buffer, this, &Sweeper::OnBuffer);
+}
+
+Sweeper::~Sweeper() {
+  if (Running()) feed_.RestoreGenerator();
+}
+
+bool Sweeper::Start(const measure::SweepSettings& settings) {
+  if (Running() || measure::CheckSweep(settings) != measure::SweepFault::None) return false;
+  run_ = std::make_unique<measure::SweepRun>(settings, feed_.SettleMs());
+  clock_.start();
+  const measure::SweepRun::Setting first = run_->Start(clock_.elapsed());
+  feed_.SetGenerator(first.amplitude, first.frequencyHz);
+  emit Measuring(0, run_->Count(), first.frequencyHz);
+  return true;
+}
+
+void Sweeper::Stop() {
+  if (Running()) End(false);
+}
+
+void Sweeper::OnBuffer(const measure::Reading& reading, bool live) {
+  if (!Running()) return;
+  const measure::SweepRun::Step step =
+      run_->OnBuffer(reading, live, feed_.CalibrationInUse(), clock_.elapsed());
+  if (step.next) feed_.SetGenerator(step.next->amplitude, step.next->frequencyHz);
+  if (step.point) emit Point(*step.point);
+  if (step.finished) {
+    End(true);
+  } else if (step.next) {
+    emit Measuring(run_->Index(), run_->Count(), step.next->frequencyHz);
+  }
+}
+
+void Sweeper::End(bool complete) {
+  run_->Stop();
+  feed_.RestoreGenerator();
+  emit Finished(complete);
+}
+
+}  // namespace tools
