@@ -2,6 +2,8 @@
 
 #include "generator/Sine.h"
 
+using tools::Sample;
+
 namespace app {
 
 AudioFeed::AudioFeed()
@@ -52,11 +54,21 @@ long long AudioFeed::SettleMs() const {
 bool AudioFeed::OnCapture(void* buffer, int& size) {
   sinceData_.restart();
   measure::CopyCapture(*store_, buffer, size);
-  calibration_ = calibrationInUse_.For(in_, &out_);
-  const measure::Reading reading =
+  const measure::Calibration& calibration = calibrationInUse_.For(in_, &out_);
+  Sample sample;
+  sample.reading =
       measure::MeasureBuffer(*store_, in_.BufferSize(), {*yellowSamples_, *yellowSums_, yellowPass_},
-                             {*blueSamples_, *blueSums_, bluePass_}, calibration_);
-  emit Buffer(reading, true);
+                             {*blueSamples_, *blueSums_, bluePass_}, calibration);
+  sample.time = measure::Now();
+  // The pass's values before the factors: MeasureBuffer applied them last.
+  const auto pass = [](double shown, const std::optional<double>& factor) {
+    return factor ? shown / *factor : shown;
+  };
+  sample.sweep = {{pass(sample.reading.yellowMv, calibration.yellow), calibration.yellow, sample.reading.yellowOver},
+                  {pass(sample.reading.blueMv, calibration.blue), calibration.blue, sample.reading.blueOver},
+                  sample.reading.calibrated,
+                  true};
+  emit Buffer(sample);
   return true;
 }
 

@@ -27,7 +27,6 @@ class AudioFeed : public tools::Feed {
   int SliderAmplitude() const override { return 0; }
   void SetGenerator(int amplitude, int frequencyHz) override;
   void RestoreGenerator() override { SetGenerator(0, frequency_); }
-  measure::Calibration CalibrationInUse() const override { return calibration_; }
   long long SettleMs() const override;
 
  private:
@@ -37,7 +36,6 @@ class AudioFeed : public tools::Feed {
   std::unique_ptr<measure::SquareSums> yellowSums_, blueSums_;
   measure::PassMemo yellowPass_, bluePass_;
   ui::CalibrationInUse calibrationInUse_;
-  measure::Calibration calibration_;
   audioio::TAudioIn in_;
   audioio::TAudioOut out_;
   int amplitude_ = 0, frequency_ = 50;

@@ -148,12 +148,12 @@ Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
   if (csv && text) return Refuse("--csv and --text exclude each other");
   if (plan.count && seconds) return Refuse("--count and --seconds exclude each other");
   if (sweep) {
+    if (std::string why = SweepRefusal(plan.sweep); !why.empty()) return Refuse(why);
     if (measure) return Refuse("--sweep and --measure exclude each other");
     for (const auto& [given, name] :
          {std::pair{plan.count.has_value(), "--count"}, std::pair{seconds, "--seconds"},
           std::pair{plan.generate.has_value(), "--generate"}, std::pair{!plan.logPath.empty(), "--log"}})
       if (given) return Refuse(std::string(name) + " does not go with --sweep");
-    if (std::string why = SweepRefusal(plan.sweep); !why.empty()) return Refuse(why);
     plan.mode = Mode::Sweep;
     plan.format = text ? Format::Text : Format::Csv;
     return {plan, {}};

@@ -41,13 +41,15 @@ std::string IsoTime(const LocalTime& t) {
   return text;
 }
 
+namespace {
+
 // Value in the given unit with `decimals` digits, halves to even, built from integers.
 // The factor from millivolts to the last digit is taken first (1 for volts with three
 // decimals), so that a value on a half is not moved off it by a division.
 // A value that is not a number, infinite, or beyond the 64-bit count of last digits
 // (a fault before the writer, never a reading) leaves the field empty: rounding it
 // would give digits that look like a measurement.
-std::string CsvNumber(double millivolts, long double perUnit, int decimals) {
+std::string Number(double millivolts, long double perUnit, int decimals) {
   long double factor = 1;
   for (int i = 0; i < decimals; ++i) factor *= 10;
   factor /= perUnit;
@@ -56,15 +58,17 @@ std::string CsvNumber(double millivolts, long double perUnit, int decimals) {
   return kavolt::FixedText(kavolt::Round(digits), decimals, 0);
 }
 
+}  // namespace
+
 std::string CsvHeader() {
   return "time,yellow_mV,blue_V,source_V,frequency_Hz,yellow_over_range,blue_over_range,calibrated\n";
 }
 
 std::string CsvLine(const LocalTime& time, const Reading& r) {
   std::string line = IsoTime(time);
-  line += ',' + CsvNumber(r.yellowMv, 1, 2);
-  line += ',' + CsvNumber(r.blueMv, 1000, 3);
-  line += ',' + (r.sourceMv ? CsvNumber(*r.sourceMv, 1000, 3) : std::string());
+  line += ',' + Number(r.yellowMv, 1, 2);
+  line += ',' + Number(r.blueMv, 1000, 3);
+  line += ',' + (r.sourceMv ? Number(*r.sourceMv, 1000, 3) : std::string());
   line += ',' + (r.frequencyHz ? std::to_string(*r.frequencyHz) : std::string());
   line += r.yellowOver ? ",1" : ",0";
   line += r.blueOver ? ",1" : ",0";

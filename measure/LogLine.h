@@ -51,10 +51,6 @@ LocalTime Now();
 // ISO 8601 without a zone: "2026-12-15T21:40:01.250".
 std::string IsoTime(const LocalTime& time);
 
-// A value in millivolts as a CSV number in a unit of `perUnit` millivolts (1000: volts)
-// with `decimals` digits; empty when it is no number or too large to write.
-std::string CsvNumber(double millivolts, long double perUnit, int decimals);
-
 std::string CsvHeader();  // ends with a newline
 std::string CsvLine(const LocalTime& time, const Reading& reading);
 std::string TextLine(const LocalTime& time, const Reading& reading);

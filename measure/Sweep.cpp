@@ -4,6 +4,8 @@
 #include <complex>
 #include <numbers>
 
+#include "common/Numeric.h"
+
 
 namespace measure {
 
@@ -11,7 +13,7 @@ namespace {
 
 constexpr double kCaptureFrameRate = 44100;
 
-std::string Fixed(double value, int decimals) { return CsvNumber(value, 1, decimals); }
+std::string Fixed(double value, int decimals) { return kavolt::DecimalText(value, decimals); }
 
 }  // namespace
 
@@ -43,24 +45,25 @@ double SmoothingGain(const ChannelRow& row, double frequencyHz) {
   return a / std::abs(1.0 - (1.0 - a) * std::polar(1.0, -w));
 }
 
-double AtCircuit(const ChannelRow& row, double shownMv, const std::optional<double>& factor,
-                 double frequencyHz) {
-  const double f = factor ? *factor : 1.0;
-  const double value = shownMv / f;
+double AtCircuit(const ChannelRow& row, double passMv, double frequencyHz) {
   const double scale = static_cast<double>(row.scale), offset = static_cast<double>(row.offset);
-  const double pass = (value * scale + offset) / SmoothingGain(row, frequencyHz);
-  return std::fabs(pass - offset) / scale * f;
+  const double unsmoothed = (passMv * scale + offset) / SmoothingGain(row, frequencyHz);
+  return std::fabs(unsmoothed - offset) / scale;
 }
 
-SweepPoint MakeSweepPoint(int frequencyHz, const Reading& r, const Calibration& calibration) {
+SweepPoint MakeSweepPoint(int frequencyHz, const SweepInput& in) {
+  const auto shown = [frequencyHz](const ChannelRow& row, const SweepChannel& channel) {
+    const double value = AtCircuit(row, channel.passMv, frequencyHz);
+    return channel.factor ? value * *channel.factor : value;
+  };
   SweepPoint p;
   p.frequencyHz = frequencyHz;
-  p.yellowMv = AtCircuit(kYellowChannel, r.yellowMv, calibration.yellow, frequencyHz);
-  p.blueMv = AtCircuit(kBlueChannel, r.blueMv, calibration.blue, frequencyHz);
+  p.yellowMv = shown(kYellowChannel, in.yellow);
+  p.blueMv = shown(kBlueChannel, in.blue);
   if (p.yellowMv > 0 && p.blueMv > 0) p.ratioDb = 20 * std::log10(p.yellowMv / p.blueMv);
-  p.yellowOver = r.yellowOver;
-  p.blueOver = r.blueOver;
-  p.calibrated = r.calibrated;
+  p.yellowOver = in.yellow.overRange;
+  p.blueOver = in.blue.overRange;
+  p.calibrated = in.calibrated;
   return p;
 }
 

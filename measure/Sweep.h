@@ -22,9 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "measure/Calibration.h"
 #include "measure/Channel.h"
-#include "measure/LogLine.h"
 
 namespace measure {
 
@@ -53,12 +51,23 @@ std::vector<int> SweepFrequencies(const SweepSettings& settings);
 // The gain of a row's smoothing (Channel.h) for a sine of this frequency, 0 < g <= 1.
 double SmoothingGain(const ChannelRow& row, double frequencyHz);
 
-// A shown value (millivolts, calibrated by `factor` where one is stored) as it would
-// read without the row's smoothing at this frequency. value = |R * gain - offset| / scale,
-// so R * gain = value * scale + offset is divided by the smoothing's gain before the
-// offset and the scale are applied again.
-double AtCircuit(const ChannelRow& row, double shownMv, const std::optional<double>& factor,
-                 double frequencyHz);
+// A measuring pass's value (millivolts, before a calibration factor) as it would read
+// without the row's smoothing at this frequency. value = |R * gain - offset| / scale, so
+// R * gain = value * scale + offset is divided by the smoothing's gain before the offset
+// and the scale are applied again.
+double AtCircuit(const ChannelRow& row, double passMv, double frequencyHz);
+
+// One input row of a capture buffer's reading, as the sweep needs it.
+struct SweepChannel {
+  double passMv = 0;             // the measuring pass's value, before the factor
+  std::optional<double> factor;  // the user's calibration factor in use, if any
+  bool overRange = false;
+};
+struct SweepInput {
+  SweepChannel yellow, blue;
+  bool calibrated = false;  // some factor of the devices in use is stored
+  bool live = true;         // false: the input delivered nothing
+};
 
 // One measured point.
 struct SweepPoint {
@@ -68,8 +77,8 @@ struct SweepPoint {
   bool yellowOver = false, blueOver = false, calibrated = false;
 };
 
-// The point of a buffer's reading taken at `frequencyHz` under `calibration`.
-SweepPoint MakeSweepPoint(int frequencyHz, const Reading& reading, const Calibration& calibration);
+// The point of a buffer's reading taken at `frequencyHz`.
+SweepPoint MakeSweepPoint(int frequencyHz, const SweepInput& input);
 
 std::string SweepCsvHeader();  // ends with a newline
 std::string SweepCsvLine(const SweepPoint& point);

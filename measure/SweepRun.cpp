@@ -20,27 +20,27 @@ SweepRun::Setting SweepRun::Start(long long nowMs) {
   return Current();
 }
 
-SweepRun::Step SweepRun::OnBuffer(const Reading& reading, bool live, const Calibration& calibration,
-                                  long long nowMs) {
+SweepRun::Step SweepRun::OnBuffer(const SweepInput& input, long long nowMs) {
   Step step;
   if (!Running()) return step;
-  if (!heard_ && live) {
+  if (!heard_ && input.live) {
     heard_ = true;
     setAtMs_ = std::max(setAtMs_, nowMs);
   }
   if (nowMs - setAtMs_ < settleMs_) return step;
-  if (!live) {
+  if (!input.live) {
     previous_.reset();
     return step;
   }
   ++waited_;
-  const bool steady = previous_ && Agree(reading.yellowMv, previous_->yellowMv, kSteadyShare) &&
-                      Agree(reading.blueMv, previous_->blueMv, kSteadyShare);
+  const bool steady = previous_ &&
+                      Agree(input.yellow.passMv, previous_->yellow.passMv, kSteadyShare) &&
+                      Agree(input.blue.passMv, previous_->blue.passMv, kSteadyShare);
   if (!steady && waited_ < kMaxWaitBuffers) {
-    previous_ = reading;
+    previous_ = input;
     return step;
   }
-  step.point = MakeSweepPoint(FrequencyHz(), reading, calibration);
+  step.point = MakeSweepPoint(FrequencyHz(), input);
   points_.push_back(*step.point);
   previous_.reset();
   waited_ = 0;

@@ -46,7 +46,7 @@ class SweepRun {
 
   // The first point's setting; the run starts waiting for it at `nowMs`.
   Setting Start(long long nowMs);
-  Step OnBuffer(const Reading& reading, bool live, const Calibration& calibration, long long nowMs);
+  Step OnBuffer(const SweepInput& input, long long nowMs);
   void Stop() { stopped_ = true; }
 
   bool Running() const { return started_ && !stopped_ && index_ < static_cast<int>(frequencies_.size()); }
@@ -64,7 +64,7 @@ class SweepRun {
   int index_ = 0;
   long long setAtMs_ = 0;
   int waited_ = 0;                   // buffers looked at since the settling time passed
-  std::optional<Reading> previous_;  // the last whole buffer after the settling time
+  std::optional<SweepInput> previous_;  // the last whole buffer after the settling time
   std::vector<SweepPoint> points_;
 };
 

@@ -5,10 +5,17 @@
 
 #include <QObject>
 
-#include "measure/Calibration.h"
 #include "measure/LogLine.h"
+#include "measure/Sweep.h"
 
 namespace tools {
+
+// One capture buffer as the tools take it.
+struct Sample {
+  measure::Reading reading;   // the readings the window shows and the log writes
+  measure::SweepInput sweep;  // the same buffer as the sweep takes it; sweep.live: data came
+  measure::LocalTime time;    // when it was measured
+};
 
 class Feed : public QObject {
   Q_OBJECT
@@ -20,15 +27,13 @@ class Feed : public QObject {
   virtual void SetGenerator(int amplitude, int frequencyHz) = 0;
   // The sliders' setting is played (and shown) again.
   virtual void RestoreGenerator() = 0;
-  // The factors in use for the readings (empty where none is stored).
-  virtual measure::Calibration CalibrationInUse() const = 0;
   // How long after SetGenerator a whole capture buffer of the new sound can have
   // arrived at the soonest: the output's queue, the way through the server, a buffer.
   virtual long long SettleMs() const = 0;
 
  signals:
-  // One per capture buffer; `live` false for a stretch in which the input delivered nothing.
-  void Buffer(const measure::Reading& reading, bool live);
+  // One per capture buffer, and one not live when the input stops delivering.
+  void Buffer(const tools::Sample& sample);
 };
 
 }  // namespace tools

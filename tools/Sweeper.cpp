@@ -24,10 +24,9 @@ void Sweeper::Stop() {
   if (Running()) End(false);
 }
 
-void Sweeper::OnBuffer(const measure::Reading& reading, bool live) {
+void Sweeper::OnBuffer(const Sample& sample) {
   if (!Running()) return;
-  const measure::SweepRun::Step step =
-      run_->OnBuffer(reading, live, feed_.CalibrationInUse(), clock_.elapsed());
+  const measure::SweepRun::Step step = run_->OnBuffer(sample.sweep, clock_.elapsed());
   if (step.next) feed_.SetGenerator(step.next->amplitude, step.next->frequencyHz);
   if (step.point) emit Point(*step.point);
   if (step.finished) {

@@ -33,7 +33,7 @@ class Sweeper : public QObject {
   void Finished(bool complete);  // all points measured (true) or stopped (false)
 
  private:
-  void OnBuffer(const measure::Reading& reading, bool live);
+  void OnBuffer(const Sample& sample);
   void End(bool complete);
   Feed& feed_;
   std::unique_ptr<measure::SweepRun> run_;

@@ -1,0 +1,57 @@
+// The trend of the readings: one sample per capture buffer for the last hour, the
+// statistics of a shown span, the stretches a plot draws as lines, and the span as CSV
+// with the measurement log's columns.
+//
+// A no-data span (the input delivering nothing: samples not live, or no sample for more
+// than kGapMs) is a gap between stretches, never a line through zero; its samples count
+// in no statistic and give no CSV line.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "tools/Feed.h"
+
+namespace tools {
+
+struct TrendPoint {
+  long long timeMs = 0;  // monotonic milliseconds of the runner's clock
+  Sample sample;
+  bool Live() const { return sample.sweep.live; }
+};
+
+struct TrendStats {
+  int count = 0;  // live samples in the span; the numbers mean nothing when 0
+  double min = 0, max = 0, mean = 0;
+};
+
+enum class TrendRow { Yellow, Blue };
+// The row's value shown (millivolts, calibrated where a factor is stored).
+double RowValue(const Sample& sample, TrendRow row);
+
+class TrendStore {
+ public:
+  static constexpr long long kKeepMs = 60LL * 60 * 1000;  // the longest span shown
+  // More than three buffers' time (0.25 s each) without one is a no-data span.
+  static constexpr long long kGapMs = 750;
+
+  // Points come in time order; those older than kKeepMs before the newest are dropped.
+  void Add(const TrendPoint& point);
+  void Reset() { points_.clear(); }
+  bool Empty() const { return points_.empty(); }
+  long long NewestMs() const { return points_.empty() ? 0 : points_.back().timeMs; }
+
+  // The points with fromMs <= time <= toMs.
+  std::vector<TrendPoint> Span(long long fromMs, long long toMs) const;
+  TrendStats Stats(TrendRow row, long long fromMs, long long toMs) const;
+  // Runs of live points with no gap inside, oldest first, for one line each.
+  std::vector<std::vector<TrendPoint>> Stretches(long long fromMs, long long toMs) const;
+  // The log's header and one line per live point of the span.
+  std::string Csv(long long fromMs, long long toMs) const;
+
+ private:
+  std::deque<TrendPoint> points_;
+};
+
+}  // namespace tools

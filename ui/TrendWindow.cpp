@@ -1,0 +1,163 @@
+#include "ui/TrendWindow.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+#include "ui/ToolChart.h"
+
+namespace ui {
+
+namespace {
+
+struct TrendRowView {
+  tools::TrendRow row;
+  const char* name;
+  const char* unit;
+  double perUnit;  // millivolts per shown unit
+  int decimals;
+};
+constexpr TrendRowView kRowViews[] = {{tools::TrendRow::Yellow, "žlutý", "mV", 1, 2},
+                                      {tools::TrendRow::Blue, "modrý", "V", 1000, 3}};
+
+}  // namespace
+
+TrendWindow::TrendWindow(tools::Feed& feed, QWidget* parent) : QWidget(parent, Qt::Window) {
+  setObjectName(QStringLiteral("TrendWindow"));
+  setWindowTitle(QStringLiteral("průběh měření"));
+  auto* layout = new QVBoxLayout(this);
+  auto* controls = new QHBoxLayout;
+  auto* spanLabel = new QLabel(QStringLiteral("úsek"));
+  span = new QComboBox;
+  for (int minutes : kSpansMinutes) span->addItem(QStringLiteral("%1 min").arg(minutes));
+  span->setCurrentIndex(kDefaultSpan);
+  spanLabel->setBuddy(span);
+  hold = new QPushButton(QStringLiteral("Podržet"));
+  hold->setCheckable(true);
+  reset = new QPushButton(QStringLiteral("Vynulovat"));
+  saveCsv = new QPushButton(QStringLiteral("uložit CSV…"));
+  savePng = new QPushButton(QStringLiteral("uložit obrázek…"));
+  controls->addWidget(spanLabel);
+  controls->addWidget(span);
+  controls->addWidget(hold);
+  controls->addWidget(reset);
+  controls->addStretch();
+  controls->addWidget(saveCsv);
+  controls->addWidget(savePng);
+  layout->addLayout(controls);
+
+  yellowStats = new QLabel;
+  yellowStats->setObjectName(QStringLiteral("yellowStats"));
+  blueStats = new QLabel;
+  blueStats->setObjectName(QStringLiteral("blueStats"));
+  layout->addWidget(yellowStats);
+  layout->addWidget(blueStats);
+
+  chart_ = new QChart;
+  chart_->setTitle(QStringLiteral("průběh měření"));
+  chart_->legend()->hide();
+  timeAxis_ = AddValueAxis(*chart_, QStringLiteral("čas [s] před posledním blokem"), Qt::AlignBottom, Qt::black);
+  mvAxis_ = AddValueAxis(*chart_, QStringLiteral("žlutý [mV]"), Qt::AlignLeft, kYellowLine);
+  vAxis_ = AddValueAxis(*chart_, QStringLiteral("modrý [V]"), Qt::AlignRight, kBlueLine);
+  view = new QChartView(chart_);
+  view->setRenderHint(QPainter::Antialiasing);
+  view->setMinimumSize(760, 400);
+  layout->addWidget(view, 1);
+
+  clock_.start();
+  connect(&feed, &tools::Feed::Buffer, this, [this](const tools::Sample& s) { Add(s, clock_.elapsed()); });
+  connect(&tick_, &QTimer::timeout, this, [this] {
+    if (!hold->isChecked()) Redraw(clock_.elapsed());
+  });
+  tick_.start(1000);
+  connect(span, &QComboBox::currentIndexChanged, this, [this] { Redraw(hold->isChecked() ? shownNowMs_ : clock_.elapsed()); });
+  connect(hold, &QPushButton::toggled, this, [this](bool held) {
+    if (!held) Redraw(clock_.elapsed());
+  });
+  connect(reset, &QPushButton::clicked, this, [this] {
+    store_.Reset();
+    Redraw(clock_.elapsed());
+  });
+  connect(saveCsv, &QPushButton::clicked, this, [this] {
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("uložit CSV"),
+                                                      QStringLiteral("prubeh.csv"), QStringLiteral("CSV (*.csv)"));
+    if (!path.isEmpty()) SaveCsv(path);
+  });
+  connect(savePng, &QPushButton::clicked, this, [this] {
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("uložit obrázek"),
+                                                      QStringLiteral("prubeh.png"), QStringLiteral("PNG (*.png)"));
+    if (!path.isEmpty()) SavePng(path);
+  });
+  Redraw(0);
+}
+
+long long TrendWindow::SpanMs() const { return kSpansMinutes[span->currentIndex()] * 60LL * 1000; }
+
+void TrendWindow::Add(const tools::Sample& sample, long long timeMs) {
+  store_.Add({timeMs, sample});
+  if (!hold->isChecked()) Redraw(timeMs);
+}
+
+void TrendWindow::Redraw(long long nowMs) {
+  shownNowMs_ = nowMs;
+  const long long from = nowMs - SpanMs();
+  const auto stretches = store_.Stretches(from, nowMs);
+  SetLines(tools::TrendRow::Yellow, stretches, nowMs);
+  SetLines(tools::TrendRow::Blue, stretches, nowMs);
+  timeAxis_->setRange(-SpanMs() / 1000.0, 0);
+  for (const TrendRowView& r : kRowViews) {
+    const tools::TrendStats st = store_.Stats(r.row, from, nowMs);
+    QLabel* label = r.row == tools::TrendRow::Yellow ? yellowStats : blueStats;
+    const QString unit = QString::fromUtf8(r.unit);
+    label->setText(st.count == 0
+                       ? QStringLiteral("%1: bez údajů").arg(QString::fromUtf8(r.name))
+                       : QStringLiteral("%1: min %2 %5, max %3 %5, průměr %4 %5 (%6 bloků)")
+                             .arg(QString::fromUtf8(r.name), Number(st.min / r.perUnit, r.decimals),
+                                  Number(st.max / r.perUnit, r.decimals), Number(st.mean / r.perUnit, r.decimals),
+                                  unit)
+                             .arg(st.count));
+    FitFromZero(r.row == tools::TrendRow::Yellow ? *mvAxis_ : *vAxis_, st.count ? st.max / r.perUnit : 0);
+  }
+}
+
+void TrendWindow::SetLines(tools::TrendRow row, const std::vector<std::vector<tools::TrendPoint>>& stretches,
+                           long long nowMs) {
+  std::vector<QLineSeries*>& lines = row == tools::TrendRow::Yellow ? yellowLines_ : blueLines_;
+  const bool yellow = row == tools::TrendRow::Yellow;
+  while (lines.size() < stretches.size())
+    lines.push_back(AddLine(*chart_, QString::fromUtf8(yellow ? "žlutý" : "modrý"), yellow ? kYellowLine : kBlueLine,
+                            timeAxis_, yellow ? mvAxis_ : vAxis_));
+  const double perUnit = yellow ? 1 : 1000;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    QList<QPointF> points;
+    if (i < stretches.size())
+      for (const tools::TrendPoint& p : stretches[i])
+        points.append({(p.timeMs - nowMs) / 1000.0, tools::RowValue(p.sample, row) / perUnit});
+    lines[i]->replace(points);
+    lines[i]->setVisible(i < stretches.size());
+  }
+}
+
+std::vector<QLineSeries*> TrendWindow::Lines(tools::TrendRow row) const {
+  const std::vector<QLineSeries*>& all = row == tools::TrendRow::Yellow ? yellowLines_ : blueLines_;
+  std::vector<QLineSeries*> shown;
+  for (QLineSeries* line : all)
+    if (line->isVisible()) shown.push_back(line);
+  return shown;
+}
+
+bool TrendWindow::SaveCsv(const QString& path) const {
+  return WriteFile(path, store_.Csv(shownNowMs_ - SpanMs(), shownNowMs_));
+}
+
+bool TrendWindow::SavePng(const QString& path) const { return view->grab().save(path, "PNG"); }
+
+}  // namespace ui
