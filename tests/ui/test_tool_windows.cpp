@@ -1,0 +1,223 @@
+// The sweep and trend windows over a feed whose buffers the test hands in: the sweep's
+// settings refused by name, a sweep's points in the plot, the cursor and the CSV, the
+// slider's setting given back; the trend's gap on a no-data span, its statistics over a
+// known sequence, Hold and Reset. With KAVOLT_SHOTS set to a folder both plots are saved.
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+
+#include "tests/TestMain.h"
+#include "ui/SweepWindow.h"
+#include "ui/TrendWindow.h"
+
+namespace {
+
+// Hands in what the test says; records what the tools do with the generator.
+class ScriptedFeed : public tools::Feed {
+ public:
+  int SliderAmplitude() const override { return 4000; }
+  void SetGenerator(int amplitude, int frequencyHz) override {
+    held = true;
+    this->amplitude = amplitude;
+    frequency = frequencyHz;
+    ++settings;
+  }
+  void RestoreGenerator() override { held = false; }
+  long long SettleMs() const override { return 0; }
+  void Send(double yellowMv, double blueMv, bool live = true) {
+    tools::Sample s;
+    s.reading.yellowMv = live ? yellowMv : 0;
+    s.reading.blueMv = live ? blueMv : 0;
+    s.sweep.yellow.passMv = s.reading.yellowMv;
+    s.sweep.blue.passMv = s.reading.blueMv;
+    s.sweep.live = live;
+    emit Buffer(s);
+  }
+  bool held = false;
+  int amplitude = 0, frequency = 0, settings = 0;
+};
+
+tools::Sample Reading(double yellowMv, double blueMv, bool live = true) {
+  tools::Sample s;
+  s.reading.yellowMv = yellowMv;
+  s.reading.blueMv = blueMv;
+  s.sweep.live = live;
+  return s;
+}
+
+void SaveShot(QWidget& window, const QString& name) {
+  const QString shots = qEnvironmentVariable("KAVOLT_SHOTS");
+  if (shots.isEmpty()) return;
+  window.show();
+  QCoreApplication::processEvents();
+  QVERIFY(window.grab().save(shots + "/" + name));
+}
+
+}  // namespace
+
+class ToolWindowsTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void sweepRefusesBadSettings_data() {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("points");
+    QTest::addColumn<QString>("amplitude");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("from below the band") << "19" << "10000" << "20" << "3000"
+                                         << "Počáteční kmitočet 19 Hz je mimo 20 až 10000 Hz.";
+    QTest::newRow("to above the band") << "20" << "12000" << "20" << "3000"
+                                       << "Koncový kmitočet 12000 Hz je mimo 20 až 10000 Hz.";
+    QTest::newRow("downwards") << "1000" << "100" << "20" << "3000"
+                               << "Počáteční kmitočet 1000 Hz není nižší než koncový 100 Hz.";
+    QTest::newRow("one point") << "20" << "10000" << "1" << "3000" << "Počet bodů 1 je mimo 2 až 200.";
+    QTest::newRow("too many points") << "20" << "10000" << "500" << "3000" << "Počet bodů 500 je mimo 2 až 200.";
+    QTest::newRow("no amplitude") << "20" << "10000" << "20" << "0" << "Amplituda 0 je mimo 1 až 32767.";
+    QTest::newRow("a decimal comma") << "20" << "10000" << "20" << "3000,5"
+                                     << "Amplituda „3000,5“ není celé číslo.";
+    QTest::newRow("empty") << "" << "10000" << "20" << "3000" << "Počáteční kmitočet „“ není celé číslo.";
+  }
+  void sweepRefusesBadSettings() {
+    ScriptedFeed feed;
+    ui::SweepWindow window(feed);
+    QCOMPARE(window.amplitude->text(), QString("4000"));  // the slider's amplitude
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, points);
+    QFETCH(QString, amplitude);
+    window.from->setText(from);
+    window.to->setText(to);
+    window.points->setText(points);
+    window.amplitude->setText(amplitude);
+    window.start->click();
+    QTEST(window.status->text(), "message");
+    QCOMPARE(feed.settings, 0);  // nothing was played
+    QVERIFY(window.start->isEnabled());
+  }
+
+  // Three points, the second read over range: plot, cursor, CSV, progress, and the
+  // slider's setting given back at the end.
+  void sweepPlotsItsPoints() {
+    ScriptedFeed feed;
+    ui::SweepWindow window(feed);
+    window.from->setText("100");
+    window.to->setText("10000");
+    window.points->setText("3");
+    window.amplitude->setText("5000");
+    window.start->click();
+    QVERIFY(feed.held);
+    QCOMPARE(feed.frequency, 100);
+    QCOMPARE(feed.amplitude, 5000);
+    QCOMPARE(window.status->text(), QString("bod 1 z 3: 100 Hz"));
+    QVERIFY(!window.start->isEnabled() && window.stop->isEnabled());
+    const double yellow[] = {100, 70, 10};
+    for (double y : yellow) {
+      feed.Send(y, 100);
+      feed.Send(y, 100);  // two whole buffers that agree: the point is taken
+    }
+    QVERIFY(!feed.held);
+    QCOMPARE(window.Points().size(), std::size_t(3));
+    QCOMPARE(window.status->text(), QString("hotovo: 3 bodů"));
+    QVERIFY(window.start->isEnabled());
+    // The cursor near 900 Hz shows the 1000 Hz point.
+    QVERIFY(window.CursorText(900).startsWith("1000 Hz: žlutý "));
+    QVERIFY(window.CursorText(900).contains(" dB"));
+    QTemporaryDir dir;
+    QVERIFY(window.SaveCsv(dir.filePath("s.csv")));
+    QFile csv(dir.filePath("s.csv"));
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(csv.readAll()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines[0], QString("frequency_Hz,yellow_mV,blue_V,ratio_dB,yellow_over_range,blue_over_range,calibrated"));
+    QVERIFY(lines[1].startsWith("100,"));
+    QVERIFY(lines[3].startsWith("10000,"));
+    QVERIFY(window.SavePng(dir.filePath("s.png")));
+    SaveShot(window, "sweep-window.png");
+  }
+
+  void sweepStopGivesTheSliderBack() {
+    ScriptedFeed feed;
+    ui::SweepWindow window(feed);
+    window.points->setText("5");
+    window.start->click();
+    QVERIFY(feed.held);
+    feed.Send(10, 10);
+    window.stop->click();
+    QVERIFY(!feed.held);
+    QCOMPARE(window.status->text(), QString("zastaveno po 0 bodech"));
+    feed.Send(10, 10);
+    feed.Send(10, 10);
+    QVERIFY(window.Points().empty());
+  }
+
+  // A no-data span splits the line in two; nothing is drawn at zero.
+  void trendGapOnNoData() {
+    ScriptedFeed feed;
+    ui::TrendWindow window(feed);
+    long long t = 0;
+    for (int i = 0; i < 8; ++i) window.Add(Reading(50, 400), t += 250);
+    for (int i = 0; i < 4; ++i) window.Add(Reading(0, 0, false), t += 250);
+    for (int i = 0; i < 8; ++i) window.Add(Reading(60, 420), t += 250);
+    t += 5000;  // and nothing at all for 5 s
+    for (int i = 0; i < 8; ++i) window.Add(Reading(55, 410), t += 250);
+    window.Redraw(t);
+    const auto yellow = window.Lines(tools::TrendRow::Yellow);
+    QCOMPARE(yellow.size(), std::size_t(3));
+    for (QLineSeries* line : yellow) {
+      QCOMPARE(line->count(), 8);
+      for (const QPointF& p : line->points()) QVERIFY(p.y() > 0);
+    }
+    QCOMPARE(window.Lines(tools::TrendRow::Blue).size(), std::size_t(3));
+    SaveShot(window, "trend-window.png");
+  }
+
+  // Min, max and mean of the shown span over a known sequence; no-data buffers count in none.
+  void trendStatistics() {
+    ScriptedFeed feed;
+    ui::TrendWindow window(feed);
+    const double yellow[] = {10, 20, 30, 40};
+    long long t = 0;
+    for (double y : yellow) window.Add(Reading(y, y * 100), t += 250);
+    window.Add(Reading(0, 0, false), t += 250);
+    window.Redraw(t);
+    QCOMPARE(window.yellowStats->text(), QString("žlutý: min 10.00 mV, max 40.00 mV, průměr 25.00 mV (4 bloků)"));
+    QCOMPARE(window.blueStats->text(), QString("modrý: min 1.000 V, max 4.000 V, průměr 2.500 V (4 bloků)"));
+    // The 1-minute span leaves out what came earlier.
+    window.Add(Reading(100, 100), t += 70000);
+    window.span->setCurrentIndex(0);
+    window.Redraw(t);
+    QCOMPARE(window.yellowStats->text(), QString("žlutý: min 100.00 mV, max 100.00 mV, průměr 100.00 mV (1 bloků)"));
+    window.reset->click();
+    QVERIFY(window.Store().Empty());
+    QCOMPARE(window.yellowStats->text(), QString("žlutý: bez údajů"));
+  }
+
+  // Hold freezes the picture; the store goes on filling and shows it after release.
+  void trendHold() {
+    ScriptedFeed feed;
+    ui::TrendWindow window(feed);
+    window.Add(Reading(10, 100), 250);
+    window.hold->click();
+    window.Add(Reading(90, 100), 500);
+    QVERIFY(window.yellowStats->text().contains("max 10.00 mV"));
+    window.Redraw(500);  // what releasing does, at the window's clock
+    QVERIFY(window.yellowStats->text().contains("max 90.00 mV"));
+    QTemporaryDir dir;
+    QVERIFY(window.SaveCsv(dir.filePath("t.csv")));
+    QFile csv(dir.filePath("t.csv"));
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(csv.readAll()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QVERIFY(lines[0].startsWith("time,yellow_mV,blue_V"));
+  }
+};
+
+KAVOLT_TEST_MAIN(ToolWindowsTest)
+#include "test_tool_windows.moc"
