@@ -10,6 +10,7 @@
 #include "meters/Face.h"
 #include "meters/Needle.h"
 #include "ui/CalibrationDialog.h"
+#include "ui/ToolWindows.h"
 #include "ui/CalibrationStore.h"
 #include "ui/MeasureLog.h"
 #include "ui/Rows.h"
@@ -70,6 +71,8 @@ void TForm1::ConnectEvents() {
       (this->*item.field)->OnClick = std::bind_front(item.click, this);
   }
   kalibrace1->OnClick = std::bind_front(&TForm1::kalibrace1Click, this);
+  frekvenncharakteristika1->OnClick = std::bind_front(&TForm1::frekvenncharakteristika1Click, this);
+  prbhmen1->OnClick = std::bind_front(&TForm1::prbhmen1Click, this);
   if (vcl::Application) vcl::Application->OnIdle = std::bind_front(&TForm1::MyIdleEvent, this);
 }
 
@@ -322,6 +325,14 @@ void TForm1::ShowOverRange() {
 }
 
 void TForm1::kalibrace1Click(QObject*) { ui::OpenCalibrationDialog(*this); }
+void TForm1::frekvenncharakteristika1Click(QObject*) { ui::OpenSweepWindow(*this); }
+void TForm1::prbhmen1Click(QObject*) { ui::OpenTrendWindow(*this); }
+
+void TForm1::ShowGeneratorSetting() {
+  Panel10->SetCaption(SourceText());
+  Panel6->SetCaption(SourceText());
+  Panel5->SetCaption(QString::fromStdString(generator::FrequencyText(Frequency)));
+}
 
 void TForm1::TrackBar2Change(QObject*) {
   Frequency = generator::LimitFrequency(TrackBar2->Position());

@@ -100,6 +100,8 @@ class TForm1 : public vcl::TForm {
   vcl::TMenuItem *mixnpult1, *zobrazitvoltmetrstejnosmrnhozdroje3, *digitlnvoltmetrstejnosmrnhozdroje2,
       *digitlnvoltmetrstdavhozdroje50Hz1, *zobrazitvoltmetrstejnosmrnhozdroje4;
   vcl::TMenuItem* kalibrace1 = nullptr;
+  vcl::TMenuItem* frekvenncharakteristika1 = nullptr;  // "frekvenční charakteristika…"
+  vcl::TMenuItem* prbhmen1 = nullptr;                  // "průběh měření…"
 
   // Audio components.
   std::unique_ptr<audioio::TAudioIn> AudioIn1;
@@ -200,6 +202,10 @@ class TForm1 : public vcl::TForm {
   void digitlnvoltmetrstdavhozdroje50Hz1Click(QObject* Sender);
   void zobrazitvoltmetrstejnosmrnhozdroje4Click(QObject* Sender);
   void kalibrace1Click(QObject* Sender);
+  void frekvenncharakteristika1Click(QObject* Sender);
+  void prbhmen1Click(QObject* Sender);
+  // Writes the source readouts for Amplitude and Frequency (a tool's setting, or the sliders').
+  void ShowGeneratorSetting();
 
  signals:
   // A pass has measured a new capture buffer while the input delivers.

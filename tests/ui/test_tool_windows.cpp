@@ -13,8 +13,11 @@
 #include <QTest>
 #include <cmath>
 
+#include "audioio/InProcessDevice.h"
 #include "tests/TestMain.h"
+#include "ui/D_L_R_G_Z_U_Up.h"
 #include "ui/SweepWindow.h"
+#include "ui/ToolWindows.h"
 #include "ui/TrendWindow.h"
 
 namespace {
@@ -65,6 +68,35 @@ void SaveShot(QWidget& window, const QString& name) {
 class ToolWindowsTest : public QObject {
   Q_OBJECT
  private slots:
+  void initTestCase() { audioio::InProcessDevice::Install(); }
+
+  // "návod" gains the two windows after "kalibrace…"; a sweep from the window's menu
+  // plays its setting in the source row and gives the sliders' back when stopped.
+  void openedFromTheMenu() {
+    TForm1 form;
+    QStringList captions;
+    for (const auto& item : form.nvod1->Items()) captions << item->Caption();
+    QCOMPARE(captions.mid(captions.size() - 3),
+             QStringList({"kalibrace…", "frekvenční charakteristika…", "průběh měření…"}));
+    form.prbhmen1->Click();
+    QVERIFY(form.findChild<ui::TrendWindow*>());
+    form.frekvenncharakteristika1->Click();
+    auto* sweep = form.findChild<ui::SweepWindow*>();
+    QVERIFY(sweep);
+    QCOMPARE(sweep->amplitude->text(), QString::number(form.TrackBar1->Position()));
+    sweep->from->setText("1000");
+    sweep->to->setText("2000");
+    sweep->amplitude->setText("6000");
+    sweep->start->click();
+    QCOMPARE(form.Frequency, 1000);
+    QCOMPARE(form.Amplitude, 6000);
+    QCOMPARE(form.Panel5->Caption(), QString("1000 Hz"));
+    sweep->stop->click();
+    QCOMPARE(form.Frequency, form.TrackBar2->Position());
+    QCOMPARE(form.Amplitude, form.TrackBar1->Position());
+    QCOMPARE(form.Panel5->Caption(), QString("%1 Hz").arg(form.Frequency));
+  }
+
   void sweepRefusesBadSettings_data() {
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
