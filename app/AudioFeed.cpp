@@ -46,9 +46,7 @@ void AudioFeed::SetGenerator(int amplitude, int frequencyHz) {
 }
 
 long long AudioFeed::SettleMs() const {
-  // The output's whole queue, a capture buffer, and the server's own buffering.
-  const long long queueMs = 1000LL * out_.NumBuffers() * (out_.BufferSize() / 2) / out_.FrameRate();
-  return queueMs + 250 + 300;
+  return tools::SettleMs(out_.NumBuffers(), out_.BufferSize(), out_.FrameRate());
 }
 
 bool AudioFeed::OnCapture(void* buffer, int& size) {

@@ -17,6 +17,13 @@ struct Sample {
   measure::LocalTime time;    // when it was measured
 };
 
+// The soonest a whole capture buffer (0.25 s) of a new setting can arrive: the output's
+// queue of `buffers` buffers of `bufferBytes` 16-bit mono samples at `frameRate`, the
+// buffer itself, and 300 ms of the server's own buffering.
+constexpr long long SettleMs(int buffers, int bufferBytes, int frameRate) {
+  return 1000LL * buffers * (bufferBytes / 2) / frameRate + 250 + 300;
+}
+
 class Feed : public QObject {
   Q_OBJECT
  public:

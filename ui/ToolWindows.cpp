@@ -31,9 +31,8 @@ void FormFeed::RestoreGenerator() {
 }
 
 long long FormFeed::SettleMs() const {
-  // The output's whole queue, a capture buffer, and the server's own buffering.
   const audioio::TAudioOut& out = *form_.AudioOut1;
-  return 1000LL * out.NumBuffers() * (out.BufferSize() / 2) / out.FrameRate() + 250 + 300;
+  return tools::SettleMs(out.NumBuffers(), out.BufferSize(), out.FrameRate());
 }
 
 void FormFeed::Measured() {

@@ -55,6 +55,14 @@ tools::Sample Reading(double yellowMv, double blueMv, bool live = true) {
   return s;
 }
 
+// The lines of the window's CSV export; none when it could not be saved.
+template <typename Window>
+QStringList SavedCsv(const Window& window, const QString& path) {
+  QFile csv(path);
+  if (!window.SaveCsv(path) || !csv.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(csv.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
 void SaveShot(QWidget& window, const QString& name) {
   const QString shots = qEnvironmentVariable("KAVOLT_SHOTS");
   if (shots.isEmpty()) return;
@@ -162,10 +170,7 @@ class ToolWindowsTest : public QObject {
     QVERIFY(window.CursorText(900).startsWith("1000 Hz: žlutý "));
     QVERIFY(window.CursorText(900).contains(" dB"));
     QTemporaryDir dir;
-    QVERIFY(window.SaveCsv(dir.filePath("s.csv")));
-    QFile csv(dir.filePath("s.csv"));
-    QVERIFY(csv.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(csv.readAll()).split('\n', Qt::SkipEmptyParts);
+    const QStringList lines = SavedCsv(window, dir.filePath("s.csv"));
     QCOMPARE(lines.size(), 4);
     QCOMPARE(lines[0], QString("frequency_Hz,yellow_mV,blue_V,ratio_dB,yellow_over_range,blue_over_range,calibrated"));
     QVERIFY(lines[1].startsWith("100,"));
@@ -242,10 +247,7 @@ class ToolWindowsTest : public QObject {
     window.Redraw(500);  // what releasing does, at the window's clock
     QVERIFY(window.yellowStats->text().contains("max 90.00 mV"));
     QTemporaryDir dir;
-    QVERIFY(window.SaveCsv(dir.filePath("t.csv")));
-    QFile csv(dir.filePath("t.csv"));
-    QVERIFY(csv.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(csv.readAll()).split('\n', Qt::SkipEmptyParts);
+    const QStringList lines = SavedCsv(window, dir.filePath("t.csv"));
     QCOMPARE(lines.size(), 3);
     QVERIFY(lines[0].startsWith("time,yellow_mV,blue_V"));
   }
