@@ -13,25 +13,22 @@ void TrendStore::Add(const TrendPoint& point) {
   while (points_.front().timeMs < point.timeMs - kKeepMs) points_.pop_front();
 }
 
-std::vector<TrendPoint> TrendStore::Span(long long fromMs, long long toMs) const {
-  const auto first = std::lower_bound(points_.begin(), points_.end(), fromMs,
-                                      [](const TrendPoint& p, long long t) { return p.timeMs < t; });
-  std::vector<TrendPoint> span;
-  for (auto i = first; i != points_.end() && i->timeMs <= toMs; ++i) span.push_back(*i);
-  return span;
+std::deque<TrendPoint>::const_iterator TrendStore::First(long long fromMs) const {
+  return std::lower_bound(points_.begin(), points_.end(), fromMs,
+                          [](const TrendPoint& p, long long t) { return p.timeMs < t; });
 }
 
 TrendStats TrendStore::Stats(TrendRow row, long long fromMs, long long toMs) const {
   TrendStats stats;
   double sum = 0;
-  for (const TrendPoint& p : Span(fromMs, toMs)) {
-    if (!p.Live()) continue;
+  ForSpan(fromMs, toMs, [&](const TrendPoint& p) {
+    if (!p.Live()) return;
     const double v = RowValue(p.sample, row);
     stats.min = stats.count == 0 ? v : std::min(stats.min, v);
     stats.max = stats.count == 0 ? v : std::max(stats.max, v);
     sum += v;
     ++stats.count;
-  }
+  });
   if (stats.count > 0) stats.mean = sum / stats.count;
   return stats;
 }
@@ -39,22 +36,23 @@ TrendStats TrendStore::Stats(TrendRow row, long long fromMs, long long toMs) con
 std::vector<std::vector<TrendPoint>> TrendStore::Stretches(long long fromMs, long long toMs) const {
   std::vector<std::vector<TrendPoint>> stretches;
   bool open = false;
-  for (const TrendPoint& p : Span(fromMs, toMs)) {
+  ForSpan(fromMs, toMs, [&](const TrendPoint& p) {
     if (!p.Live()) {
       open = false;
-      continue;
+      return;
     }
     if (!open || p.timeMs - stretches.back().back().timeMs > kGapMs) stretches.emplace_back();
     stretches.back().push_back(p);
     open = true;
-  }
+  });
   return stretches;
 }
 
 std::string TrendStore::Csv(long long fromMs, long long toMs) const {
   std::string text = measure::CsvHeader();
-  for (const TrendPoint& p : Span(fromMs, toMs))
+  ForSpan(fromMs, toMs, [&](const TrendPoint& p) {
     if (p.Live()) text += measure::CsvLine(p.sample.time, p.sample.reading);
+  });
   return text;
 }
 

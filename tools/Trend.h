@@ -42,8 +42,11 @@ class TrendStore {
   bool Empty() const { return points_.empty(); }
   long long NewestMs() const { return points_.empty() ? 0 : points_.back().timeMs; }
 
-  // The points with fromMs <= time <= toMs.
-  std::vector<TrendPoint> Span(long long fromMs, long long toMs) const;
+  // Calls `visit` with each point with fromMs <= time <= toMs, oldest first.
+  template <typename Visit>
+  void ForSpan(long long fromMs, long long toMs, Visit visit) const {
+    for (auto i = First(fromMs); i != points_.end() && i->timeMs <= toMs; ++i) visit(*i);
+  }
   TrendStats Stats(TrendRow row, long long fromMs, long long toMs) const;
   // Runs of live points with no gap inside, oldest first, for one line each.
   std::vector<std::vector<TrendPoint>> Stretches(long long fromMs, long long toMs) const;
@@ -51,6 +54,7 @@ class TrendStore {
   std::string Csv(long long fromMs, long long toMs) const;
 
  private:
+  std::deque<TrendPoint>::const_iterator First(long long fromMs) const;
   std::deque<TrendPoint> points_;
 };
 

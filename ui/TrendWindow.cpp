@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QValueAxis>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ui/ToolChart.h"
 
@@ -136,11 +137,29 @@ void TrendWindow::SetLines(tools::TrendRow row, const std::vector<std::vector<to
     lines.push_back(AddLine(*chart_, QString::fromUtf8(yellow ? "žlutý" : "modrý"), yellow ? kYellowLine : kBlueLine,
                             timeAxis_, yellow ? mvAxis_ : vAxis_));
   const double perUnit = yellow ? 1 : 1000;
+  std::size_t total = 0;
+  for (const auto& stretch : stretches) total += stretch.size();
+  // An hour is 14400 buffers, more than the plot has pixels across: beyond kMaxDrawn
+  // points, each run of `step` buffers is drawn as its lowest and highest reading, so
+  // that no peak is lost.
+  const std::size_t step = total > kMaxDrawn ? (2 * total + kMaxDrawn - 1) / kMaxDrawn : 1;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     QList<QPointF> points;
-    if (i < stretches.size())
-      for (const tools::TrendPoint& p : stretches[i])
-        points.append({(p.timeMs - nowMs) / 1000.0, tools::RowValue(p.sample, row) / perUnit});
+    const std::vector<tools::TrendPoint> none;
+    const std::vector<tools::TrendPoint>& stretch = i < stretches.size() ? stretches[i] : none;
+    const auto at = [&](std::size_t k) {
+      return QPointF((stretch[k].timeMs - nowMs) / 1000.0, tools::RowValue(stretch[k].sample, row) / perUnit);
+    };
+    for (std::size_t k = 0; k < stretch.size(); k += step) {
+      const std::size_t end = std::min(stretch.size(), k + step);
+      std::size_t low = k, high = k;
+      for (std::size_t j = k; j < end; ++j) {
+        if (at(j).y() < at(low).y()) low = j;
+        if (at(j).y() > at(high).y()) high = j;
+      }
+      points.append(at(std::min(low, high)));
+      if (low != high) points.append(at(std::max(low, high)));
+    }
     lines[i]->replace(points);
     lines[i]->setVisible(i < stretches.size());
   }

@@ -28,6 +28,7 @@ class TrendWindow : public QWidget {
  public:
   static constexpr int kSpansMinutes[] = {1, 5, 15, 60};
   static constexpr int kDefaultSpan = 1;  // index: 5 minutes
+  static constexpr std::size_t kMaxDrawn = 2000;  // points drawn per row at most
 
   explicit TrendWindow(tools::Feed& feed, QWidget* parent = nullptr);
 

@@ -236,6 +236,23 @@ class ToolWindowsTest : public QObject {
     QCOMPARE(window.yellowStats->text(), QString("žlutý: bez údajů"));
   }
 
+  // An hour of buffers is drawn in at most kMaxDrawn points per row, its one peak kept.
+  void trendHourKeepsPeaks() {
+    ScriptedFeed feed;
+    ui::TrendWindow window(feed);
+    window.span->setCurrentIndex(3);
+    window.hold->setChecked(true);  // the store fills; the plot is drawn once below
+    long long t = 0;
+    for (int i = 0; i < 14400; ++i) window.Add(Reading(i == 7000 ? 900 : 50, 400), t += 250);
+    window.Redraw(t);
+    const auto lines = window.Lines(tools::TrendRow::Yellow);
+    QCOMPARE(lines.size(), std::size_t(1));
+    QVERIFY(lines[0]->count() <= int(ui::TrendWindow::kMaxDrawn));
+    double peak = 0;
+    for (const QPointF& p : lines[0]->points()) peak = std::max(peak, p.y());
+    QCOMPARE(peak, 900.0);
+  }
+
   // Hold freezes the picture; the store goes on filling and shows it after release.
   void trendHold() {
     ScriptedFeed feed;
