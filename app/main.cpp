@@ -13,7 +13,6 @@
 #include "app/CommandLine.h"
 #include "app/Headless.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
-#include "ui/MeasureLog.h"
 #include "vcl/TApplication.h"
 
 namespace {
@@ -83,7 +82,7 @@ int main(int argc, char** argv) {
   qInstallMessageHandler(nullptr);
   app.Initialize();
   app.CreateForm(Form1);
-  if (!plan.logPath.empty()) Form1->Log = std::make_unique<ui::MeasureLog>(plan.logPath, Form1);
+  if (!plan.logPath.empty()) Form1->Engine->OpenLog(plan.logPath);
   const int code = app.Run();
   delete Form1;
   Form1 = nullptr;

@@ -1,0 +1,70 @@
+// The instrument's rows, the one list of them: the two input channels and the generator.
+// Everything that differs between rows and is not a widget lives in this table: how an
+// input row is measured, the settings key and device of its calibration factor, its
+// columns of the measurement log and its words in the text lines and in the calibration
+// dialog. Per-row state is an array indexed by Row (RowValues).
+//
+// The window's own per-row parts (canvas, panels, menu) are the row table of ui/Rows.cpp,
+// whose entries name their Row.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <span>
+
+#include "measure/Channel.h"
+
+namespace instrument {
+
+// Top to bottom as on screen; the log's columns, the text lines and the dialog's rows
+// take this order.
+enum class Row { Yellow, Blue, Source };
+inline constexpr std::size_t kRowCount = 3;
+
+// A value for each row, indexed by Row.
+template <typename T>
+struct RowValues {
+  std::array<T, kRowCount> values{};
+  T& operator[](Row row) { return values[static_cast<std::size_t>(row)]; }
+  const T& operator[](Row row) const { return values[static_cast<std::size_t>(row)]; }
+  bool operator==(const RowValues&) const = default;
+};
+
+// The user's calibration factors for the devices in use; empty where none is stored.
+using Factors = RowValues<std::optional<double>>;
+bool AnyFactor(const Factors& factors);
+
+// Which device a row's factor belongs to: the capture source (input rows) or the output
+// sink (the generator).
+enum class Device { Capture, Playback };
+
+struct RowSpec {
+  Row row;
+  const char* key;  // "yellow": the settings key of its factor
+
+  // Measurement: the channel and its gain (value of a pass = R * gain, Channel.h);
+  // channel is nullptr on the source row, whose value comes from the generator's setting.
+  const measure::ChannelRow* channel;
+  double gain;
+  Device device;
+
+  // The measurement log: the value's column, its unit in millivolts and its decimals
+  // (one more than the readout), and the over-range column (input rows only).
+  const char* column;
+  long double millivoltsPerUnit;
+  int decimals;
+  const char* overColumn;
+
+  // Words: the text line's name of the row ("žlutý"), and the calibration dialog's label,
+  // the name a screen reader hears, and the name in its messages.
+  const char* textName;
+  const char* dialogLabel;
+  const char* accessibleName;
+  const char* calibratedName;
+};
+
+std::span<const RowSpec> Rows();
+const RowSpec& Spec(Row row);
+
+}  // namespace instrument
