@@ -109,6 +109,7 @@ void TForm1::FormCreate(QObject*) {
   AudioIn1->Start();
   if (!AudioOut1->Start()) AudioOut1->Start();
   Engine->ReloadCalibration();
+  ShowSoundState();
   SoundWatch->start();
 }
 
@@ -204,9 +205,10 @@ void TForm1::ShowSourceReadouts() {
 
 // Calibration.
 
+// During start-up the caption waits until both devices have been started.
 void TForm1::ShowCalibration() {
   ShowSourceReadouts();
-  ShowSoundState();
+  if (SoundWatch->isActive()) ShowSoundState();
 }
 
 // A damaged settings file is told once (standard error names each value), in a note that
