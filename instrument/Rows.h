@@ -1,4 +1,5 @@
-// The instrument's rows, the one list of them: the two input channels and the generator.
+// The instrument's rows, the one list of them (the table below): the two input channels
+// and the generator.
 // Everything that differs between rows and is not a widget lives in this table: how an
 // input row is measured, the settings key and device of its calibration factor, its
 // columns of the measurement log and its words in the text lines and in the calibration
@@ -10,6 +11,7 @@
 
 #include <array>
 #include <cstddef>
+#include <iterator>
 #include <optional>
 #include <span>
 
@@ -63,6 +65,27 @@ struct RowSpec {
   const char* accessibleName;
   const char* calibratedName;
 };
+
+// Calibration gains of the two input channels.
+inline constexpr double kYellowGain = 0.066752;
+inline constexpr double kBlueGain = 1.62288;
+
+// The table, one entry per row in the order of Row; one entry per line, so that it reads
+// as a table.
+// clang-format off
+inline constexpr RowSpec kRowSpecs[] = {
+    {Row::Yellow, "yellow", &measure::kYellowChannel, kYellowGain, Device::Capture,
+     "yellow_mV", 1, 2, "yellow_over_range",
+     "žlutý", "&levý kanál – žlutý", "žlutý kanál", "Žlutý kanál"},
+    {Row::Blue, "blue", &measure::kBlueChannel, kBlueGain, Device::Capture,
+     "blue_V", 1000, 3, "blue_over_range",
+     "modrý", "&pravý kanál – modrý", "modrý kanál", "Modrý kanál"},
+    {Row::Source, "source", nullptr, 0, Device::Playback,
+     "source_V", 1000, 3, nullptr,
+     "zdroj", "&zdroj – výstup LINE OUT", "zdroj", "Zdroj"},
+};
+// clang-format on
+static_assert(std::size(kRowSpecs) == kRowCount);
 
 std::span<const RowSpec> Rows();
 const RowSpec& Spec(Row row);

@@ -117,6 +117,8 @@ class DeviceMovedTest : public QObject {
       if (onNew && !firstOfNew) firstOfNew = i;
       if (firstOfNew) QVERIFY(onNew);
     }
+    qInfo("%zu readings before the move; the new source named from reading %zu after it on",
+          beforeMove, firstOfNew - beforeMove);
     QVERIFY2(firstOfNew - beforeMove <= 3, qPrintable(QString::number(firstOfNew - beforeMove)));
     QVERIFY(form.Caption().contains("kalibrováno"));
     QVERIFY(dialogNames(kSecond));
