@@ -12,8 +12,8 @@ namespace {
 
 // One entry per line, so that the tables read as tables.
 // clang-format off
-std::array<MeterRow, 3> MakeRows() {
-  return {{
+std::vector<MeterRow> MakeRows() {
+  return {
       {instrument::Row::Blue, &TForm1::Image3, nullptr, meters::Hue::Cyan, &meters::BlueFace, meters::kBlueNeedle,
        meters::kVoltRanges, &TForm1::BlueValue, &TForm1::BlueFace, &TForm1::BlueNeedleX,
        &TForm1::BlueNeedleDrawnX, &TForm1::BlueAnalogOff,
@@ -48,7 +48,7 @@ std::array<MeterRow, 3> MakeRows() {
           &TForm1::digitlnvoltmetrstdavhozdroje50Hz1Click},
          {&TForm1::zobrazitvoltmetrstejnosmrnhozdroje4, "NEZOBRAZIT VOLTMETR ZDROJE", false,
           &TForm1::zobrazitvoltmetrstejnosmrnhozdroje4Click}}}},
-  }};
+  };
 }
 // clang-format on
 
@@ -69,8 +69,8 @@ class RowPainter : public meters::MeterPainter {
 
 }  // namespace
 
-const std::array<MeterRow, 3>& MeterRows() {
-  static const std::array<MeterRow, 3> rows = MakeRows();
+std::span<const MeterRow> MeterRows() {
+  static const std::vector<MeterRow> rows = MakeRows();
   return rows;
 }
 const MeterRow& BlueRow() { return MeterRows()[0]; }

@@ -81,7 +81,8 @@ struct MeterRow {
   RowMenu menu;
 };
 
-const std::array<MeterRow, 3>& MeterRows();
+// The rows in the order the menu bar and the refresh pass take them.
+std::span<const MeterRow> MeterRows();
 const MeterRow& BlueRow();
 const MeterRow& YellowRow();
 const MeterRow& SourceRow();
