@@ -22,8 +22,7 @@ QSettings CalibrationSettings();
 // not a usable factor (a damaged file) counts as none, and is said once on standard error.
 // `newProblems` (if given) receives the problems with the file said for the first time
 // by this call, for the window to show once.
-Factors LoadCalibration(const QString& source, const QString& sink,
-                                     QStringList* newProblems = nullptr);
+Factors LoadCalibration(const QString& source, const QString& sink, QStringList* newProblems = nullptr);
 // Stores one factor for the device it belongs to (the source for the input rows, the
 // sink for the generator).
 void StoreFactor(Row row, const QString& device, double value);

@@ -56,7 +56,8 @@ Reading Instrument::Current() const {
   for (const RowSpec& row : Rows()) {
     if (row.channel) {
       const Channel& c = (*channels_)[static_cast<std::size_t>(row.row)];
-      r.rows[row.row] = r.live ? InputReading(row.row, c.rawMv, factors_[row.row], c.overRange) : NoInputReading();
+      r.rows[row.row] =
+          r.live ? InputReading(row.row, c.rawMv, factors_[row.row], c.overRange) : NoInputReading();
     } else {
       r.rows[row.row] = SourceReading(Amplitude(), factors_[row.row]);
     }

@@ -22,11 +22,11 @@ struct LocalTime {
 };
 
 struct RowReading {
-  double mv = 0;       // the value shown, in millivolts: calibrated where a factor is stored
-  double rawMv = 0;    // the value before the factor
-  double meterMv = 0;  // what the row's needle meter shows (the source: the set voltage
-                       // before its 20 mV steps, under the factor)
-  std::string text;    // the readout text, "47.2 mV", "0.04 V", "0.18 V"; kNoReading without data
+  double mv = 0;            // the value shown, in millivolts: calibrated where a factor is stored
+  double rawMv = 0;         // the value before the factor
+  double meterMv = 0;       // what the row's needle meter shows (the source: the set voltage
+                            // before its 20 mV steps, under the factor)
+  std::string text;         // the readout text, "47.2 mV", "0.04 V", "0.18 V"; kNoReading without data
   bool overRange = false;   // the card clipped this channel in the buffer (input rows)
   bool calibrated = false;  // the row's own factor was applied
   bool operator==(const RowReading&) const = default;
@@ -39,9 +39,9 @@ struct Reading {
   bool live = false;
   bool generating = false;  // the generator plays: the source row and the frequency count
   int frequencyHz = 0;
-  bool calibrated = false;  // some factor of the devices in use is stored
-  std::uint64_t buffer = 0;  // the capture buffer it was made from (the store's generation)
-  LocalTime time;            // when that buffer was measured
+  bool calibrated = false;                    // some factor of the devices in use is stored
+  std::uint64_t buffer = 0;                   // the capture buffer it was made from (the store's generation)
+  LocalTime time;                             // when that buffer was measured
   std::string captureDevice, playbackDevice;  // the devices the factors belong to
   bool operator==(const Reading&) const = default;
 };

@@ -164,7 +164,7 @@ void CalibrationDialog::Calibrate(instrument::Row id) {
     }
     if (refusal != measure::Refusal::None) return Tell(RefusalText(refusal));
     engine_.StoreFactor(id, engine_.PlaybackDevice(), factor);
-    Tell(QStringLiteral("%1 kalibrován (činitel %2).").arg(QString::fromUtf8(Spec(id).calibratedName)).arg(factor, 0, 'f', 4));
+    TellCalibrated(id, factor);
     return;
   }
   if (!(*volts > 0)) return Tell(RefusalText(measure::Refusal::NotPositive));
@@ -200,6 +200,10 @@ void CalibrationDialog::Finish() {
   const measure::Refusal refusal = measure::InputFactor(trueVolts_, readings_, clipped_, factor);
   if (refusal != measure::Refusal::None) return Tell(RefusalText(refusal));
   engine_.StoreFactor(id, QString::fromStdString(device_), factor);
+  TellCalibrated(id, factor);
+}
+
+void CalibrationDialog::TellCalibrated(instrument::Row id, double factor) {
   Tell(QStringLiteral("%1 kalibrován (činitel %2).")
            .arg(QString::fromUtf8(Spec(id).calibratedName))
            .arg(factor, 0, 'f', 4));

@@ -104,7 +104,10 @@ class DeviceMovedTest : public QObject {
     const std::size_t beforeMove = readings.size();
     QCOMPARE(testsound::Run("pactl", {"move-source-output", QString::number(stream), kSecond}), 0);
     QVERIFY(testsound::WaitFor(
-        [&] { return QString::fromStdString(readings.back().captureDevice) == kSecond && readings.size() > beforeMove + 2; },
+        [&] {
+          return QString::fromStdString(readings.back().captureDevice) == kSecond &&
+                 readings.size() > beforeMove + 2;
+        },
         10000));
 
     // Every reading used the factors of the source it names; once the new source is named,
@@ -117,8 +120,8 @@ class DeviceMovedTest : public QObject {
       if (onNew && !firstOfNew) firstOfNew = i;
       if (firstOfNew) QVERIFY(onNew);
     }
-    qInfo("%zu readings before the move; the new source named from reading %zu after it on",
-          beforeMove, firstOfNew - beforeMove);
+    qInfo("%zu readings before the move; the new source named from reading %zu after it on", beforeMove,
+          firstOfNew - beforeMove);
     QVERIFY2(firstOfNew - beforeMove <= 3, qPrintable(QString::number(firstOfNew - beforeMove)));
     QVERIFY(form.Caption().contains("kalibrováno"));
     QVERIFY(dialogNames(kSecond));
@@ -129,7 +132,8 @@ class DeviceMovedTest : public QObject {
     dialog->rows[Row::Yellow].calibrate->click();
     QVERIFY(dialog->Measuring());
     QVERIFY(testsound::WaitFor([&] { return !dialog->Measuring(); }, 10000));
-    QVERIFY2(dialog->message->text().startsWith("Žlutý kanál kalibrován"), qPrintable(dialog->message->text()));
+    QVERIFY2(dialog->message->text().startsWith("Žlutý kanál kalibrován"),
+             qPrintable(dialog->message->text()));
     const double stored = instrument::LoadCalibration(kSecond, {})[Row::Yellow].value_or(0);
     QVERIFY2(std::fabs(stored - 1.5) < 0.05, qPrintable(QString::number(stored)));
     QCOMPARE(instrument::LoadCalibration(kFirst, {})[Row::Yellow].value_or(0), 2.0);

@@ -24,7 +24,8 @@ class InstrumentTest : public QObject {
     QSignalSpy measured(&engine, &instrument::Instrument::Measured);
     QVERIFY(engine.In().Start());
     std::vector<std::int16_t> buffer(22050);
-    for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = static_cast<std::int16_t>(i % 7 * 1000 - 3000);
+    for (std::size_t i = 0; i < buffer.size(); ++i)
+      buffer[i] = static_cast<std::int16_t>(i % 7 * 1000 - 3000);
     InProcessDevice::Capturing()->Capture(buffer);
     QCoreApplication::processEvents();
     QCOMPARE(measured.count(), 1);

@@ -142,8 +142,8 @@ class ViewsAgreeTest : public QObject {
     QCOMPARE(Fields(instrument::CsvLine(measured.time, measured)), window.logFields);
     // --measure --text shows the window's readouts.
     const QString text = QString::fromStdString(instrument::TextLine(measured.time, measured));
-    QVERIFY2(text.contains("  žlutý " + window.yellow + "  modrý " + window.blue + "  zdroj " + window.source +
-                           "  50 Hz"),
+    QVERIFY2(text.contains("  žlutý " + window.yellow + "  modrý " + window.blue + "  zdroj " +
+                           window.source + "  50 Hz"),
              qPrintable(text + " / " + window.yellow + " " + window.blue + " " + window.source));
     // The log's numbers carry one decimal more than the readouts and round to them.
     const QStringList& f = window.logFields;  // yellow_mV, blue_V, source_V, frequency_Hz, ...
