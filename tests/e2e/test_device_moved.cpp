@@ -86,7 +86,7 @@ class DeviceMovedTest : public QObject {
             [&](const instrument::Reading& r) { readings.push_back(r); });
     QVERIFY(testsound::WaitFor(
         [&] {
-          return !readings.empty() && readings.back().live && readings.back().rows[Row::Yellow].rawMv > 15;
+          return readings.size() >= 3 && readings.back().live && readings.back().rows[Row::Yellow].rawMv > 15;
         },
         15000));
     QCOMPARE(QString::fromStdString(readings.back().captureDevice), kFirst);
