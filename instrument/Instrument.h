@@ -42,7 +42,7 @@ namespace instrument {
 class Instrument : public QObject {
   Q_OBJECT
  public:
-  // The highest frequency a tool may hold the generator at (the slider goes to 4000 Hz).
+  // The highest frequency a tool may hold the generator at (the slider stops at 999 Hz).
   static constexpr int kMaxHeldFrequency = 10000;
 
   explicit Instrument(QObject* parent = nullptr);
