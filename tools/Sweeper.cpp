@@ -24,9 +24,20 @@ void Sweeper::Stop() {
   if (Running()) End(false);
 }
 
-void Sweeper::OnBuffer(const Sample& sample) {
+measure::SweepInput SweepInputOf(const instrument::Reading& reading) {
+  const auto channel = [&](instrument::Row row) {
+    const instrument::RowReading& r = reading.rows[row];
+    // The factor applied: shown = pass * factor (none stored: shown = pass).
+    const std::optional<double> factor =
+        r.calibrated && r.rawMv > 0 ? std::optional<double>(r.mv / r.rawMv) : std::nullopt;
+    return measure::SweepChannel{r.rawMv, factor, r.overRange};
+  };
+  return {channel(instrument::Row::Yellow), channel(instrument::Row::Blue), reading.calibrated, reading.live};
+}
+
+void Sweeper::OnBuffer(const instrument::Reading& reading) {
   if (!Running()) return;
-  const measure::SweepRun::Step step = run_->OnBuffer(sample.sweep, clock_.elapsed());
+  const measure::SweepRun::Step step = run_->OnBuffer(SweepInputOf(reading), clock_.elapsed());
   if (step.next) feed_.SetGenerator(step.next->amplitude, step.next->frequencyHz);
   if (step.point) emit Point(*step.point);
   if (step.finished) {

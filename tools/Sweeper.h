@@ -12,6 +12,9 @@
 
 namespace tools {
 
+// A reading as the sweep takes it: each input row's pass value and factor.
+measure::SweepInput SweepInputOf(const instrument::Reading& reading);
+
 class Sweeper : public QObject {
   Q_OBJECT
  public:
@@ -33,7 +36,7 @@ class Sweeper : public QObject {
   void Finished(bool complete);  // all points measured (true) or stopped (false)
 
  private:
-  void OnBuffer(const Sample& sample);
+  void OnBuffer(const instrument::Reading& reading);
   void End(bool complete);
   Feed& feed_;
   std::unique_ptr<measure::SweepRun> run_;

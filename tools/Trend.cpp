@@ -2,11 +2,9 @@
 
 #include <algorithm>
 
-namespace tools {
+#include "instrument/LogLine.h"
 
-double RowValue(const Sample& sample, TrendRow row) {
-  return row == TrendRow::Yellow ? sample.reading.yellowMv : sample.reading.blueMv;
-}
+namespace tools {
 
 void TrendStore::Add(const TrendPoint& point) {
   points_.push_back(point);
@@ -18,12 +16,12 @@ std::deque<TrendPoint>::const_iterator TrendStore::First(long long fromMs) const
                           [](const TrendPoint& p, long long t) { return p.timeMs < t; });
 }
 
-TrendStats TrendStore::Stats(TrendRow row, long long fromMs, long long toMs) const {
+TrendStats TrendStore::Stats(instrument::Row row, long long fromMs, long long toMs) const {
   TrendStats stats;
   double sum = 0;
   ForSpan(fromMs, toMs, [&](const TrendPoint& p) {
-    if (!p.Live()) return;
-    const double v = RowValue(p.sample, row);
+    if (!p.reading.live) return;
+    const double v = p.reading.rows[row].mv;
     stats.min = stats.count == 0 ? v : std::min(stats.min, v);
     stats.max = stats.count == 0 ? v : std::max(stats.max, v);
     sum += v;
@@ -37,7 +35,7 @@ std::vector<std::vector<TrendPoint>> TrendStore::Stretches(long long fromMs, lon
   std::vector<std::vector<TrendPoint>> stretches;
   bool open = false;
   ForSpan(fromMs, toMs, [&](const TrendPoint& p) {
-    if (!p.Live()) {
+    if (!p.reading.live) {
       open = false;
       return;
     }
@@ -49,9 +47,9 @@ std::vector<std::vector<TrendPoint>> TrendStore::Stretches(long long fromMs, lon
 }
 
 std::string TrendStore::Csv(long long fromMs, long long toMs) const {
-  std::string text = measure::CsvHeader();
+  std::string text = instrument::CsvHeader();
   ForSpan(fromMs, toMs, [&](const TrendPoint& p) {
-    if (p.Live()) text += measure::CsvLine(p.sample.time, p.sample.reading);
+    if (p.reading.live) text += instrument::CsvLine(p.reading.time, p.reading);
   });
   return text;
 }

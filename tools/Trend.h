@@ -1,34 +1,29 @@
-// The trend of the readings: one sample per capture buffer for the last hour, the
+// The trend of the readings: one reading per capture buffer for the last hour, the
 // statistics of a shown span, the stretches a plot draws as lines, and the span as CSV
 // with the measurement log's columns.
 //
-// A no-data span (the input delivering nothing: samples not live, or no sample for more
-// than kGapMs) is a gap between stretches, never a line through zero; its samples count
-// in no statistic and give no CSV line.
+// A no-data span (the input delivering nothing: readings not live, or no reading for
+// more than kGapMs) is a gap between stretches, never a line through zero; its readings
+// count in no statistic and give no CSV line.
 #pragma once
 
 #include <deque>
 #include <string>
 #include <vector>
 
-#include "tools/Feed.h"
+#include "instrument/Reading.h"
 
 namespace tools {
 
 struct TrendPoint {
   long long timeMs = 0;  // monotonic milliseconds of the runner's clock
-  Sample sample;
-  bool Live() const { return sample.sweep.live; }
+  instrument::Reading reading;
 };
 
 struct TrendStats {
-  int count = 0;  // live samples in the span; the numbers mean nothing when 0
+  int count = 0;  // live readings in the span; the numbers mean nothing when 0
   double min = 0, max = 0, mean = 0;
 };
-
-enum class TrendRow { Yellow, Blue };
-// The row's value shown (millivolts, calibrated where a factor is stored).
-double RowValue(const Sample& sample, TrendRow row);
 
 class TrendStore {
  public:
@@ -40,14 +35,14 @@ class TrendStore {
   void Add(const TrendPoint& point);
   void Reset() { points_.clear(); }
   bool Empty() const { return points_.empty(); }
-  long long NewestMs() const { return points_.empty() ? 0 : points_.back().timeMs; }
 
   // Calls `visit` with each point with fromMs <= time <= toMs, oldest first.
   template <typename Visit>
   void ForSpan(long long fromMs, long long toMs, Visit visit) const {
     for (auto i = First(fromMs); i != points_.end() && i->timeMs <= toMs; ++i) visit(*i);
   }
-  TrendStats Stats(TrendRow row, long long fromMs, long long toMs) const;
+  // The shown value (millivolts) of an input row over the span.
+  TrendStats Stats(instrument::Row row, long long fromMs, long long toMs) const;
   // Runs of live points with no gap inside, oldest first, for one line each.
   std::vector<std::vector<TrendPoint>> Stretches(long long fromMs, long long toMs) const;
   // The log's header and one line per live point of the span.

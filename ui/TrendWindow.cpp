@@ -19,15 +19,13 @@ namespace ui {
 
 namespace {
 
-struct TrendRowView {
-  tools::TrendRow row;
-  const char* name;
-  const char* unit;
-  double perUnit;  // millivolts per shown unit
-  int decimals;
-};
-constexpr TrendRowView kRowViews[] = {{tools::TrendRow::Yellow, "žlutý", "mV", 1, 2},
-                                      {tools::TrendRow::Blue, "modrý", "V", 1000, 3}};
+using instrument::Row;
+
+// The rows drawn, with the log's units and decimals (instrument/Rows.h).
+constexpr Row kTrendRows[] = {Row::Yellow, Row::Blue};
+QString Name(Row row) { return QString::fromUtf8(instrument::Spec(row).textName); }
+QString Unit(Row row) { return instrument::Spec(row).millivoltsPerUnit == 1 ? "mV" : "V"; }
+double PerUnit(Row row) { return static_cast<double>(instrument::Spec(row).millivoltsPerUnit); }
 
 }  // namespace
 
@@ -74,7 +72,8 @@ TrendWindow::TrendWindow(tools::Feed& feed, QWidget* parent) : QWidget(parent, Q
   layout->addWidget(view, 1);
 
   clock_.start();
-  connect(&feed, &tools::Feed::Buffer, this, [this](const tools::Sample& s) { Add(s, clock_.elapsed()); });
+  connect(&feed, &tools::Feed::Buffer, this,
+          [this](const instrument::Reading& reading) { Add(reading, clock_.elapsed()); });
   connect(&tick_, &QTimer::timeout, this, [this] {
     if (!hold->isChecked()) Redraw(clock_.elapsed());
   });
@@ -102,8 +101,8 @@ TrendWindow::TrendWindow(tools::Feed& feed, QWidget* parent) : QWidget(parent, Q
 
 long long TrendWindow::SpanMs() const { return kSpansMinutes[span->currentIndex()] * 60LL * 1000; }
 
-void TrendWindow::Add(const tools::Sample& sample, long long timeMs) {
-  store_.Add({timeMs, sample});
+void TrendWindow::Add(const instrument::Reading& reading, long long timeMs) {
+  store_.Add({timeMs, reading});
   if (!hold->isChecked()) Redraw(timeMs);
 }
 
@@ -111,32 +110,31 @@ void TrendWindow::Redraw(long long nowMs) {
   shownNowMs_ = nowMs;
   const long long from = nowMs - SpanMs();
   const auto stretches = store_.Stretches(from, nowMs);
-  SetLines(tools::TrendRow::Yellow, stretches, nowMs);
-  SetLines(tools::TrendRow::Blue, stretches, nowMs);
+  SetLines(instrument::Row::Yellow, stretches, nowMs);
+  SetLines(instrument::Row::Blue, stretches, nowMs);
   timeAxis_->setRange(-SpanMs() / 1000.0, 0);
-  for (const TrendRowView& r : kRowViews) {
-    const tools::TrendStats st = store_.Stats(r.row, from, nowMs);
-    QLabel* label = r.row == tools::TrendRow::Yellow ? yellowStats : blueStats;
-    const QString unit = QString::fromUtf8(r.unit);
-    label->setText(st.count == 0
-                       ? QStringLiteral("%1: bez údajů").arg(QString::fromUtf8(r.name))
-                       : QStringLiteral("%1: min %2 %5, max %3 %5, průměr %4 %5 (%6 bloků)")
-                             .arg(QString::fromUtf8(r.name), Number(st.min / r.perUnit, r.decimals),
-                                  Number(st.max / r.perUnit, r.decimals), Number(st.mean / r.perUnit, r.decimals),
-                                  unit)
-                             .arg(st.count));
-    FitFromZero(r.row == tools::TrendRow::Yellow ? *mvAxis_ : *vAxis_, st.count ? st.max / r.perUnit : 0);
+  for (const Row row : kTrendRows) {
+    const tools::TrendStats st = store_.Stats(row, from, nowMs);
+    const double perUnit = PerUnit(row);
+    const int decimals = instrument::Spec(row).decimals;
+    (row == Row::Yellow ? yellowStats : blueStats)
+        ->setText(st.count == 0 ? QStringLiteral("%1: bez údajů").arg(Name(row))
+                                : QStringLiteral("%1: min %2 %5, max %3 %5, průměr %4 %5 (%6 bloků)")
+                                      .arg(Name(row), Number(st.min / perUnit, decimals),
+                                           Number(st.max / perUnit, decimals), Number(st.mean / perUnit, decimals),
+                                           Unit(row))
+                                      .arg(st.count));
+    FitFromZero(row == Row::Yellow ? *mvAxis_ : *vAxis_, st.count ? st.max / perUnit : 0);
   }
 }
 
-void TrendWindow::SetLines(tools::TrendRow row, const std::vector<std::vector<tools::TrendPoint>>& stretches,
+void TrendWindow::SetLines(instrument::Row row, const std::vector<std::vector<tools::TrendPoint>>& stretches,
                            long long nowMs) {
-  std::vector<QLineSeries*>& lines = row == tools::TrendRow::Yellow ? yellowLines_ : blueLines_;
-  const bool yellow = row == tools::TrendRow::Yellow;
+  std::vector<QLineSeries*>& lines = row == instrument::Row::Yellow ? yellowLines_ : blueLines_;
+  const bool yellow = row == Row::Yellow;
   while (lines.size() < stretches.size())
-    lines.push_back(AddLine(*chart_, QString::fromUtf8(yellow ? "žlutý" : "modrý"), yellow ? kYellowLine : kBlueLine,
-                            timeAxis_, yellow ? mvAxis_ : vAxis_));
-  const double perUnit = yellow ? 1 : 1000;
+    lines.push_back(AddLine(*chart_, Name(row), yellow ? kYellowLine : kBlueLine, timeAxis_, yellow ? mvAxis_ : vAxis_));
+  const double perUnit = PerUnit(row);
   std::size_t total = 0;
   for (const auto& stretch : stretches) total += stretch.size();
   // An hour is 14400 buffers, more than the plot has pixels across: beyond kMaxDrawn
@@ -148,7 +146,7 @@ void TrendWindow::SetLines(tools::TrendRow row, const std::vector<std::vector<to
     const std::vector<tools::TrendPoint> none;
     const std::vector<tools::TrendPoint>& stretch = i < stretches.size() ? stretches[i] : none;
     const auto at = [&](std::size_t k) {
-      return QPointF((stretch[k].timeMs - nowMs) / 1000.0, tools::RowValue(stretch[k].sample, row) / perUnit);
+      return QPointF((stretch[k].timeMs - nowMs) / 1000.0, stretch[k].reading.rows[row].mv / perUnit);
     };
     for (std::size_t k = 0; k < stretch.size(); k += step) {
       const std::size_t end = std::min(stretch.size(), k + step);
@@ -165,8 +163,8 @@ void TrendWindow::SetLines(tools::TrendRow row, const std::vector<std::vector<to
   }
 }
 
-std::vector<QLineSeries*> TrendWindow::Lines(tools::TrendRow row) const {
-  const std::vector<QLineSeries*>& all = row == tools::TrendRow::Yellow ? yellowLines_ : blueLines_;
+std::vector<QLineSeries*> TrendWindow::Lines(instrument::Row row) const {
+  const std::vector<QLineSeries*>& all = row == instrument::Row::Yellow ? yellowLines_ : blueLines_;
   std::vector<QLineSeries*> shown;
   for (QLineSeries* line : all)
     if (line->isVisible()) shown.push_back(line);

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <vector>
 
+#include "tools/Feed.h"
 #include "tools/Trend.h"
 
 class QChart;
@@ -32,13 +33,13 @@ class TrendWindow : public QWidget {
 
   explicit TrendWindow(tools::Feed& feed, QWidget* parent = nullptr);
 
-  // Adds a sample as if it came from the feed at `timeMs` of the window's clock (tests).
-  void Add(const tools::Sample& sample, long long timeMs);
+  // Adds a reading as if it came from the feed at `timeMs` of the window's clock (tests).
+  void Add(const instrument::Reading& reading, long long timeMs);
   // Redraws the plot and the statistics for the span ending at `nowMs`.
   void Redraw(long long nowMs);
   long long SpanMs() const;
   // The lines drawn for a row: one per stretch without a gap.
-  std::vector<QLineSeries*> Lines(tools::TrendRow row) const;
+  std::vector<QLineSeries*> Lines(instrument::Row row) const;
   bool SaveCsv(const QString& path) const;
   bool SavePng(const QString& path) const;
   const tools::TrendStore& Store() const { return store_; }
@@ -49,7 +50,7 @@ class TrendWindow : public QWidget {
   QChartView* view;
 
  private:
-  void SetLines(tools::TrendRow row, const std::vector<std::vector<tools::TrendPoint>>& stretches,
+  void SetLines(instrument::Row row, const std::vector<std::vector<tools::TrendPoint>>& stretches,
                 long long nowMs);
 
   tools::TrendStore store_;

@@ -12,8 +12,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/AudioFeed.h"
+#include "instrument/Instrument.h"
 #include "measure/Channel.h"
+#include "tools/EngineFeed.h"
 #include "tests/SoundServer.h"
 #include "tests/TestMain.h"
 #include "ui/SweepWindow.h"
@@ -120,13 +121,17 @@ class SweepRunTest : public QObject {
   // The window's sweep of the same circuit, through the same steps, gives the same numbers.
   void windowGivesTheSameNumbers() {
     if (command_.isEmpty()) QSKIP("needs lowPassCorner's numbers");
+    // The engine the window runs on, without the main window: its streams on the circuit.
     qputenv("PULSE_SINK", "kavolt_sweep");
     qputenv("PULSE_SOURCE", "kavolt_sweep_in");
-    app::AudioFeed feed;
-    const bool started = feed.Start();
+    instrument::Instrument engine;
+    engine.SetGenerator(0, 50);
+    const bool started = engine.Out().Start() && engine.In().Start();
     qunsetenv("PULSE_SINK");
     qunsetenv("PULSE_SOURCE");
-    QVERIFY2(started, feed.ErrorText().c_str());
+    QVERIFY2(started, (engine.Out().ErrorText() + engine.In().ErrorText()).c_str());
+    engine.ReloadCalibration();
+    tools::EngineFeed feed(engine);
     ui::SweepWindow window(feed);
     window.from->setText("50");
     window.to->setText("5000");
@@ -151,12 +156,11 @@ class SweepRunTest : public QObject {
     // The trend of the circuit's output at the corner for a while.
     ui::TrendWindow trend(feed);
     trend.span->setCurrentIndex(0);
-    feed.SetGenerator(20000, 500);
-    testsound::WaitFor([] { return false; }, 8000);
-    feed.SetGenerator(20000, 1000);
-    testsound::WaitFor([] { return false; }, 8000);
-    feed.SetGenerator(20000, 250);
-    testsound::WaitFor([] { return false; }, 8000);
+    for (int frequency : {500, 1000, 250}) {
+      feed.SetGenerator(20000, frequency);
+      testsound::WaitFor([] { return false; }, 8000);
+    }
+    feed.RestoreGenerator();
     trend.resize(900, 560);
     trend.show();
     QVERIFY(trend.grab().save(shots + "/trend-lowpass.png"));

@@ -6,7 +6,6 @@
 #include <numbers>
 
 #include "measure/Channel.h"
-#include "measure/LogLine.h"
 #include "measure/SampleStore.h"
 #include "measure/Sweep.h"
 #include "measure/SweepRun.h"
@@ -112,7 +111,7 @@ class SweepTest : public QObject {
     QFETCH(bool, yellow);
     QFETCH(double, frequency);
     const measure::ChannelRow& row = yellow ? measure::kYellowChannel : measure::kBlueChannel;
-    const double gain = yellow ? measure::kYellowGain : measure::kBlueGain;
+    const double gain = 1.5;  // any gain that lifts the blue row's pass well above its offset
     const double at50 = PassOfSine(row, gain, 50, 10000);
     const double pass = PassOfSine(row, gain, frequency, 10000);
     const double circuit = measure::AtCircuit(row, pass, frequency);

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "audioio/InProcessDevice.h"
+#include "generator/Sine.h"
 #include "tests/TestMain.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
 #include "ui/SweepWindow.h"
@@ -21,6 +22,15 @@
 #include "ui/TrendWindow.h"
 
 namespace {
+
+// A reading of the input rows as the instrument makes it (no data: zero, not live).
+instrument::Reading Reading(double yellowMv, double blueMv, bool live = true) {
+  instrument::Reading r;
+  r.live = live;
+  r.rows[instrument::Row::Yellow] = instrument::InputReading(instrument::Row::Yellow, live ? yellowMv : 0, {}, false);
+  r.rows[instrument::Row::Blue] = instrument::InputReading(instrument::Row::Blue, live ? blueMv : 0, {}, false);
+  return r;
+}
 
 // Hands in what the test says; records what the tools do with the generator.
 class ScriptedFeed : public tools::Feed {
@@ -34,26 +44,11 @@ class ScriptedFeed : public tools::Feed {
   }
   void RestoreGenerator() override { held = false; }
   long long SettleMs() const override { return 0; }
-  void Send(double yellowMv, double blueMv, bool live = true) {
-    tools::Sample s;
-    s.reading.yellowMv = live ? yellowMv : 0;
-    s.reading.blueMv = live ? blueMv : 0;
-    s.sweep.yellow.passMv = s.reading.yellowMv;
-    s.sweep.blue.passMv = s.reading.blueMv;
-    s.sweep.live = live;
-    emit Buffer(s);
-  }
+  void Send(double yellowMv, double blueMv, bool live = true) { emit Buffer(Reading(yellowMv, blueMv, live)); }
   bool held = false;
   int amplitude = 0, frequency = 0, settings = 0;
 };
 
-tools::Sample Reading(double yellowMv, double blueMv, bool live = true) {
-  tools::Sample s;
-  s.reading.yellowMv = yellowMv;
-  s.reading.blueMv = blueMv;
-  s.sweep.live = live;
-  return s;
-}
 
 // The lines of the window's CSV export; none when it could not be saved.
 template <typename Window>
@@ -96,13 +91,16 @@ class ToolWindowsTest : public QObject {
     sweep->to->setText("2000");
     sweep->amplitude->setText("6000");
     sweep->start->click();
-    QCOMPARE(form.Frequency, 1000);
-    QCOMPARE(form.Amplitude, 6000);
+    QCOMPARE(form.Engine->Frequency(), 1000);
+    QCOMPARE(form.Engine->Amplitude(), 6000);
+    QCOMPARE(form.Panel10->Caption(), QString::fromStdString(generator::AmplitudeText(6000)));
     QCOMPARE(form.Panel5->Caption(), QString("1000 Hz"));
     sweep->stop->click();
-    QCOMPARE(form.Frequency, form.TrackBar2->Position());
-    QCOMPARE(form.Amplitude, form.TrackBar1->Position());
-    QCOMPARE(form.Panel5->Caption(), QString("%1 Hz").arg(form.Frequency));
+    QVERIFY(!form.Engine->Held());
+    QCOMPARE(form.Engine->Frequency(), form.TrackBar2->Position());
+    QCOMPARE(form.Engine->Amplitude(), form.TrackBar1->Position());
+    QCOMPARE(form.Panel5->Caption(), QString("%1 Hz").arg(form.TrackBar2->Position()));
+    QCOMPARE(form.Panel10->Caption(), QString::fromStdString(generator::AmplitudeText(form.TrackBar1->Position())));
   }
 
   void sweepRefusesBadSettings_data() {
@@ -205,13 +203,13 @@ class ToolWindowsTest : public QObject {
     t += 5000;  // and nothing at all for 5 s
     for (int i = 0; i < 8; ++i) window.Add(Reading(55, 410), t += 250);
     window.Redraw(t);
-    const auto yellow = window.Lines(tools::TrendRow::Yellow);
+    const auto yellow = window.Lines(instrument::Row::Yellow);
     QCOMPARE(yellow.size(), std::size_t(3));
     for (QLineSeries* line : yellow) {
       QCOMPARE(line->count(), 8);
       for (const QPointF& p : line->points()) QVERIFY(p.y() > 0);
     }
-    QCOMPARE(window.Lines(tools::TrendRow::Blue).size(), std::size_t(3));
+    QCOMPARE(window.Lines(instrument::Row::Blue).size(), std::size_t(3));
     SaveShot(window, "trend-window.png");
   }
 
@@ -245,7 +243,7 @@ class ToolWindowsTest : public QObject {
     long long t = 0;
     for (int i = 0; i < 14400; ++i) window.Add(Reading(i == 7000 ? 900 : 50, 400), t += 250);
     window.Redraw(t);
-    const auto lines = window.Lines(tools::TrendRow::Yellow);
+    const auto lines = window.Lines(instrument::Row::Yellow);
     QCOMPARE(lines.size(), std::size_t(1));
     QVERIFY(lines[0]->count() <= int(ui::TrendWindow::kMaxDrawn));
     double peak = 0;
