@@ -16,6 +16,8 @@ namespace {
 // on for ever (the first data of a stream is seen up to ~2.3 s after its start).
 constexpr int kSilentInputMs = 8000;
 
+}  // namespace
+
 void Say(const std::string& text) {
   std::fprintf(stderr, "kavolt: %s\n", text.c_str());
   std::fflush(stderr);
@@ -28,7 +30,26 @@ void Print(const std::string& line) {
   std::fflush(stdout);
 }
 
-}  // namespace
+int RunUntilExit(instrument::Instrument& engine) {
+  QElapsedTimer sinceData;
+  sinceData.start();
+  QObject::connect(&engine, &instrument::Instrument::Measured, [&](const instrument::Reading& reading) {
+    if (reading.live) sinceData.restart();
+  });
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (sinceData.elapsed() < kSilentInputMs) return;
+    const std::string why =
+        engine.In().ErrorText().empty() ? std::string() : " (" + engine.In().ErrorText() + ")";
+    Say("the sound input has delivered nothing for " + std::to_string(kSilentInputMs / 1000) + " s" + why);
+    QCoreApplication::exit(kExitNoSound);
+  });
+  watch.start(250);
+  const int status = QCoreApplication::exec();
+  engine.In().Stop();
+  engine.Out().Stop();
+  return status;
+}
 
 int RunMeasure(const Plan& plan, int& argc, char** argv) {
   QCoreApplication application(argc, argv);
@@ -45,11 +66,8 @@ int RunMeasure(const Plan& plan, int& argc, char** argv) {
   }
 
   long long taken = 0;
-  QElapsedTimer sinceData;
-  sinceData.start();
   QObject::connect(&engine, &instrument::Instrument::Measured, [&](const instrument::Reading& reading) {
     if (!reading.live) return;
-    sinceData.restart();
     if (plan.buffers && taken >= *plan.buffers) return;  // the loop is about to end
     Print(plan.format == Format::Text ? instrument::TextLine(reading.time, reading)
                                       : instrument::CsvLine(reading.time, reading));
@@ -64,20 +82,7 @@ int RunMeasure(const Plan& plan, int& argc, char** argv) {
   }
   engine.ReloadCalibration();
   if (plan.format == Format::Csv) Print(instrument::CsvHeader());
-
-  QTimer watch;
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (sinceData.elapsed() < kSilentInputMs) return;
-    const std::string why =
-        engine.In().ErrorText().empty() ? std::string() : " (" + engine.In().ErrorText() + ")";
-    Say("the sound input has delivered nothing for " + std::to_string(kSilentInputMs / 1000) + " s" + why);
-    QCoreApplication::exit(kExitNoSound);
-  });
-  watch.start(250);
-  const int status = QCoreApplication::exec();
-  engine.In().Stop();
-  engine.Out().Stop();
-  return status;
+  return RunUntilExit(engine);
 }
 
 }  // namespace app

@@ -3,7 +3,13 @@
 // shows and the log writes.
 #pragma once
 
+#include <string>
+
 #include "app/CommandLine.h"
+
+namespace instrument {
+class Instrument;
+}
 
 namespace app {
 
@@ -11,5 +17,15 @@ namespace app {
 // returns the exit status: 0 after the planned buffers, kExitNoSound when the input
 // cannot be opened or delivers nothing.
 int RunMeasure(const Plan& plan, int& argc, char** argv);
+
+// What the runs without a window share (--measure, --sweep):
+// one line to standard error, "kavolt: " first;
+void Say(const std::string& text);
+// text to standard output, whole and at once, so that a reader of a pipe sees every line
+// as soon as it is made;
+void Print(const std::string& line);
+// the event loop until QCoreApplication::exit, or until the input has delivered nothing
+// for 8 s (said, and kExitNoSound); the engine's streams are stopped after it.
+int RunUntilExit(instrument::Instrument& engine);
 
 }  // namespace app

@@ -6,7 +6,6 @@
 
 #include "common/Numeric.h"
 
-
 namespace measure {
 
 namespace {

@@ -33,8 +33,7 @@ SweepRun::Step SweepRun::OnBuffer(const SweepInput& input, long long nowMs) {
     return step;
   }
   ++waited_;
-  const bool steady = previous_ &&
-                      Agree(input.yellow.passMv, previous_->yellow.passMv, kSteadyShare) &&
+  const bool steady = previous_ && Agree(input.yellow.passMv, previous_->yellow.passMv, kSteadyShare) &&
                       Agree(input.blue.passMv, previous_->blue.passMv, kSteadyShare);
   if (!steady && waited_ < kMaxWaitBuffers) {
     previous_ = input;

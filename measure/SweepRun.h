@@ -63,7 +63,7 @@ class SweepRun {
   bool started_ = false, stopped_ = false, heard_ = false;
   int index_ = 0;
   long long setAtMs_ = 0;
-  int waited_ = 0;                   // buffers looked at since the settling time passed
+  int waited_ = 0;                      // buffers looked at since the settling time passed
   std::optional<SweepInput> previous_;  // the last whole buffer after the settling time
   std::vector<SweepPoint> points_;
 };

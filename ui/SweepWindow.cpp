@@ -16,8 +16,8 @@
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QToolTip>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 #include <algorithm>
 #include <cmath>
 
@@ -25,8 +25,7 @@
 
 namespace ui {
 
-SweepWindow::SweepWindow(tools::Feed& feed, QWidget* parent)
-    : QWidget(parent, Qt::Window), sweeper_(feed) {
+SweepWindow::SweepWindow(tools::Feed& feed, QWidget* parent) : QWidget(parent, Qt::Window), sweeper_(feed) {
   setObjectName(QStringLiteral("SweepWindow"));
   setWindowTitle(QStringLiteral("frekvenční charakteristika"));
   auto* layout = new QVBoxLayout(this);
@@ -117,15 +116,15 @@ SweepWindow::SweepWindow(tools::Feed& feed, QWidget* parent)
   connect(&sweeper_, &tools::Sweeper::Point, this, &SweepWindow::AddPoint);
   connect(&sweeper_, &tools::Sweeper::Finished, this, &SweepWindow::Finished);
   connect(saveCsv, &QPushButton::clicked, this, [this] {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("uložit CSV"),
-                                                      QStringLiteral("charakteristika.csv"),
-                                                      QStringLiteral("CSV (*.csv)"));
+    const QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("uložit CSV"),
+                                     QStringLiteral("charakteristika.csv"), QStringLiteral("CSV (*.csv)"));
     if (!path.isEmpty() && !SaveCsv(path)) status->setText(QStringLiteral("Soubor nelze zapsat: ") + path);
   });
   connect(savePng, &QPushButton::clicked, this, [this] {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("uložit obrázek"),
-                                                      QStringLiteral("charakteristika.png"),
-                                                      QStringLiteral("PNG (*.png)"));
+    const QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("uložit obrázek"),
+                                     QStringLiteral("charakteristika.png"), QStringLiteral("PNG (*.png)"));
     if (!path.isEmpty() && !SavePng(path)) status->setText(QStringLiteral("Soubor nelze zapsat: ") + path);
   });
 }
@@ -158,7 +157,8 @@ bool SweepWindow::ReadSettings(measure::SweepSettings& s, QString& why) const {
       why = QStringLiteral("Koncový kmitočet %1 Hz je mimo %2.").arg(s.toHz).arg(band);
       break;
     case measure::SweepFault::FromNotBelowTo:
-      why = QStringLiteral("Počáteční kmitočet %1 Hz není nižší než koncový %2 Hz.").arg(s.fromHz).arg(s.toHz);
+      why =
+          QStringLiteral("Počáteční kmitočet %1 Hz není nižší než koncový %2 Hz.").arg(s.fromHz).arg(s.toHz);
       break;
     case measure::SweepFault::PointsOutside:
       why = QStringLiteral("Počet bodů %1 je mimo %2 až %3.")
@@ -221,7 +221,8 @@ void SweepWindow::Fit() {
   FitFromZero(*mvAxis_, mv);
   FitFromZero(*vAxis_, v);
   // Whole steps of 10 dB around the ratios, at least one of them.
-  const double low = std::floor(std::min(dbLow, 0.0) / 10) * 10, high = std::ceil(std::max(dbHigh, 0.0) / 10) * 10;
+  const double low = std::floor(std::min(dbLow, 0.0) / 10) * 10,
+               high = std::ceil(std::max(dbHigh, 0.0) / 10) * 10;
   dbAxis_->setRange(low, std::max(high, low + 10));
   dbAxis_->setTickCount(static_cast<int>((std::max(high, low + 10) - low) / 10) + 1);
 }
@@ -237,7 +238,8 @@ void SweepWindow::Finished(bool complete) {
 QString SweepWindow::CursorText(double frequencyHz) const {
   if (points_.empty() || frequencyHz <= 0) return {};
   const auto nearest = std::min_element(points_.begin(), points_.end(), [&](const auto& a, const auto& b) {
-    return std::fabs(std::log(a.frequencyHz / frequencyHz)) < std::fabs(std::log(b.frequencyHz / frequencyHz));
+    return std::fabs(std::log(a.frequencyHz / frequencyHz)) <
+           std::fabs(std::log(b.frequencyHz / frequencyHz));
   });
   const measure::SweepPoint& p = *nearest;
   QString text = QStringLiteral("%1 Hz: žlutý %2 mV, modrý %3 V, poměr %4 dB")
@@ -254,7 +256,8 @@ bool SweepWindow::eventFilter(QObject* watched, QEvent* event) {
     const QPointF at = chart_->mapToValue(static_cast<QMouseEvent*>(event)->position(), yellow_);
     const QString text = CursorText(at.x());
     cursor->setText(text);
-    if (!text.isEmpty()) QToolTip::showText(static_cast<QMouseEvent*>(event)->globalPosition().toPoint(), text, view);
+    if (!text.isEmpty())
+      QToolTip::showText(static_cast<QMouseEvent*>(event)->globalPosition().toPoint(), text, view);
   }
   return QWidget::eventFilter(watched, event);
 }

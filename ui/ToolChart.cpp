@@ -23,7 +23,8 @@ QValueAxis* AddValueAxis(QChart& chart, const QString& title, Qt::Alignment side
   return axis;
 }
 
-QLineSeries* AddLine(QChart& chart, const QString& name, const QColor& colour, QAbstractAxis* x, QAbstractAxis* y) {
+QLineSeries* AddLine(QChart& chart, const QString& name, const QColor& colour, QAbstractAxis* x,
+                     QAbstractAxis* y) {
   auto* line = new QLineSeries;
   line->setName(name);
   line->setPen(QPen(colour, 2));

@@ -20,7 +20,8 @@ inline const QColor kBlueLine{0, 130, 170};
 inline const QColor kRatioLine{170, 0, 60};
 
 QValueAxis* AddValueAxis(QChart& chart, const QString& title, Qt::Alignment side, const QColor& colour);
-QLineSeries* AddLine(QChart& chart, const QString& name, const QColor& colour, QAbstractAxis* x, QAbstractAxis* y);
+QLineSeries* AddLine(QChart& chart, const QString& name, const QColor& colour, QAbstractAxis* x,
+                     QAbstractAxis* y);
 // Red rings on the points read over range.
 QScatterSeries* AddOverRange(QChart& chart, const QString& name, QAbstractAxis* x, QAbstractAxis* y);
 // 0 .. a little above `largest` (at least a small span, so that an empty plot has one).

@@ -9,8 +9,8 @@
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QPushButton>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 #include <algorithm>
 
 #include "ui/ToolChart.h"
@@ -63,7 +63,8 @@ TrendWindow::TrendWindow(tools::Feed& feed, QWidget* parent) : QWidget(parent, Q
   chart_ = new QChart;
   chart_->setTitle(QStringLiteral("průběh měření"));
   chart_->legend()->hide();
-  timeAxis_ = AddValueAxis(*chart_, QStringLiteral("čas [s] před posledním blokem"), Qt::AlignBottom, Qt::black);
+  timeAxis_ =
+      AddValueAxis(*chart_, QStringLiteral("čas [s] před posledním blokem"), Qt::AlignBottom, Qt::black);
   mvAxis_ = AddValueAxis(*chart_, QStringLiteral("žlutý [mV]"), Qt::AlignLeft, kYellowLine);
   vAxis_ = AddValueAxis(*chart_, QStringLiteral("modrý [V]"), Qt::AlignRight, kBlueLine);
   view = new QChartView(chart_);
@@ -78,7 +79,8 @@ TrendWindow::TrendWindow(tools::Feed& feed, QWidget* parent) : QWidget(parent, Q
     if (!hold->isChecked()) Redraw(clock_.elapsed());
   });
   tick_.start(1000);
-  connect(span, &QComboBox::currentIndexChanged, this, [this] { Redraw(hold->isChecked() ? shownNowMs_ : clock_.elapsed()); });
+  connect(span, &QComboBox::currentIndexChanged, this,
+          [this] { Redraw(hold->isChecked() ? shownNowMs_ : clock_.elapsed()); });
   connect(hold, &QPushButton::toggled, this, [this](bool held) {
     if (!held) Redraw(clock_.elapsed());
   });
@@ -87,13 +89,13 @@ TrendWindow::TrendWindow(tools::Feed& feed, QWidget* parent) : QWidget(parent, Q
     Redraw(clock_.elapsed());
   });
   connect(saveCsv, &QPushButton::clicked, this, [this] {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("uložit CSV"),
-                                                      QStringLiteral("prubeh.csv"), QStringLiteral("CSV (*.csv)"));
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("uložit CSV"), QStringLiteral("prubeh.csv"), QStringLiteral("CSV (*.csv)"));
     if (!path.isEmpty()) SaveCsv(path);
   });
   connect(savePng, &QPushButton::clicked, this, [this] {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("uložit obrázek"),
-                                                      QStringLiteral("prubeh.png"), QStringLiteral("PNG (*.png)"));
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("uložit obrázek"), QStringLiteral("prubeh.png"), QStringLiteral("PNG (*.png)"));
     if (!path.isEmpty()) SavePng(path);
   });
   Redraw(0);
@@ -121,8 +123,8 @@ void TrendWindow::Redraw(long long nowMs) {
         ->setText(st.count == 0 ? QStringLiteral("%1: bez údajů").arg(Name(row))
                                 : QStringLiteral("%1: min %2 %5, max %3 %5, průměr %4 %5 (%6 bloků)")
                                       .arg(Name(row), Number(st.min / perUnit, decimals),
-                                           Number(st.max / perUnit, decimals), Number(st.mean / perUnit, decimals),
-                                           Unit(row))
+                                           Number(st.max / perUnit, decimals),
+                                           Number(st.mean / perUnit, decimals), Unit(row))
                                       .arg(st.count));
     FitFromZero(row == Row::Yellow ? *mvAxis_ : *vAxis_, st.count ? st.max / perUnit : 0);
   }
@@ -133,7 +135,8 @@ void TrendWindow::SetLines(instrument::Row row, const std::vector<std::vector<to
   std::vector<QLineSeries*>& lines = row == instrument::Row::Yellow ? yellowLines_ : blueLines_;
   const bool yellow = row == Row::Yellow;
   while (lines.size() < stretches.size())
-    lines.push_back(AddLine(*chart_, Name(row), yellow ? kYellowLine : kBlueLine, timeAxis_, yellow ? mvAxis_ : vAxis_));
+    lines.push_back(
+        AddLine(*chart_, Name(row), yellow ? kYellowLine : kBlueLine, timeAxis_, yellow ? mvAxis_ : vAxis_));
   const double perUnit = PerUnit(row);
   std::size_t total = 0;
   for (const auto& stretch : stretches) total += stretch.size();

@@ -28,7 +28,7 @@ class TrendWindow : public QWidget {
   Q_OBJECT
  public:
   static constexpr int kSpansMinutes[] = {1, 5, 15, 60};
-  static constexpr int kDefaultSpan = 1;  // index: 5 minutes
+  static constexpr int kDefaultSpan = 1;          // index: 5 minutes
   static constexpr std::size_t kMaxDrawn = 2000;  // points drawn per row at most
 
   explicit TrendWindow(tools::Feed& feed, QWidget* parent = nullptr);
@@ -55,7 +55,7 @@ class TrendWindow : public QWidget {
 
   tools::TrendStore store_;
   QElapsedTimer clock_;
-  QTimer tick_;             // moves the time axis on while no buffer comes
+  QTimer tick_;               // moves the time axis on while no buffer comes
   long long shownNowMs_ = 0;  // the end of the span shown (frozen while held)
   QChart* chart_;
   QValueAxis *timeAxis_, *mvAxis_, *vAxis_;

@@ -6,17 +6,17 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 #include <cmath>
 #include <numbers>
 
 #include "instrument/Instrument.h"
 #include "measure/Channel.h"
-#include "tools/EngineFeed.h"
 #include "tests/SoundServer.h"
 #include "tests/TestMain.h"
+#include "tools/EngineFeed.h"
 #include "ui/SweepWindow.h"
 #include "ui/TrendWindow.h"
 
@@ -89,23 +89,26 @@ class SweepRunTest : public QObject {
     KAVOLT_REQUIRE_SOUND_SERVER();
     // The circuit's output goes to the yellow row's channel, whichever side that is.
     const QString side = measure::kYellowChannel.firstPosition == 0 ? "left" : "right";
-    QCOMPARE(testsound::Run("bash", {"-c", QString("source '%1/scripts/sound-server.sh' && sound_server_lowpass %2 %3")
-                                               .arg(KAVOLT_SOURCE_DIR)
-                                               .arg(kCornerHz)
-                                               .arg(side)}),
+    QCOMPARE(testsound::Run(
+                 "bash", {"-c", QString("source '%1/scripts/sound-server.sh' && sound_server_lowpass %2 %3")
+                                    .arg(KAVOLT_SOURCE_DIR)
+                                    .arg(kCornerHz)
+                                    .arg(side)}),
              0);
   }
   void cleanupTestCase() {
     if (testsound::Configured())
-      testsound::Run("bash", {"-c", QString("source '%1/scripts/sound-server.sh' && sound_server_lowpass_remove")
-                                        .arg(KAVOLT_SOURCE_DIR)});
+      testsound::Run("bash",
+                     {"-c", QString("source '%1/scripts/sound-server.sh' && sound_server_lowpass_remove")
+                                .arg(KAVOLT_SOURCE_DIR)});
   }
 
   void lowPassCorner() {
     int exitCode = -1;
     const QStringList lines = Sweep(kLowPassSweep, Circuit(), exitCode);
     QCOMPARE(exitCode, 0);
-    QCOMPARE(lines.value(0), QString("frequency_Hz,yellow_mV,blue_V,ratio_dB,yellow_over_range,blue_over_range,calibrated"));
+    QCOMPARE(lines.value(0),
+             QString("frequency_Hz,yellow_mV,blue_V,ratio_dB,yellow_over_range,blue_over_range,calibrated"));
     command_ = Parse(lines);
     QCOMPARE(command_.size(), 21);
     const double corner = MinusThreeDb(command_);
@@ -145,7 +148,10 @@ class SweepRunTest : public QObject {
       const measure::SweepPoint& p = window.Points()[static_cast<std::size_t>(i)];
       QCOMPARE(p.frequencyHz, command_[i].frequency);
       QVERIFY2(std::fabs(*p.ratioDb - command_[i].ratioDb) <= 0.5,
-               qPrintable(QString("%1 Hz: window %2 dB, command %3 dB").arg(p.frequencyHz).arg(*p.ratioDb).arg(command_[i].ratioDb)));
+               qPrintable(QString("%1 Hz: window %2 dB, command %3 dB")
+                              .arg(p.frequencyHz)
+                              .arg(*p.ratioDb)
+                              .arg(command_[i].ratioDb)));
     }
     const QString shots = qEnvironmentVariable("KAVOLT_SHOTS");
     if (shots.isEmpty()) return;
@@ -169,7 +175,8 @@ class SweepRunTest : public QObject {
   // The plain loop-back: the same signal on both rows, a flat ratio over the whole band.
   void flatLoopBack() {
     int exitCode = -1;
-    const QStringList lines = Sweep({"20,10000,10", "--amplitude", "10000"}, QProcessEnvironment::systemEnvironment(), exitCode);
+    const QStringList lines =
+        Sweep({"20,10000,10", "--amplitude", "10000"}, QProcessEnvironment::systemEnvironment(), exitCode);
     QCOMPARE(exitCode, 0);
     const QList<Point> points = Parse(lines);
     QCOMPARE(points.size(), 10);

@@ -24,7 +24,8 @@ double PassOfSine(const measure::ChannelRow& row, double gain, double frequencyH
   static measure::ChannelSamples samples;
   static measure::SquareSums sums;
   for (int k = 0; k < measure::kStorePositions / 2; ++k) {
-    const auto s = static_cast<std::int32_t>(std::lround(peak * std::sin(2 * std::numbers::pi * frequencyHz * (k / 2) / 44100)));
+    const auto s = static_cast<std::int32_t>(
+        std::lround(peak * std::sin(2 * std::numbers::pi * frequencyHz * (k / 2) / 44100)));
     store.values[static_cast<std::size_t>(k)] = s;
   }
   ++store.generation;
@@ -164,12 +165,12 @@ class SweepTest : public QObject {
     const SweepRun::Setting first = run.Start(0);
     QCOMPARE(first.frequencyHz, 100);
     QCOMPARE(first.amplitude, 5000);
-    QVERIFY(!run.OnBuffer(Input(1, 1), 250).point);   // first buffer: the settling time starts now
-    QVERIFY(!run.OnBuffer(Input(5, 9), 1000).point);  // within it
-    QVERIFY(!run.OnBuffer(Input(7, 9), 1250).point);  // after it, first buffer: nothing to compare
-    QVERIFY(!run.OnBuffer(Input(10, 9), 1500).point);  // straddles: differs from the one before
+    QVERIFY(!run.OnBuffer(Input(1, 1), 250).point);           // first buffer: the settling time starts now
+    QVERIFY(!run.OnBuffer(Input(5, 9), 1000).point);          // within it
+    QVERIFY(!run.OnBuffer(Input(7, 9), 1250).point);          // after it, first buffer: nothing to compare
+    QVERIFY(!run.OnBuffer(Input(10, 9), 1500).point);         // straddles: differs from the one before
     QVERIFY(!run.OnBuffer(Input(10, 9, false), 1750).point);  // no data
-    QVERIFY(!run.OnBuffer(Input(10, 9), 2000).point);  // compared with nothing after the gap
+    QVERIFY(!run.OnBuffer(Input(10, 9), 2000).point);         // compared with nothing after the gap
     SweepRun::Step step = run.OnBuffer(Input(10.05, 9), 2250);
     QVERIFY(step.point && step.next && !step.finished);
     QCOMPARE(step.point->frequencyHz, 100);

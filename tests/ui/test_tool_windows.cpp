@@ -27,8 +27,10 @@ namespace {
 instrument::Reading Reading(double yellowMv, double blueMv, bool live = true) {
   instrument::Reading r;
   r.live = live;
-  r.rows[instrument::Row::Yellow] = instrument::InputReading(instrument::Row::Yellow, live ? yellowMv : 0, {}, false);
-  r.rows[instrument::Row::Blue] = instrument::InputReading(instrument::Row::Blue, live ? blueMv : 0, {}, false);
+  r.rows[instrument::Row::Yellow] =
+      instrument::InputReading(instrument::Row::Yellow, live ? yellowMv : 0, {}, false);
+  r.rows[instrument::Row::Blue] =
+      instrument::InputReading(instrument::Row::Blue, live ? blueMv : 0, {}, false);
   return r;
 }
 
@@ -44,11 +46,12 @@ class ScriptedFeed : public tools::Feed {
   }
   void RestoreGenerator() override { held = false; }
   long long SettleMs() const override { return 0; }
-  void Send(double yellowMv, double blueMv, bool live = true) { emit Buffer(Reading(yellowMv, blueMv, live)); }
+  void Send(double yellowMv, double blueMv, bool live = true) {
+    emit Buffer(Reading(yellowMv, blueMv, live));
+  }
   bool held = false;
   int amplitude = 0, frequency = 0, settings = 0;
 };
-
 
 // The lines of the window's CSV export; none when it could not be saved.
 template <typename Window>
@@ -100,7 +103,8 @@ class ToolWindowsTest : public QObject {
     QCOMPARE(form.Engine->Frequency(), form.TrackBar2->Position());
     QCOMPARE(form.Engine->Amplitude(), form.TrackBar1->Position());
     QCOMPARE(form.Panel5->Caption(), QString("%1 Hz").arg(form.TrackBar2->Position()));
-    QCOMPARE(form.Panel10->Caption(), QString::fromStdString(generator::AmplitudeText(form.TrackBar1->Position())));
+    QCOMPARE(form.Panel10->Caption(),
+             QString::fromStdString(generator::AmplitudeText(form.TrackBar1->Position())));
   }
 
   void sweepRefusesBadSettings_data() {
@@ -109,18 +113,46 @@ class ToolWindowsTest : public QObject {
     QTest::addColumn<QString>("points");
     QTest::addColumn<QString>("amplitude");
     QTest::addColumn<QString>("message");
-    QTest::newRow("from below the band") << "19" << "10000" << "20" << "3000"
+    QTest::newRow("from below the band") << "19"
+                                         << "10000"
+                                         << "20"
+                                         << "3000"
                                          << "Počáteční kmitočet 19 Hz je mimo 20 až 10000 Hz.";
-    QTest::newRow("to above the band") << "20" << "12000" << "20" << "3000"
+    QTest::newRow("to above the band") << "20"
+                                       << "12000"
+                                       << "20"
+                                       << "3000"
                                        << "Koncový kmitočet 12000 Hz je mimo 20 až 10000 Hz.";
-    QTest::newRow("downwards") << "1000" << "100" << "20" << "3000"
+    QTest::newRow("downwards") << "1000"
+                               << "100"
+                               << "20"
+                               << "3000"
                                << "Počáteční kmitočet 1000 Hz není nižší než koncový 100 Hz.";
-    QTest::newRow("one point") << "20" << "10000" << "1" << "3000" << "Počet bodů 1 je mimo 2 až 200.";
-    QTest::newRow("too many points") << "20" << "10000" << "500" << "3000" << "Počet bodů 500 je mimo 2 až 200.";
-    QTest::newRow("no amplitude") << "20" << "10000" << "20" << "0" << "Amplituda 0 je mimo 1 až 32767.";
-    QTest::newRow("a decimal comma") << "20" << "10000" << "20" << "3000,5"
+    QTest::newRow("one point") << "20"
+                               << "10000"
+                               << "1"
+                               << "3000"
+                               << "Počet bodů 1 je mimo 2 až 200.";
+    QTest::newRow("too many points") << "20"
+                                     << "10000"
+                                     << "500"
+                                     << "3000"
+                                     << "Počet bodů 500 je mimo 2 až 200.";
+    QTest::newRow("no amplitude") << "20"
+                                  << "10000"
+                                  << "20"
+                                  << "0"
+                                  << "Amplituda 0 je mimo 1 až 32767.";
+    QTest::newRow("a decimal comma") << "20"
+                                     << "10000"
+                                     << "20"
+                                     << "3000,5"
                                      << "Amplituda „3000,5“ není celé číslo.";
-    QTest::newRow("empty") << "" << "10000" << "20" << "3000" << "Počáteční kmitočet „“ není celé číslo.";
+    QTest::newRow("empty") << ""
+                           << "10000"
+                           << "20"
+                           << "3000"
+                           << "Počáteční kmitočet „“ není celé číslo.";
   }
   void sweepRefusesBadSettings() {
     ScriptedFeed feed;
@@ -170,7 +202,8 @@ class ToolWindowsTest : public QObject {
     QTemporaryDir dir;
     const QStringList lines = SavedCsv(window, dir.filePath("s.csv"));
     QCOMPARE(lines.size(), 4);
-    QCOMPARE(lines[0], QString("frequency_Hz,yellow_mV,blue_V,ratio_dB,yellow_over_range,blue_over_range,calibrated"));
+    QCOMPARE(lines[0],
+             QString("frequency_Hz,yellow_mV,blue_V,ratio_dB,yellow_over_range,blue_over_range,calibrated"));
     QVERIFY(lines[1].startsWith("100,"));
     QVERIFY(lines[3].startsWith("10000,"));
     QVERIFY(window.SavePng(dir.filePath("s.png")));
@@ -222,13 +255,15 @@ class ToolWindowsTest : public QObject {
     for (double y : yellow) window.Add(Reading(y, y * 100), t += 250);
     window.Add(Reading(0, 0, false), t += 250);
     window.Redraw(t);
-    QCOMPARE(window.yellowStats->text(), QString("žlutý: min 10.00 mV, max 40.00 mV, průměr 25.00 mV (4 bloků)"));
+    QCOMPARE(window.yellowStats->text(),
+             QString("žlutý: min 10.00 mV, max 40.00 mV, průměr 25.00 mV (4 bloků)"));
     QCOMPARE(window.blueStats->text(), QString("modrý: min 1.000 V, max 4.000 V, průměr 2.500 V (4 bloků)"));
     // The 1-minute span leaves out what came earlier.
     window.Add(Reading(100, 100), t += 70000);
     window.span->setCurrentIndex(0);
     window.Redraw(t);
-    QCOMPARE(window.yellowStats->text(), QString("žlutý: min 100.00 mV, max 100.00 mV, průměr 100.00 mV (1 bloků)"));
+    QCOMPARE(window.yellowStats->text(),
+             QString("žlutý: min 100.00 mV, max 100.00 mV, průměr 100.00 mV (1 bloků)"));
     window.reset->click();
     QVERIFY(window.Store().Empty());
     QCOMPARE(window.yellowStats->text(), QString("žlutý: bez údajů"));
