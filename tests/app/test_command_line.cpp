@@ -91,6 +91,20 @@ class CommandLineTest : public QObject {
     QTEST(parsed.plan->format == app::Format::Text, "text");
   }
 
+  // A good sweep with no sound server: --measure's exit status 3, one line why, no output.
+  void sweepWithoutSound() {
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PULSE_SERVER", "unix:/nonexistent/kavolt-no-server");
+    program.setProcessEnvironment(env);
+    program.start(KAVOLT_PROGRAM, {"--sweep", "100,1000,3"});
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(program.exitCode(), app::kExitNoSound);
+    const QString errors = QString::fromUtf8(program.readAllStandardError());
+    QVERIFY2(errors.startsWith("kavolt: ") && errors.count('\n') == 1, qPrintable(errors));
+    QCOMPARE(program.readAllStandardOutput(), QByteArray());
+  }
+
   void badLines_data() {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("message");
