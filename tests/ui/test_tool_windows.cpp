@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QScatterSeries>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -24,11 +25,11 @@
 namespace {
 
 // A reading of the input rows as the instrument makes it (no data: zero, not live).
-instrument::Reading Reading(double yellowMv, double blueMv, bool live = true) {
+instrument::Reading Reading(double yellowMv, double blueMv, bool live = true, bool yellowOver = false) {
   instrument::Reading r;
   r.live = live;
   r.rows[instrument::Row::Yellow] =
-      instrument::InputReading(instrument::Row::Yellow, live ? yellowMv : 0, {}, false);
+      instrument::InputReading(instrument::Row::Yellow, live ? yellowMv : 0, {}, yellowOver);
   r.rows[instrument::Row::Blue] =
       instrument::InputReading(instrument::Row::Blue, live ? blueMv : 0, {}, false);
   return r;
@@ -46,8 +47,8 @@ class ScriptedFeed : public tools::Feed {
   }
   void RestoreGenerator() override { held = false; }
   long long SettleMs() const override { return 0; }
-  void Send(double yellowMv, double blueMv, bool live = true) {
-    emit Buffer(Reading(yellowMv, blueMv, live));
+  void Send(double yellowMv, double blueMv, bool live = true, bool yellowOver = false) {
+    emit Buffer(Reading(yellowMv, blueMv, live, yellowOver));
   }
   bool held = false;
   int amplitude = 0, frequency = 0, settings = 0;
@@ -189,8 +190,8 @@ class ToolWindowsTest : public QObject {
     QVERIFY(!window.start->isEnabled() && window.stop->isEnabled());
     const double yellow[] = {100, 70, 10};
     for (double y : yellow) {
-      feed.Send(y, 100);
-      feed.Send(y, 100);  // two whole buffers that agree: the point is taken
+      feed.Send(y, 100, true, y == 70);
+      feed.Send(y, 100, true, y == 70);  // two whole buffers that agree: the point is taken
     }
     QVERIFY(!feed.held);
     QCOMPARE(window.Points().size(), std::size_t(3));
@@ -204,8 +205,19 @@ class ToolWindowsTest : public QObject {
     QCOMPARE(lines.size(), 4);
     QCOMPARE(lines[0],
              QString("frequency_Hz,yellow_mV,blue_V,ratio_dB,yellow_over_range,blue_over_range,calibrated"));
-    QVERIFY(lines[1].startsWith("100,"));
+    QVERIFY(lines[1].startsWith("100,") && lines[1].endsWith(",0,0,0"));
+    QVERIFY(lines[2].startsWith("1000,") && lines[2].endsWith(",1,0,0"));
     QVERIFY(lines[3].startsWith("10000,"));
+    QVERIFY(window.CursorText(1000).endsWith(", žlutý přebuzen"));
+    // The over-range point is marked in the plot, at the point itself.
+    int marks = 0;
+    for (QAbstractSeries* series : window.view->chart()->series())
+      if (series->name() == "žlutý přebuzen") {
+        const auto* scatter = static_cast<QScatterSeries*>(series);
+        marks += scatter->count();
+        QCOMPARE(scatter->at(0), QPointF(1000, window.Points()[1].yellowMv));
+      }
+    QCOMPARE(marks, 1);
     QVERIFY(window.SavePng(dir.filePath("s.png")));
     SaveShot(window, "sweep-window.png");
   }
