@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "common/Messages.h"
+
 namespace app {
 
 namespace {
@@ -38,7 +40,10 @@ std::string Quoted(const std::string& argument) {
   return quoted + "'";
 }
 
-Parsed Refuse(std::string error) { return {std::nullopt, std::move(error)}; }
+// A refusal in the locale's language, from its Czech and its English form.
+Parsed Refuse(const std::string& czech, const std::string& english) {
+  return {std::nullopt, kavolt::Say(czech, english)};
+}
 
 }  // namespace
 
@@ -66,37 +71,42 @@ Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
     } else if (option == "--text") {
       text = true;
     } else if (option == "--log") {
-      if (!needsValue()) return Refuse("--log needs a file name");
-      if (value.empty()) return Refuse("--log needs a file name, not an empty one");
+      if (!needsValue()) return Refuse("--log potřebuje název souboru", "--log needs a file name");
+      if (value.empty()) return Refuse("--log potřebuje název souboru, ne prázdný", "--log needs a file name, not an empty one");
       plan.logPath = value;
     } else if (option == "--count") {
-      if (!needsValue()) return Refuse("--count needs a number of buffers");
+      if (!needsValue()) return Refuse("--count potřebuje počet bloků", "--count needs a number of buffers");
       long long n = 0;
       if (!Number(value, n) || n < 1)
-        return Refuse("--count: " + Quoted(value) + " is not a whole number of 1 or more");
+        return Refuse("--count: " + Quoted(value) + " není celé číslo od 1 výše",
+                      "--count: " + Quoted(value) + " is not a whole number of 1 or more");
       plan.count = n;
     } else if (option == "--seconds") {
-      if (!needsValue()) return Refuse("--seconds needs a number of seconds");
+      if (!needsValue()) return Refuse("--seconds potřebuje počet sekund", "--seconds needs a number of seconds");
       double s = 0;
       if (!Number(value, s) || !std::isfinite(s) || s <= 0 || s > 1e9)
-        return Refuse("--seconds: " + Quoted(value) + " is not a number of seconds above 0");
+        return Refuse("--seconds: " + Quoted(value) + " není počet sekund větší než 0",
+                      "--seconds: " + Quoted(value) + " is not a number of seconds above 0");
       seconds = true;
       plan.buffers = std::max(1LL, static_cast<long long>(std::ceil(s * 4 - 1e-9)));
     } else if (option == "--generate") {
-      if (!needsValue()) return Refuse("--generate needs AMPLITUDE,FREQUENCY");
+      if (!needsValue()) return Refuse("--generate potřebuje AMPLITUDA,KMITOČET", "--generate needs AMPLITUDE,FREQUENCY");
       const auto comma = value.find(',');
       Generate g;
       if (comma == std::string::npos || !Number(value.substr(0, comma), g.amplitude) ||
           !Number(value.substr(comma + 1), g.frequency))
-        return Refuse("--generate: " + Quoted(value) +
-                      " is not AMPLITUDE,FREQUENCY in whole numbers (e.g. 3000,50)");
+        return Refuse("--generate: " + Quoted(value) + " není AMPLITUDA,KMITOČET v celých číslech (např. 3000,50)",
+                      "--generate: " + Quoted(value) + " is not AMPLITUDE,FREQUENCY in whole numbers (e.g. 3000,50)");
       if (g.amplitude < 0 || g.amplitude > 32767)
-        return Refuse("--generate: amplitude " + std::to_string(g.amplitude) + " is outside 0..32767");
+        return Refuse("--generate: amplituda " + std::to_string(g.amplitude) + " je mimo 0..32767",
+                      "--generate: amplitude " + std::to_string(g.amplitude) + " is outside 0..32767");
       if (g.frequency < 20 || g.frequency > 999)
-        return Refuse("--generate: frequency " + std::to_string(g.frequency) + " Hz is outside 20..999 Hz");
+        return Refuse("--generate: kmitočet " + std::to_string(g.frequency) + " Hz je mimo 20..999 Hz",
+                      "--generate: frequency " + std::to_string(g.frequency) + " Hz is outside 20..999 Hz");
       plan.generate = g;
     } else {
-      return Refuse("unknown option " + Quoted(option) + " (see kavolt --help)");
+      return Refuse("neznámá volba " + Quoted(option) + " (viz kavolt --help)",
+                    "unknown option " + Quoted(option) + " (see kavolt --help)");
     }
   }
   if (help || version) {
@@ -104,14 +114,16 @@ Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
     only.mode = help ? Mode::Help : Mode::Version;
     return {only, {}};
   }
-  if (csv && text) return Refuse("--csv and --text exclude each other");
-  if (plan.count && seconds) return Refuse("--count and --seconds exclude each other");
+  if (csv && text) return Refuse("--csv a --text se navzájem vylučují", "--csv and --text exclude each other");
+  if (plan.count && seconds)
+    return Refuse("--count a --seconds se navzájem vylučují", "--count and --seconds exclude each other");
   if (!measure) {
     for (const auto& [given, name] :
          {std::pair{plan.count.has_value(), "--count"}, std::pair{seconds, "--seconds"},
           std::pair{csv, "--csv"}, std::pair{text, "--text"},
           std::pair{plan.generate.has_value(), "--generate"}})
-      if (given) return Refuse(std::string(name) + " works only with --measure");
+      if (given)
+        return Refuse(std::string(name) + " platí jen s --measure", std::string(name) + " works only with --measure");
     return {plan, {}};
   }
   plan.mode = Mode::Measure;
@@ -120,13 +132,7 @@ Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
   return {plan, {}};
 }
 
-bool CzechMessages() {
-  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value && *value) return std::string(value).starts_with("cs");
-  }
-  return false;
-}
+bool CzechMessages() { return kavolt::CzechLocale(); }
 
 std::string VersionText() { return std::string("kavolt ") + KAVOLT_VERSION + "\n"; }
 

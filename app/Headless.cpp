@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "common/Messages.h"
 #include "generator/Sine.h"
 #include "measure/LogLine.h"
 #include "ui/MeasureLog.h"
@@ -17,6 +18,11 @@ namespace {
 // An input that has opened but delivers nothing for this long is reported, not waited
 // on for ever (the first data of a stream is seen up to ~2.3 s after its start).
 constexpr int kSilentInputMs = 8000;
+
+// Why a sound stream failed, in the locale's language.
+std::string Reason(const audioio::TAudioIO& stream) {
+  return kavolt::AudioReason(stream.ErrorText(), kavolt::CzechLocale());
+}
 
 void Say(const std::string& text) {
   std::fprintf(stderr, "kavolt: %s\n", text.c_str());
@@ -49,7 +55,7 @@ int RunMeasure(const Plan& plan, int& argc, char** argv) {
   if (!plan.logPath.empty()) {
     logging = log.Open(plan.logPath, measure::CsvHeader());
     if (!logging)
-      Say("the measurement log cannot be written: " + log.Error() + "; measuring goes on without it");
+      Say(kavolt::Say(kavolt::kLogUnwritable, log.Error()));
   }
 
   std::unique_ptr<audioio::TAudioOut> out;
@@ -63,7 +69,7 @@ int RunMeasure(const Plan& plan, int& argc, char** argv) {
       return true;
     };
     if (!out->Start()) {
-      Say("the sound output cannot be opened: " + out->ErrorText());
+      Say(kavolt::Say("zvukový výstup nelze otevřít: ", "the sound output cannot be opened: ") + Reason(*out));
       return kExitNoSound;
     }
   }
@@ -91,13 +97,13 @@ int RunMeasure(const Plan& plan, int& argc, char** argv) {
     Print(plan.format == Format::Text ? measure::TextLine(now, reading) : csv);
     if (logging && !log.Write(csv) && !logFailed) {
       logFailed = true;
-      Say("the measurement log cannot be written: " + log.Error() + "; measuring goes on without it");
+      Say(kavolt::Say(kavolt::kLogUnwritable, log.Error()));
     }
     if (plan.buffers && ++taken >= *plan.buffers) QCoreApplication::exit(0);
     return true;
   };
   if (!in.Start()) {
-    Say("no sound input: " + in.ErrorText());
+    Say(kavolt::Say("žádný zvukový vstup: ", "no sound input: ") + Reason(in));
     return kExitNoSound;
   }
   if (plan.format == Format::Csv) Print(measure::CsvHeader());
@@ -105,8 +111,10 @@ int RunMeasure(const Plan& plan, int& argc, char** argv) {
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
     if (sinceData.elapsed() < kSilentInputMs) return;
-    const std::string why = in.ErrorText().empty() ? std::string() : " (" + in.ErrorText() + ")";
-    Say("the sound input has delivered nothing for " + std::to_string(kSilentInputMs / 1000) + " s" + why);
+    const std::string why = in.ErrorText().empty() ? std::string() : " (" + Reason(in) + ")";
+    Say(kavolt::Say(kavolt::Message{"zvukový vstup nedodal žádná data už %1 s", "the sound input has delivered nothing for %1 s"},
+                    std::to_string(kSilentInputMs / 1000)) +
+        why);
     QCoreApplication::exit(kExitNoSound);
   });
   watch.start(250);

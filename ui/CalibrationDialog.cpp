@@ -47,6 +47,9 @@ std::optional<double> Volts(QString text) {
   return ok ? std::optional<double>(value) : std::nullopt;
 }
 
+// A factor in a Czech sentence: four decimals after a decimal comma ("činitel 1,1001").
+QString CzechFactor(double factor) { return QString::number(factor, 'f', 4).replace('.', ','); }
+
 const char* RowName(Factor f) {
   return f == Factor::Yellow ? "žlutý kanál" : f == Factor::Blue ? "modrý kanál" : "zdroj";
 }
@@ -103,6 +106,8 @@ CalibrationDialog::CalibrationDialog(TForm1& form) : QDialog(&form), form_(form)
     Tell(QStringLiteral("Ze vstupu nepřichází zvuk; kalibrace neproběhla."));
   });
   ShowReadings();
+  // Its width stays while messages of other lengths come and go.
+  setFixedWidth(sizeHint().width());
 }
 
 CalibrationDialog::Row CalibrationDialog::AddRow(QGridLayout* grid, int line, const QString& name,
@@ -110,7 +115,7 @@ CalibrationDialog::Row CalibrationDialog::AddRow(QGridLayout* grid, int line, co
   auto* label = new QLabel(name);
   Row row{new QLabel, new QLineEdit, new QPushButton(QStringLiteral("Kalibrovat"))};
   label->setBuddy(row.trueVolts);
-  row.reading->setAccessibleName(QStringLiteral("%1 ukazuje").arg(accessibleName));
+  row.reading->setObjectName(QStringLiteral("%1 ukazuje").arg(accessibleName));
   row.trueVolts->setAccessibleName(
       QStringLiteral("%1: napětí podle multimetru ve voltech").arg(accessibleName));
   row.calibrate->setAccessibleName(QStringLiteral("Kalibrovat %1").arg(accessibleName));
@@ -124,18 +129,24 @@ CalibrationDialog::Row CalibrationDialog::AddRow(QGridLayout* grid, int line, co
   return row;
 }
 
+// A screen reader finds the message and the readings in their names.
 void CalibrationDialog::Tell(const QString& text) {
   message->setText(text);
-  message->setAccessibleDescription(text);
+  message->setAccessibleName(text.isEmpty() ? QStringLiteral("zpráva") : text);
+}
+
+void CalibrationDialog::Show(const Row& row, const QString& text) {
+  row.reading->setText(text);
+  row.reading->setAccessibleName(QStringLiteral("%1: %2").arg(row.reading->objectName(), text.trimmed()));
 }
 
 void CalibrationDialog::ShowReadings() {
   auto shown = [](const QString& text, bool over) {
     return over ? text + QStringLiteral("  přebuzeno") : text;
   };
-  yellow.reading->setText(shown(form_.Panel3->Caption(), form_.YellowOverRange && form_.InputLive()));
-  blue.reading->setText(shown(form_.Panel2->Caption(), form_.BlueOverRange && form_.InputLive()));
-  source.reading->setText(form_.Panel10->Caption());
+  Show(yellow, shown(form_.Panel3->Caption(), form_.YellowOverRange && form_.InputLive()));
+  Show(blue, shown(form_.Panel2->Caption(), form_.BlueOverRange && form_.InputLive()));
+  Show(source, form_.Panel10->Caption());
 }
 
 void CalibrationDialog::Calibrate(Factor f) {
@@ -162,7 +173,7 @@ void CalibrationDialog::Calibrate(Factor f) {
     StoreFactor(f, form_.CalibrationSink, factor);
     form_.ApplyCalibration();
     ShowReadings();
-    Tell(QStringLiteral("Zdroj kalibrován (činitel %1).").arg(factor, 0, 'f', 4));
+    Tell(QStringLiteral("Zdroj kalibrován (činitel %1).").arg(CzechFactor(factor)));
     return;
   }
   if (!(*volts > 0)) return Tell(RefusalText(measure::Refusal::NotPositive));
@@ -194,7 +205,7 @@ void CalibrationDialog::Finish() {
   form_.ApplyCalibration();
   Tell(QStringLiteral("%1 kalibrován (činitel %2).")
            .arg(f == Factor::Yellow ? QStringLiteral("Žlutý kanál") : QStringLiteral("Modrý kanál"))
-           .arg(factor, 0, 'f', 4));
+           .arg(CzechFactor(factor)));
 }
 
 CalibrationDialog* OpenCalibrationDialog(TForm1& form) {

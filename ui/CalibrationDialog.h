@@ -50,6 +50,7 @@ class CalibrationDialog : public QDialog {
   void Finish();
   void ShowReadings();
   void Tell(const QString& text);
+  void Show(const Row& row, const QString& text);
 
   TForm1& form_;
   std::optional<Factor> measuring_;

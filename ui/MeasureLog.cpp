@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <cstdio>
 
+#include "common/Messages.h"
 #include "generator/Sine.h"
 #include "ui/CalibrationStore.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
@@ -51,8 +52,7 @@ void MeasureLog::Add(TForm1& f) {
 
 void MeasureLog::Tell(const std::string& error) {
   told_ = true;
-  std::fprintf(stderr, "kavolt: the measurement log cannot be written: %s; measuring goes on without it\n",
-               error.c_str());
+  std::fprintf(stderr, "kavolt: %s\n", kavolt::Say(kavolt::kLogUnwritable, error).c_str());
   std::fflush(stderr);
   auto* box =
       new QMessageBox(QMessageBox::Warning, QStringLiteral("KAVOLT"),

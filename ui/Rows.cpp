@@ -10,9 +10,6 @@ namespace ui {
 
 namespace {
 
-// Shown in a row's digital readout while its input delivers nothing.
-const QString kNoReading = QStringLiteral("- - -");
-
 // One entry per line, so that the tables read as tables.
 // clang-format off
 std::array<MeterRow, 3> MakeRows() {

@@ -91,6 +91,9 @@ struct MeterRow {
   RowMenu menu;
 };
 
+// Shown in a row's digital readout while its input delivers nothing.
+inline const QString kNoReading = QStringLiteral("- - -");
+
 const std::array<MeterRow, 3>& MeterRows();
 const MeterRow& BlueRow();
 const MeterRow& YellowRow();

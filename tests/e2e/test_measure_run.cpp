@@ -61,13 +61,13 @@ class Injected {
  public:
   Injected() {
     const QString file = dir_.filePath("signal.raw");
-    // First sample of each frame (blue meter): 300 Hz at 1/4 of full scale; second
-    // (yellow meter): 100 Hz at 1/2. Both fit whole periods into a buffer's 11025 frames,
+    // First sample of each frame (left, yellow meter): 100 Hz at 1/2 of full scale;
+    // second (right, blue meter): 300 Hz at 1/4. Both fit whole periods into a buffer's 11025 frames,
     // so every buffer of the steady sine reads the same.
     ok_ = testsound::Run("sox",
                          {"-n",    "-r",     "44100", "-c",    "2",  "-b",   "16",  "-e",   "signed-integer",
                           "-t",    "raw",    file,    "synth", "40", "sine", "300", "sine", "100",
-                          "remix", "1v0.25", "2v0.5"}) == 0 &&
+                          "remix", "2v0.5", "1v0.25"}) == 0 &&
           testsound::SetDefaultSource("kavolt_inject_in");
     pacat_.start("pacat", {"--playback", "--device=kavolt_inject", "--raw", "--format=s16le", "--rate=44100",
                            "--channels=2", file});

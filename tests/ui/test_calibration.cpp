@@ -34,7 +34,7 @@ namespace {
 const QString kSource = "alsa_input.usb-Card/1 analog", kSink = "alsa_output.usb-Card/1 analog";
 
 // One capture buffer (44100 bytes, stereo) with a sine on each channel: the first sample
-// of a frame goes to the blue row, the second to the yellow row.
+// of a frame (left) goes to the yellow row, the second (right) to the blue row.
 using SampleOf = std::function<std::int16_t(int frame)>;
 SampleOf Sine(double amplitude) {
   return [=](int n) { return static_cast<std::int16_t>(std::lround(amplitude * std::sin(n * 0.0142))); };
@@ -48,8 +48,8 @@ const SampleOf kSilence = [](int) { return std::int16_t{0}; };
 void Feed(TForm1& form, const SampleOf& blue, const SampleOf& yellow) {
   std::vector<std::int16_t> buffer(22050);
   for (int i = 0; i < 22050; i += 2) {
-    buffer[i] = blue(i / 2);
-    buffer[i + 1] = yellow(i / 2);
+    buffer[i] = yellow(i / 2);
+    buffer[i + 1] = blue(i / 2);
   }
   InProcessDevice::Capturing()->Capture(buffer);
   QCoreApplication::processEvents();
