@@ -4,12 +4,14 @@
 // mark of a row that the card clipped.
 #include <unistd.h>
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -204,6 +206,9 @@ class CalibrationTest : public QObject {
       QVERIFY(!dialog->Measuring());
       QVERIFY2(dialog->message->text().startsWith("Žlutý kanál kalibrován"),
                qPrintable(dialog->message->text()));
+      // A Czech sentence: the factor with a decimal comma.
+      QVERIFY2(dialog->message->text().contains(QRegularExpression("\\(činitel \\d+,\\d{4}\\)\\.$")),
+               qPrintable(dialog->message->text()));
       Feed(form, kSilence, Sine(10000));
       QCOMPARE(form.YellowValue, 500.0);
       QVERIFY(SaysCalibrated(form));
@@ -286,6 +291,27 @@ class CalibrationTest : public QObject {
     QVERIFY(StoredKeys().isEmpty());
     QVERIFY(!form.Calibration.Any());
     QVERIFY(!SaysCalibrated(form));
+  }
+
+  // A screen reader finds the readings and the message in their names; the dialog keeps
+  // its width whatever the message.
+  void dialogSaysItsReadingsAndMessages() {
+    TForm1 form;
+    Feed(form, kSilence, Sine(10000));
+    ui::CalibrationDialog* dialog = OpenDialog(form);
+    const auto name = [](QWidget* w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name); };
+    QCOMPARE(name(dialog->yellow.reading), "žlutý kanál ukazuje: " + form.Panel3->Caption().trimmed());
+    QCOMPARE(name(dialog->blue.reading), "modrý kanál ukazuje: " + form.Panel2->Caption().trimmed());
+    QCOMPARE(name(dialog->source.reading), "zdroj ukazuje: " + form.Panel10->Caption().trimmed());
+    const int width = dialog->width();
+    for (const char* typed : {"", "x", "123456789012345678901234567890 V", "0,5"}) {
+      dialog->blue.trueVolts->setText(typed);
+      dialog->blue.calibrate->click();
+      QCoreApplication::processEvents();
+      QVERIFY(!dialog->message->text().isEmpty());
+      QCOMPARE(name(dialog->message), dialog->message->text());
+      QCOMPARE(dialog->width(), width);
+    }
   }
 
   // No buffer comes: the dialog gives up after its wait instead of measuring forever.
