@@ -314,6 +314,13 @@ def main():
         edit = getattr(window, "edit", None)
         check(edit is not None and edit.get_name() == "nastavení amplitudy" and not has(edit, S.FOCUSABLE),
               "the amplitude label box is named and passed by the keyboard")
+        # No window manager runs here to give the window the keyboard: it is given it as
+        # a window manager gives it when the user picks the window.
+        windows = subprocess.run(["xdotool", "search", "--pid", str(program.pid)], capture_output=True,
+                                 text=True).stdout.split()
+        for window_id in windows:
+            subprocess.run(["xdotool", "windowfocus", window_id], capture_output=True)
+        wait_until(lambda: focused(app) is not None, 3)
         first = focused(app)
         check(first is not None and showing(first) and first.get_name() != "",
               f"the first focus is on something seen and named ({first.get_name() if first else None})")
