@@ -18,6 +18,8 @@ set(KAVOLT_CHANGELOG_GZ ${CMAKE_BINARY_DIR}/changelog.Debian.gz)
 execute_process(COMMAND gzip -9nc ${KAVOLT_PACKAGING}/changelog OUTPUT_FILE ${KAVOLT_CHANGELOG_GZ})
 install(FILES ${KAVOLT_PACKAGING}/copyright ${KAVOLT_CHANGELOG_GZ}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kavolt COMPONENT Unspecified)
+install(FILES ${KAVOLT_PACKAGING}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME kavolt COMPONENT Unspecified)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kavolt)
