@@ -72,7 +72,9 @@ Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
       text = true;
     } else if (option == "--log") {
       if (!needsValue()) return Refuse("--log potřebuje název souboru", "--log needs a file name");
-      if (value.empty()) return Refuse("--log potřebuje název souboru, ne prázdný", "--log needs a file name, not an empty one");
+      if (value.empty())
+        return Refuse("--log potřebuje název souboru, ne prázdný",
+                      "--log needs a file name, not an empty one");
       plan.logPath = value;
     } else if (option == "--count") {
       if (!needsValue()) return Refuse("--count potřebuje počet bloků", "--count needs a number of buffers");
@@ -82,7 +84,8 @@ Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
                       "--count: " + Quoted(value) + " is not a whole number of 1 or more");
       plan.count = n;
     } else if (option == "--seconds") {
-      if (!needsValue()) return Refuse("--seconds potřebuje počet sekund", "--seconds needs a number of seconds");
+      if (!needsValue())
+        return Refuse("--seconds potřebuje počet sekund", "--seconds needs a number of seconds");
       double s = 0;
       if (!Number(value, s) || !std::isfinite(s) || s <= 0 || s > 1e9)
         return Refuse("--seconds: " + Quoted(value) + " není počet sekund větší než 0",
@@ -90,13 +93,15 @@ Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
       seconds = true;
       plan.buffers = std::max(1LL, static_cast<long long>(std::ceil(s * 4 - 1e-9)));
     } else if (option == "--generate") {
-      if (!needsValue()) return Refuse("--generate potřebuje AMPLITUDA,KMITOČET", "--generate needs AMPLITUDE,FREQUENCY");
+      if (!needsValue())
+        return Refuse("--generate potřebuje AMPLITUDA,KMITOČET", "--generate needs AMPLITUDE,FREQUENCY");
       const auto comma = value.find(',');
       Generate g;
       if (comma == std::string::npos || !Number(value.substr(0, comma), g.amplitude) ||
           !Number(value.substr(comma + 1), g.frequency))
-        return Refuse("--generate: " + Quoted(value) + " není AMPLITUDA,KMITOČET v celých číslech (např. 3000,50)",
-                      "--generate: " + Quoted(value) + " is not AMPLITUDE,FREQUENCY in whole numbers (e.g. 3000,50)");
+        return Refuse(
+            "--generate: " + Quoted(value) + " není AMPLITUDA,KMITOČET v celých číslech (např. 3000,50)",
+            "--generate: " + Quoted(value) + " is not AMPLITUDE,FREQUENCY in whole numbers (e.g. 3000,50)");
       if (g.amplitude < 0 || g.amplitude > 32767)
         return Refuse("--generate: amplituda " + std::to_string(g.amplitude) + " je mimo 0..32767",
                       "--generate: amplitude " + std::to_string(g.amplitude) + " is outside 0..32767");
@@ -114,7 +119,8 @@ Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
     only.mode = help ? Mode::Help : Mode::Version;
     return {only, {}};
   }
-  if (csv && text) return Refuse("--csv a --text se navzájem vylučují", "--csv and --text exclude each other");
+  if (csv && text)
+    return Refuse("--csv a --text se navzájem vylučují", "--csv and --text exclude each other");
   if (plan.count && seconds)
     return Refuse("--count a --seconds se navzájem vylučují", "--count and --seconds exclude each other");
   if (!measure) {
@@ -123,7 +129,8 @@ Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
           std::pair{csv, "--csv"}, std::pair{text, "--text"},
           std::pair{plan.generate.has_value(), "--generate"}})
       if (given)
-        return Refuse(std::string(name) + " platí jen s --measure", std::string(name) + " works only with --measure");
+        return Refuse(std::string(name) + " platí jen s --measure",
+                      std::string(name) + " works only with --measure");
     return {plan, {}};
   }
   plan.mode = Mode::Measure;

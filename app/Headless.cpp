@@ -54,8 +54,7 @@ int RunMeasure(const Plan& plan, int& argc, char** argv) {
   bool logging = false, logFailed = false;
   if (!plan.logPath.empty()) {
     logging = log.Open(plan.logPath, measure::CsvHeader());
-    if (!logging)
-      Say(kavolt::Say(kavolt::kLogUnwritable, log.Error()));
+    if (!logging) Say(kavolt::Say(kavolt::kLogUnwritable, log.Error()));
   }
 
   std::unique_ptr<audioio::TAudioOut> out;
@@ -69,7 +68,8 @@ int RunMeasure(const Plan& plan, int& argc, char** argv) {
       return true;
     };
     if (!out->Start()) {
-      Say(kavolt::Say("zvukový výstup nelze otevřít: ", "the sound output cannot be opened: ") + Reason(*out));
+      Say(kavolt::Say("zvukový výstup nelze otevřít: ", "the sound output cannot be opened: ") +
+          Reason(*out));
       return kExitNoSound;
     }
   }
@@ -112,7 +112,8 @@ int RunMeasure(const Plan& plan, int& argc, char** argv) {
   QObject::connect(&watch, &QTimer::timeout, [&] {
     if (sinceData.elapsed() < kSilentInputMs) return;
     const std::string why = in.ErrorText().empty() ? std::string() : " (" + Reason(in) + ")";
-    Say(kavolt::Say(kavolt::Message{"zvukový vstup nedodal žádná data už %1 s", "the sound input has delivered nothing for %1 s"},
+    Say(kavolt::Say(kavolt::Message{"zvukový vstup nedodal žádná data už %1 s",
+                                    "the sound input has delivered nothing for %1 s"},
                     std::to_string(kSilentInputMs / 1000)) +
         why);
     QCoreApplication::exit(kExitNoSound);

@@ -42,11 +42,12 @@ QByteArray DisplayName() {
 // explanations are dropped and its abort becomes one line and exit status 1.
 void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (type == QtFatalMsg) {
-    std::fprintf(stderr, "kavolt: %s\n",
-                 kavolt::Say(kavolt::Message{"displej nelze zastihnout (%1); spusťte program v grafickém sezení",
-                              "the display cannot be reached (%1); start it from a desktop session"},
-                             DisplayName().toStdString())
-                     .c_str());
+    std::fprintf(
+        stderr, "kavolt: %s\n",
+        kavolt::Say(kavolt::Message{"displej nelze zastihnout (%1); spusťte program v grafickém sezení",
+                                    "the display cannot be reached (%1); start it from a desktop session"},
+                    DisplayName().toStdString())
+            .c_str());
     std::fflush(stderr);
     _exit(EXIT_FAILURE);
   }

@@ -47,8 +47,9 @@ inline std::string Say(const Message& message, std::string_view argument) {
 }
 
 // Said by the window and by the measuring run without one.
-inline constexpr Message kLogUnwritable{"záznam měření nelze zapsat: %1; měřím dál bez něj",
-                                        "the measurement log cannot be written: %1; measuring goes on without it"};
+inline constexpr Message kLogUnwritable{
+    "záznam měření nelze zapsat: %1; měřím dál bez něj",
+    "the measurement log cannot be written: %1; measuring goes on without it"};
 
 // Why a sound stream failed, as the audio code says it.
 namespace audio {
@@ -64,7 +65,7 @@ inline constexpr Message kCannotOpen{"zvukový proud nelze otevřít", "the soun
 inline constexpr Message kNoAudioDevice{"žádné zvukové zařízení", "no sound device"};
 inline constexpr Message kNoAudioApi{"žádné rozhraní ke zvuku", "no sound interface available"};
 
-inline constexpr std::array kAll{kServerNotRunning, kServerSilent, kServerGone, kNoDevice, kServerError,
+inline constexpr std::array kAll{kServerNotRunning, kServerSilent, kServerGone, kNoDevice,      kServerError,
                                  kNotOpen,          kCannotCreate, kCannotOpen, kNoAudioDevice, kNoAudioApi};
 }  // namespace audio
 
@@ -73,7 +74,8 @@ inline constexpr std::array kAll{kServerNotRunning, kServerSilent, kServerGone, 
 inline std::string AudioReason(std::string_view reason, bool czech) {
   for (const Message& m : audio::kAll)
     for (std::string_view form : {m.czech, m.english})
-      if (reason.starts_with(form) && (reason.size() == form.size() || reason.substr(form.size()).starts_with(" (")))
+      if (reason.starts_with(form) &&
+          (reason.size() == form.size() || reason.substr(form.size()).starts_with(" (")))
         return In(m, czech) + std::string(reason.substr(form.size()));
   return std::string(reason);
 }

@@ -10,7 +10,10 @@ namespace vcl {
 
 SpokenReading::SpokenReading(QWidget& control, const QString& instrument,
                              const QHash<QString, QString>& spokenAs)
-    : QObject(&control), control_(control), instrument_(instrument), spokenAs_(spokenAs),
+    : QObject(&control),
+      control_(control),
+      instrument_(instrument),
+      spokenAs_(spokenAs),
       pending_(new QTimer(this)) {
   pending_->setSingleShot(true);
   connect(pending_, &QTimer::timeout, this, &SpokenReading::Publish);
@@ -32,13 +35,15 @@ void SpokenReading::Set(const QString& reading) {
   if (!reachable && control_.hasFocus()) {
     // The reading has moved elsewhere (a needle row turned digital): so does the focus.
     QWidget* next = control_.nextInFocusChain();
-    while (next != &control_ && !(next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus)))
+    while (next != &control_ &&
+           !(next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus)))
       next = next->nextInFocusChain();
     if (next != &control_) next->setFocus(Qt::TabFocusReason);
   }
   if (!control_.hasFocus()) return Publish();
   if (pending_->isActive()) return;  // the newest reading goes out when it fires
-  const qint64 wait = kSpokenIntervalMs - (sincePublished_.isValid() ? sincePublished_.elapsed() : kSpokenIntervalMs);
+  const qint64 wait =
+      kSpokenIntervalMs - (sincePublished_.isValid() ? sincePublished_.elapsed() : kSpokenIntervalMs);
   if (wait <= 0) return Publish();
   pending_->start(static_cast<int>(wait));
 }

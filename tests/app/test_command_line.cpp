@@ -15,6 +15,13 @@ std::vector<std::string> Split(const QString& line) {
   for (const QString& w : line.split(' ', Qt::SkipEmptyParts)) words.push_back(w.toStdString());
   return words;
 }
+// The environment with LANG alone choosing the language of messages.
+QProcessEnvironment WithLang(const QString& lang) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) env.remove(name);
+  env.insert("LANG", lang);
+  return env;
+}
 }  // namespace
 
 class CommandLineTest : public QObject {
@@ -147,10 +154,7 @@ class CommandLineTest : public QObject {
     QFETCH(QString, lang);
     QFETCH(QString, firstLine);
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) env.remove(name);
-    env.insert("LANG", lang);
-    program.setProcessEnvironment(env);
+    program.setProcessEnvironment(WithLang(lang));
     program.start(KAVOLT_PROGRAM, {"--help"});
     QVERIFY(program.waitForFinished(10000));
     QCOMPARE(program.exitCode(), 0);
@@ -172,18 +176,17 @@ class CommandLineTest : public QObject {
                                          << "kavolt: --generate: kmitočet 5 Hz je mimo 20..999 Hz\n";
     QTest::newRow("no sound, Czech") << "cs_CZ.UTF-8" << noSound
                                      << "kavolt: žádný zvukový vstup: zvukový server neběží\n";
-    QTest::newRow("no sound, English") << "C.UTF-8" << noSound
-                                       << "kavolt: no sound input: the sound server is not running\n";
-    QTest::newRow("no sound, unset") << "" << noSound << "kavolt: no sound input: the sound server is not running\n";
+    QTest::newRow("no sound, English")
+        << "C.UTF-8" << noSound << "kavolt: no sound input: the sound server is not running\n";
+    QTest::newRow("no sound, unset") << "" << noSound
+                                     << "kavolt: no sound input: the sound server is not running\n";
   }
   void messagesFollowTheLocale() {
     QFETCH(QString, lang);
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) env.remove(name);
-    env.insert("LANG", lang);
+    QProcessEnvironment env = WithLang(lang);
     env.insert("PULSE_SERVER", "unix:/nonexistent/kavolt-no-server");
     program.setProcessEnvironment(env);
     program.start(KAVOLT_PROGRAM, arguments);

@@ -66,10 +66,10 @@ class Injected {
   // (sox's) makes the left and the right channel from the 300 Hz (1) and 100 Hz (2) sines.
   explicit Injected(const QStringList& remix = {"2v0.5", "1v0.25"}) {
     const QString file = dir_.filePath("signal.raw");
-    ok_ = testsound::Run("sox", QStringList{"-n", "-r", "44100", "-c", "2", "-b", "16", "-e", "signed-integer",
-                                            "-t", "raw", file, "synth", "40", "sine", "300", "sine", "100",
-                                            "remix"} +
-                                    remix) == 0 &&
+    ok_ = testsound::Run("sox",
+                         QStringList{"-n", "-r", "44100", "-c", "2", "-b", "16", "-e", "signed-integer", "-t",
+                                     "raw", file, "synth", "40", "sine", "300", "sine", "100", "remix"} +
+                             remix) == 0 &&
           testsound::SetDefaultSource("kavolt_inject_in");
     pacat_.start("pacat", {"--playback", "--device=kavolt_inject", "--raw", "--format=s16le", "--rate=44100",
                            "--channels=2", file});
@@ -159,7 +159,8 @@ class MeasureRunTest : public QObject {
       form.Log = std::make_unique<ui::MeasureLog>(path.toStdString(), &form);
       QVERIFY2(testsound::WaitFor(
                    [&] {
-                     return left ? Near(form.YellowValue, yellowSine, 0.02) && form.Panel2->Caption() == "0.00 V"
+                     return left ? Near(form.YellowValue, yellowSine, 0.02) &&
+                                       form.Panel2->Caption() == "0.00 V"
                                  : Near(form.BlueValue, blueSine, 0.02) && form.Panel3->Caption() == "0.0 mV";
                    },
                    15000),

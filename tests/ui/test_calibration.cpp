@@ -299,7 +299,9 @@ class CalibrationTest : public QObject {
     TForm1 form;
     Feed(form, kSilence, Sine(10000));
     ui::CalibrationDialog* dialog = OpenDialog(form);
-    const auto name = [](QWidget* w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name); };
+    const auto name = [](QWidget* w) {
+      return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+    };
     QCOMPARE(name(dialog->yellow.reading), "žlutý kanál ukazuje: " + form.Panel3->Caption().trimmed());
     QCOMPARE(name(dialog->blue.reading), "modrý kanál ukazuje: " + form.Panel2->Caption().trimmed());
     QCOMPARE(name(dialog->source.reading), "zdroj ukazuje: " + form.Panel10->Caption().trimmed());

@@ -22,7 +22,9 @@ void YellowReads(TForm1& form, std::int16_t level) {
   form.MyIdleEvent(nullptr, done);
 }
 
-QString Name(QWidget* control) { return QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name); }
+QString Name(QWidget* control) {
+  return QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name);
+}
 
 }  // namespace
 

@@ -229,7 +229,7 @@ class WindowLayoutTest : public QObject {
     }
     // Tab order: the readings top to bottom (each needle picture before its readout),
     // then TrackBar1, TrackBar2. Edit2, below the client area, takes no focus.
-    const QStringList stops{"Image1", "Panel3",  "Image3", "Panel2",    "Image2",
+    const QStringList stops{"Image1",  "Panel3", "Image3", "Panel2",    "Image2",
                             "Panel10", "Panel6", "Panel5", "TrackBar1", "TrackBar2"};
     QStringList order;
     QWidget* w = form->Image1;
@@ -317,7 +317,7 @@ class WindowLayoutTest : public QObject {
   void readoutsAreAccessible() {
     form->MyIdleEvent(nullptr, *std::make_unique<bool>(true));
     const std::pair<TPanel*, QString> readouts[] = {
-        {form->Panel3, "žlutý voltmetr: "},  {form->Panel2, "modrý voltmetr: "},
+        {form->Panel3, "žlutý voltmetr: "},   {form->Panel2, "modrý voltmetr: "},
         {form->Panel10, "voltmetr zdroje: "}, {form->Panel6, "voltmetr zdroje: "},
         {form->Panel5, "měřič frekvence: "},  {form->Panel11, ""}};
     for (const auto& [panel, instrument] : readouts) {
@@ -338,13 +338,16 @@ class WindowLayoutTest : public QObject {
     QTest::addColumn<QWidget*>("control");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("description");
-    QTest::newRow("amplitude") << static_cast<QWidget*>(form->TrackBar1) << "amplituda" << "0,18 V";
-    QTest::newRow("frequency") << static_cast<QWidget*>(form->TrackBar2) << "frekvence" << "50 Hz";
+    QTest::newRow("amplitude") << static_cast<QWidget*>(form->TrackBar1) << "amplituda"
+                               << "0,18 V";
+    QTest::newRow("frequency") << static_cast<QWidget*>(form->TrackBar2) << "frekvence"
+                               << "50 Hz";
     QTest::newRow("yellow") << static_cast<QWidget*>(form->Image1) << "žlutý voltmetr"
                             << "volba VOLTMETRU ( levý kanál-žlutý )";
     QTest::newRow("blue") << static_cast<QWidget*>(form->Image3) << "modrý voltmetr"
                           << "volba VOLTMETRU ( pravý kanál-modrý )";
-    QTest::newRow("source") << static_cast<QWidget*>(form->Image2) << "voltmetr zdroje" << "volba ZDROJE";
+    QTest::newRow("source") << static_cast<QWidget*>(form->Image2) << "voltmetr zdroje"
+                            << "volba ZDROJE";
   }
   void slidersAndNeedleRowsAreNamed() {
     QFETCH(QWidget*, control);
@@ -358,7 +361,9 @@ class WindowLayoutTest : public QObject {
   // A needle row is named after its reading while it shows a needle, and then takes the
   // focus; as a digital readout or hidden it leaves both to its readout panel.
   void needleRowReadsOnlyWhileItShowsANeedle() {
-    const auto name = [this] { return QAccessible::queryAccessibleInterface(form->Image1)->text(QAccessible::Name); };
+    const auto name = [this] {
+      return QAccessible::queryAccessibleInterface(form->Image1)->text(QAccessible::Name);
+    };
     bool done = true;
     form->MyIdleEvent(nullptr, done);
     QCOMPARE(name(), "žlutý voltmetr: žádná data");

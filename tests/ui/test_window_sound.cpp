@@ -59,8 +59,8 @@ class WindowSoundTest : public QObject {
     // First sample of each frame (left, yellow meter): 100 Hz at 1/2 of full scale;
     // second sample (right, blue meter): 300 Hz at 1/4 of full scale.
     QCOMPARE(testsound::Run(
-                 "sox", {"-n",    "-r",     "44100", "-c",    "2",  "-b",   "16",  "-e",   "signed-integer",
-                         "-t",    "raw",    file,    "synth", "10", "sine", "300", "sine", "100",
+                 "sox", {"-n",    "-r",    "44100", "-c",    "2",  "-b",   "16",  "-e",   "signed-integer",
+                         "-t",    "raw",   file,    "synth", "10", "sine", "300", "sine", "100",
                          "remix", "2v0.5", "1v0.25"}),
              0);
     QVERIFY(testsound::SetDefaultSource("kavolt_inject_in"));
