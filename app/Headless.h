@@ -1,5 +1,6 @@
-// kavolt --measure: the capture without a window (no display needed), one line per
-// capture buffer on standard output, measured by the window's own code (measure/).
+// kavolt --measure: the instrument without a window (no display needed), one line per
+// capture buffer on standard output: the instrument's own reading, the same the window
+// shows and the log writes.
 #pragma once
 
 #include "app/CommandLine.h"

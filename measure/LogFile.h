@@ -1,5 +1,6 @@
 // An append-only file of whole lines: each line goes to the system in one write and is
-// flushed at once, so a crash or a pulled plug loses at most the line being written.
+// flushed at once (fflush, no fsync), so a crash of the program loses at most the line
+// being written; a pulled plug may also lose what the system had not yet put on disk.
 // A file that is new (empty) first gets the header line.
 #pragma once
 

@@ -9,12 +9,11 @@
 #include <complex>
 #include <csignal>
 
-#include "measure/LogLine.h"
+#include "instrument/LogLine.h"
 #include "tests/ExpectedReadings.h"
 #include "tests/SoundServer.h"
 #include "tests/TestMain.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
-#include "ui/MeasureLog.h"
 
 namespace {
 
@@ -118,7 +117,7 @@ class MeasureRunTest : public QObject {
     const Run run = Measure({"--count", "8"});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.lines.size(), 9);
-    QCOMPARE(run.lines[0] + "\n", QString::fromStdString(measure::CsvHeader()));
+    QCOMPARE(run.lines[0] + "\n", QString::fromStdString(instrument::CsvHeader()));
     // The first buffer may still hold the moments before the stream reached the sine.
     for (int i = 2; i < run.lines.size(); ++i) {
       Line line;
@@ -156,7 +155,7 @@ class MeasureRunTest : public QObject {
     const QString path = dir.filePath("log.csv");
     {
       TForm1 form;
-      form.Log = std::make_unique<ui::MeasureLog>(path.toStdString(), &form);
+      QVERIFY(form.Engine->OpenLog(path.toStdString()));
       QVERIFY2(testsound::WaitFor(
                    [&] {
                      return left ? Near(form.YellowValue, yellowSine, 0.02) &&
@@ -235,7 +234,7 @@ class MeasureRunTest : public QObject {
     const QString last = lines.takeLast();  // after the final newline: empty, or a cut line
     Line cut;
     QVERIFY2(last.isEmpty() || !Parse(last, cut), qPrintable(last));
-    QCOMPARE(lines[0] + "\n", QString::fromStdString(measure::CsvHeader()));
+    QCOMPARE(lines[0] + "\n", QString::fromStdString(instrument::CsvHeader()));
     for (int i = 1; i < lines.size(); ++i) {
       Line line;
       QVERIFY2(Parse(lines[i], line), qPrintable(lines[i]));

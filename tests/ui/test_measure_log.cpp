@@ -9,7 +9,6 @@
 #include "audioio/InProcessDevice.h"
 #include "tests/TestMain.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
-#include "ui/MeasureLog.h"
 
 using audioio::InProcessDevice;
 
@@ -65,7 +64,7 @@ class MeasureLogTest : public QObject {
     QTemporaryDir dir;
     const QString path = dir.filePath("log.csv");
     TForm1 form;
-    form.Log = std::make_unique<ui::MeasureLog>(path.toStdString(), &form);
+    form.Engine->OpenLog(path.toStdString());
     Capture(form, blueAmplitude, yellowAmplitude, 300);
     const QStringList lines = Lines(path);
     QCOMPARE(lines.size(), 2);
@@ -84,8 +83,8 @@ class MeasureLogTest : public QObject {
   void unwritableFileIsSaidOnceAndMeasuringGoesOn() {
     TForm1 form;
     form.show();
-    form.Log = std::make_unique<ui::MeasureLog>("/nonexistent-folder/mereni.csv", &form);
-    QVERIFY(form.Log->Failed());
+    form.Engine->OpenLog("/nonexistent-folder/mereni.csv");
+    QVERIFY(form.Engine->LogError());
     QCOMPARE(MessageBoxes(form), 1);
     const auto* box = form.findChild<QMessageBox*>("MeasureLogError");
     QVERIFY2(box->text().startsWith("Záznam měření nelze zapsat: /nonexistent-folder/mereni.csv: "),
@@ -101,10 +100,10 @@ class MeasureLogTest : public QObject {
   void failingWritesAreSaidOnce() {
     TForm1 form;
     form.show();
-    form.Log = std::make_unique<ui::MeasureLog>("/dev/full", &form);
+    form.Engine->OpenLog("/dev/full");
     Capture(form, 20000, 9000, 300);
     Capture(form, 20000, 9000, 300);
-    QVERIFY(form.Log->Failed());
+    QVERIFY(form.Engine->LogError());
     QCOMPARE(MessageBoxes(form), 1);
     QVERIFY(form.YellowValue > 0);
   }

@@ -19,11 +19,11 @@
 #include <QIODevice>
 #include <QSettings>
 
-namespace ui {
+namespace instrument {
 
 bool ReadPlainIni(QIODevice& device, QSettings::SettingsMap& map);
 // Writes every key under its section (the text before its last "/"), values as
 // QVariant::toString gives them; what ReadPlainIni read from a valid file reads back the same.
 bool WritePlainIni(QIODevice& device, const QSettings::SettingsMap& map);
 
-}  // namespace ui
+}  // namespace instrument

@@ -1,11 +1,12 @@
 // What the window says about the sound devices: whether the input's readings are live,
-// and the Czech text of what is wrong (empty when all is well), for the caption.
+// and the text of what is wrong (empty when all is well): Czech for the caption, in the
+// locale's language for standard error.
 #pragma once
 
 #include <QString>
 #include <string>
 
-namespace ui {
+namespace instrument {
 
 // A capture buffer lasts 250 ms; a reading older than four of them is not shown as
 // current.
@@ -32,4 +33,4 @@ QString SoundProblem(const SoundFacts& facts, bool czech = true);
 // be opened), not only a short wait for data.
 bool WorthLogging(const SoundFacts& facts);
 
-}  // namespace ui
+}  // namespace instrument

@@ -1,8 +1,8 @@
-#include "ui/SoundStatus.h"
+#include "instrument/SoundStatus.h"
 
 #include "common/Messages.h"
 
-namespace ui {
+namespace instrument {
 
 bool InputLive(const SoundFacts& facts) {
   return facts.inputRunning && facts.inputBuffers > 0 && facts.inputAgeMs <= kStaleInputMs;
@@ -52,4 +52,4 @@ QString SoundProblem(const SoundFacts& facts, bool czech) {
 
 bool WorthLogging(const SoundFacts& facts) { return !facts.inputRunning || !facts.outputRunning; }
 
-}  // namespace ui
+}  // namespace instrument
