@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "common/Messages.h"
 #include "instrument/Instrument.h"
 #include "instrument/LogLine.h"
 
@@ -17,6 +18,10 @@ namespace {
 constexpr int kSilentInputMs = 8000;
 
 }  // namespace
+
+std::string Reason(const audioio::TAudioIO& stream) {
+  return kavolt::AudioReason(stream.ErrorText(), kavolt::CzechLocale());
+}
 
 void Say(const std::string& text) {
   std::fprintf(stderr, "kavolt: %s\n", text.c_str());
@@ -40,8 +45,11 @@ int RunUntilExit(instrument::Instrument& engine) {
   QObject::connect(&watch, &QTimer::timeout, [&] {
     if (sinceData.elapsed() < kSilentInputMs) return;
     const std::string why =
-        engine.In().ErrorText().empty() ? std::string() : " (" + engine.In().ErrorText() + ")";
-    Say("the sound input has delivered nothing for " + std::to_string(kSilentInputMs / 1000) + " s" + why);
+        engine.In().ErrorText().empty() ? std::string() : " (" + Reason(engine.In()) + ")";
+    Say(kavolt::Say(kavolt::Message{"zvukový vstup nedodal žádná data už %1 s",
+                                    "the sound input has delivered nothing for %1 s"},
+                    std::to_string(kSilentInputMs / 1000)) +
+        why);
     QCoreApplication::exit(kExitNoSound);
   });
   watch.start(250);
@@ -60,7 +68,8 @@ int RunMeasure(const Plan& plan, int& argc, char** argv) {
   if (plan.generate) {
     engine.SetGenerator(plan.generate->amplitude, plan.generate->frequency);
     if (!engine.Out().Start()) {
-      Say("the sound output cannot be opened: " + engine.Out().ErrorText());
+      Say(kavolt::Say("zvukový výstup nelze otevřít: ", "the sound output cannot be opened: ") +
+          Reason(engine.Out()));
       return kExitNoSound;
     }
   }
@@ -77,7 +86,7 @@ int RunMeasure(const Plan& plan, int& argc, char** argv) {
     }
   });
   if (!engine.In().Start()) {
-    Say("no sound input: " + engine.In().ErrorText());
+    Say(kavolt::Say("žádný zvukový vstup: ", "no sound input: ") + Reason(engine.In()));
     return kExitNoSound;
   }
   engine.ReloadCalibration();

@@ -7,6 +7,9 @@
 
 #include "app/CommandLine.h"
 
+namespace audioio {
+class TAudioIO;
+}
 namespace instrument {
 class Instrument;
 }
@@ -27,5 +30,7 @@ void Print(const std::string& line);
 // the event loop until QCoreApplication::exit, or until the input has delivered nothing
 // for 8 s (said, and kExitNoSound); the engine's streams are stopped after it.
 int RunUntilExit(instrument::Instrument& engine);
+// why a sound stream failed, in the locale's language.
+std::string Reason(const audioio::TAudioIO& stream);
 
 }  // namespace app

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "app/Headless.h"
+#include "common/Messages.h"
 #include "generator/Sine.h"
 #include "instrument/Instrument.h"
 #include "measure/Sweep.h"
@@ -19,11 +20,12 @@ int RunSweep(const Plan& plan, int& argc, char** argv) {
   engine.SetGenerator(0, generator::kMinFrequency);  // silence until the sweep holds it
   tools::EngineFeed feed(engine);
   if (!engine.Out().Start()) {
-    Say("the sound output cannot be opened: " + engine.Out().ErrorText());
+    Say(kavolt::Say("zvukový výstup nelze otevřít: ", "the sound output cannot be opened: ") +
+        Reason(engine.Out()));
     return kExitNoSound;
   }
   if (!engine.In().Start()) {
-    Say("no sound input: " + engine.In().ErrorText());
+    Say(kavolt::Say("žádný zvukový vstup: ", "no sound input: ") + Reason(engine.In()));
     return kExitNoSound;
   }
   engine.ReloadCalibration();

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/Desktop.h"
 #include "app/Headless.h"
 #include "app/SweepCommand.h"
+#include "common/Messages.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
 #include "vcl/TApplication.h"
 
@@ -40,8 +42,12 @@ QByteArray DisplayName() {
 // explanations are dropped and its abort becomes one line and exit status 1.
 void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (type == QtFatalMsg) {
-    std::fprintf(stderr, "kavolt: the display cannot be reached (%s); start it from a desktop session\n",
-                 DisplayName().constData());
+    std::fprintf(
+        stderr, "kavolt: %s\n",
+        kavolt::Say(kavolt::Message{"displej nelze zastihnout (%1); spusťte program v grafickém sezení",
+                                    "the display cannot be reached (%1); start it from a desktop session"},
+                    DisplayName().toStdString())
+            .c_str());
     std::fflush(stderr);
     _exit(EXIT_FAILURE);
   }
@@ -75,15 +81,19 @@ int main(int argc, char** argv) {
   // The window's own arguments are the program's name alone, as without options.
   int windowArgc = 1;
   if (!DisplayAvailable()) {
-    std::fprintf(stderr,
-                 "kavolt: no display found (DISPLAY and WAYLAND_DISPLAY are unset); "
-                 "start it from a desktop session\n");
+    std::fprintf(stderr, "kavolt: %s\n",
+                 kavolt::Say("nenalezen žádný displej (DISPLAY ani WAYLAND_DISPLAY nejsou nastaveny); "
+                             "spusťte program v grafickém sezení",
+                             "no display found (DISPLAY and WAYLAND_DISPLAY are unset); "
+                             "start it from a desktop session")
+                     .c_str());
     return EXIT_FAILURE;
   }
   qInstallMessageHandler(&StartupMessages);
   vcl::TApplication app(windowArgc, argv);
   qInstallMessageHandler(nullptr);
   app.Initialize();
+  app::SetUpDesktop(app);
   app.CreateForm(Form1);
   if (!plan.logPath.empty()) Form1->Engine->OpenLog(plan.logPath);
   const int code = app.Run();

@@ -2,6 +2,7 @@
 
 #include "audioio/PulseBackend.h"
 #include "audioio/RtAudioBackend.h"
+#include "common/Messages.h"
 
 namespace audioio {
 
@@ -28,7 +29,7 @@ class ServerOrAlsaBackend : public AudioBackend {
   }
   bool Start(std::string& error) override {
     if (active_) return active_->Start(error);
-    error = "zvukový proud není otevřen";
+    error = kavolt::audio::kNotOpen.czech;
     return false;
   }
   void Close() override {

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "common/Messages.h"
+
 namespace audioio {
 
 namespace {
@@ -25,25 +27,27 @@ const char* StreamRole(Direction direction) {
   return direction == Direction::Capture ? "production" : "test";
 }
 
-// A Czech reason for a libpulse error code, for the window and the log.
+// A Czech reason for a libpulse error code, for the window and the log (common/Messages.h
+// has its English form).
 void Describe(int code, char* text, std::size_t size) {
+  using namespace kavolt::audio;
   switch (code) {
     case PA_ERR_CONNECTIONREFUSED:
     case PA_ERR_INVALIDSERVER:
-      std::snprintf(text, size, "zvukový server neběží");
+      std::snprintf(text, size, "%s", kServerNotRunning.czech.data());
       break;
     case PA_ERR_TIMEOUT:
-      std::snprintf(text, size, "zvukový server neodpovídá");
+      std::snprintf(text, size, "%s", kServerSilent.czech.data());
       break;
     case PA_ERR_CONNECTIONTERMINATED:
     case PA_ERR_KILLED:
-      std::snprintf(text, size, "zvukový server se odpojil");
+      std::snprintf(text, size, "%s", kServerGone.czech.data());
       break;
     case PA_ERR_NOENTITY:
-      std::snprintf(text, size, "zvukové zařízení nenalezeno");
+      std::snprintf(text, size, "%s", kNoDevice.czech.data());
       break;
     default:
-      std::snprintf(text, size, "chyba zvukového serveru (%s)", pa_strerror(code));
+      std::snprintf(text, size, "%s (%s)", kServerError.czech.data(), pa_strerror(code));
   }
 }
 
@@ -195,7 +199,7 @@ bool PulseBackend::Open(const StreamFormat& format, StreamClient& client, std::s
 
 bool PulseBackend::Start(std::string& error) {
   if (!context_) {
-    error = "zvukový proud není otevřen";
+    error = kavolt::audio::kNotOpen.czech;
     return false;
   }
   pa_threaded_mainloop_lock(loop_);
@@ -235,7 +239,7 @@ bool PulseBackend::Start(std::string& error) {
   if (ok)
     ok = WaitUntil([this] { return pa_stream_get_state(stream_) == PA_STREAM_READY; }, error);
   else
-    error = failure_[0] ? failure_ : "zvukový proud nelze vytvořit";
+    error = failure_[0] ? std::string(failure_) : std::string(kavolt::audio::kCannotCreate.czech);
   if (!ok) started_ = false;  // the caller closes; no Failed() for a start that failed
   if (ok) {
     // The server has chosen the device by now (the default one, or PULSE_SOURCE/SINK).

@@ -5,6 +5,7 @@
 #include <QUrl>
 #include <cstdio>
 
+#include "common/Messages.h"
 #include "instrument/PlainIni.h"
 #include "measure/Calibration.h"
 
@@ -51,12 +52,19 @@ QString Shown(const QVariant& stored) {
   return text;
 }
 
+// A warning in the locale's language, from its Czech and its English form.
+QString Said(const char* czech, const char* english) {
+  return QString::fromStdString(kavolt::Say(czech, english));
+}
+
 void CheckFile(const QSettings& settings) {
   if (settings.status() == QSettings::AccessError)
-    Warn(QStringLiteral("the calibration file %1 cannot be read; measuring with the factory constants")
+    Warn(Said("soubor s kalibrací %1 nelze číst; měřím s továrními konstantami",
+              "the calibration file %1 cannot be read; measuring with the factory constants")
              .arg(settings.fileName()));
   else if (settings.status() == QSettings::FormatError)
-    Warn(QStringLiteral("the calibration file %1 is damaged; measuring with the factory constants")
+    Warn(Said("soubor s kalibrací %1 je poškozený; měřím s továrními konstantami",
+              "the calibration file %1 is damaged; measuring with the factory constants")
              .arg(settings.fileName()));
 }
 
@@ -67,8 +75,10 @@ std::optional<double> Read(const QSettings& settings, Row row, const QString& de
   bool ok = false;
   const double value = stored.toDouble(&ok);
   if (!ok || !measure::UsableFactor(value)) {
-    Warn(QStringLiteral("the calibration file %1 holds '%2' for %3, not a factor between 1/20 and 20; "
-                        "measuring with the factory constant there")
+    Warn(Said("soubor s kalibrací %1 má u %3 hodnotu '%2', ne činitel mezi 1/20 a 20; "
+              "tam měřím s tovární konstantou",
+              "the calibration file %1 holds '%2' for %3, not a factor between 1/20 and 20; "
+              "measuring with the factory constant there")
              .arg(settings.fileName(), Shown(stored), key));
     return std::nullopt;
   }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "common/Messages.h"
 #include "generator/Sine.h"
 #include "instrument/CalibrationStore.h"
 #include "instrument/LogLine.h"
@@ -152,8 +153,7 @@ void Instrument::CloseLog() { logOpen_ = false; }
 
 void Instrument::TellLog() {
   logTold_ = true;
-  std::fprintf(stderr, "kavolt: the measurement log cannot be written: %s; measuring goes on without it\n",
-               log_.Error().c_str());
+  std::fprintf(stderr, "kavolt: %s\n", kavolt::Say(kavolt::kLogUnwritable, log_.Error()).c_str());
   std::fflush(stderr);
   emit LogFailed(QString::fromStdString(log_.Error()));
 }

@@ -1,5 +1,6 @@
 // What the window says about the sound devices: whether the input's readings are live,
-// and the Czech text of what is wrong (empty when all is well), for the caption.
+// and the text of what is wrong (empty when all is well): Czech for the caption, in the
+// locale's language for standard error.
 #pragma once
 
 #include <QString>
@@ -25,8 +26,9 @@ struct SoundFacts {
 
 // The input delivers: running, and a buffer came within kStaleInputMs.
 bool InputLive(const SoundFacts& facts);
-// Czech text of the problem, empty when all is well.
-QString SoundProblem(const SoundFacts& facts);
+// Text of the problem, empty when all is well: Czech for the window, or in the locale's
+// language for standard error (`czech` false: English).
+QString SoundProblem(const SoundFacts& facts, bool czech = true);
 // True if the problem is one that standard error should hear of (a device that cannot
 // be opened), not only a short wait for data.
 bool WorthLogging(const SoundFacts& facts);

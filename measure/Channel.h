@@ -30,15 +30,16 @@ enum class Readout {
 
 // What differs between the two input rows.
 struct ChannelRow {
-  int firstPosition;   // p0: 1 = second sample of each frame, 0 = first
+  int firstPosition;   // p0: 0 = first sample of each frame (left), 1 = second (right)
   int filterDivisor;   // d
   long double offset;  // value = |R * gain - offset| / scale
   long double scale;
   Readout readout;
 };
 
-inline constexpr ChannelRow kYellowChannel{1, 2, 0.0L, 1.0L, Readout::Millivolts};
-inline constexpr ChannelRow kBlueChannel{0, 4, 80.0L, 24.0L, Readout::Volts};
+// Yellow reads the left channel, blue the right one, as the menu titles say.
+inline constexpr ChannelRow kYellowChannel{0, 2, 0.0L, 1.0L, Readout::Millivolts};
+inline constexpr ChannelRow kBlueChannel{1, 4, 80.0L, 24.0L, Readout::Volts};
 
 // The inputs of the last pass of a channel. A pass whose inputs are all the same
 // (unchanged store, same N, same carried-over C[N]) rebuilds exactly the same arrays,

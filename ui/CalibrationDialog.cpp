@@ -49,6 +49,9 @@ std::optional<double> Volts(QString text) {
 
 using instrument::Spec;
 
+// A factor in a Czech sentence: four decimals after a decimal comma ("činitel 1,1001").
+QString CzechFactor(double factor) { return QString::number(factor, 'f', 4).replace('.', ','); }
+
 QString Named(const QString& device) { return device.isEmpty() ? QStringLiteral("(bez názvu)") : device; }
 
 }  // namespace
@@ -100,6 +103,8 @@ CalibrationDialog::CalibrationDialog(QWidget* parent, instrument::Instrument& en
     Tell(QStringLiteral("Ze vstupu nepřichází zvuk; kalibrace neproběhla."));
   });
   ShowReadings(engine_.Current());
+  // Its width stays while messages of other lengths come and go.
+  setFixedWidth(sizeHint().width());
 }
 
 void CalibrationDialog::ShowDevices() {
@@ -115,7 +120,7 @@ CalibrationDialog::Row CalibrationDialog::AddRow(QGridLayout* grid, int line, in
   auto* label = new QLabel(QString::fromUtf8(Spec(id).dialogLabel));
   Row row{new QLabel, new QLineEdit, new QPushButton(QStringLiteral("Kalibrovat"))};
   label->setBuddy(row.trueVolts);
-  row.reading->setAccessibleName(QStringLiteral("%1 ukazuje").arg(accessibleName));
+  row.reading->setObjectName(QStringLiteral("%1 ukazuje").arg(accessibleName));
   row.trueVolts->setAccessibleName(
       QStringLiteral("%1: napětí podle multimetru ve voltech").arg(accessibleName));
   row.calibrate->setAccessibleName(QStringLiteral("Kalibrovat %1").arg(accessibleName));
@@ -129,16 +134,22 @@ CalibrationDialog::Row CalibrationDialog::AddRow(QGridLayout* grid, int line, in
   return row;
 }
 
+// A screen reader finds the message and the readings in their names.
 void CalibrationDialog::Tell(const QString& text) {
   message->setText(text);
-  message->setAccessibleDescription(text);
+  message->setAccessibleName(text.isEmpty() ? QStringLiteral("zpráva") : text);
+}
+
+void CalibrationDialog::Show(const Row& row, const QString& text) {
+  row.reading->setText(text);
+  row.reading->setAccessibleName(QStringLiteral("%1: %2").arg(row.reading->objectName(), text.trimmed()));
 }
 
 void CalibrationDialog::ShowReadings(const instrument::Reading& reading) {
   for (const instrument::RowSpec& spec : instrument::Rows()) {
     const instrument::RowReading& r = reading.rows[spec.row];
     const QString text = QString::fromStdString(r.text);
-    rows[spec.row].reading->setText(r.overRange ? text + QStringLiteral("  přebuzeno") : text);
+    Show(rows[spec.row], r.overRange ? text + QStringLiteral("  přebuzeno") : text);
   }
 }
 
@@ -206,7 +217,7 @@ void CalibrationDialog::Finish() {
 void CalibrationDialog::TellCalibrated(instrument::Row id, double factor) {
   Tell(QStringLiteral("%1 kalibrován (činitel %2).")
            .arg(QString::fromUtf8(Spec(id).calibratedName))
-           .arg(factor, 0, 'f', 4));
+           .arg(CzechFactor(factor)));
 }
 
 CalibrationDialog* OpenCalibrationDialog(QWidget* parent, instrument::Instrument& engine) {

@@ -54,6 +54,7 @@ class CalibrationDialog : public QDialog {
   void ShowReadings(const instrument::Reading& reading);
   void ShowDevices();
   void Tell(const QString& text);
+  void Show(const Row& row, const QString& text);
   void TellCalibrated(instrument::Row row, double factor);
 
   instrument::Instrument& engine_;

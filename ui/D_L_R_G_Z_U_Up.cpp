@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "common/Messages.h"
 #include "generator/Sine.h"
 #include "meters/Case.h"
 #include "ui/CalibrationDialog.h"
@@ -73,8 +74,10 @@ void TForm1::ShowSoundState() {
   const QString problem = instrument::SoundProblem(facts);
   const QString caption = instrument::AnyFactor(Engine->FactorsInUse()) ? kCaption + kCalibrated : kCaption;
   SetCaption(problem.isEmpty() ? caption : caption + QStringLiteral("   ⚠ ") + problem);
-  // Standard error hears once of each new failure to open a device, not of waits.
-  const QString line = instrument::WorthLogging(facts) ? problem : QString();
+  // Standard error hears once of each new failure to open a device, not of waits, in
+  // the locale's language.
+  const QString line =
+      instrument::WorthLogging(facts) ? instrument::SoundProblem(facts, kavolt::CzechLocale()) : QString();
   if (line != LoggedSoundProblem && !line.isEmpty())
     std::fprintf(stderr, "kavolt: %s\n", line.toUtf8().constData());
   LoggedSoundProblem = line;

@@ -81,6 +81,9 @@ struct MeterRow {
   RowMenu menu;
 };
 
+// Shown in a row's digital readout while its input delivers nothing (the reading's text).
+inline const QString kNoReading = QString::fromUtf8(instrument::kNoReading);
+
 // The rows in the order the menu bar and the refresh pass take them.
 std::span<const MeterRow> MeterRows();
 const MeterRow& BlueRow();

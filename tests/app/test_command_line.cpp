@@ -15,6 +15,13 @@ std::vector<std::string> Split(const QString& line) {
   for (const QString& w : line.split(' ', Qt::SkipEmptyParts)) words.push_back(w.toStdString());
   return words;
 }
+// The environment with LANG alone choosing the language of messages.
+QProcessEnvironment WithLang(const QString& lang) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) env.remove(name);
+  env.insert("LANG", lang);
+  return env;
+}
 }  // namespace
 
 class CommandLineTest : public QObject {
@@ -210,14 +217,44 @@ class CommandLineTest : public QObject {
     QFETCH(QString, lang);
     QFETCH(QString, firstLine);
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) env.remove(name);
-    env.insert("LANG", lang);
-    program.setProcessEnvironment(env);
+    program.setProcessEnvironment(WithLang(lang));
     program.start(KAVOLT_PROGRAM, {"--help"});
     QVERIFY(program.waitForFinished(10000));
     QCOMPARE(program.exitCode(), 0);
     QCOMPARE(QString::fromUtf8(program.readAllStandardOutput()).section('\n', 0, 0), firstLine);
+  }
+
+  // Every message in one language: Czech under a Czech locale, English otherwise; the
+  // audio layer's reasons included.
+  void messagesFollowTheLocale_data() {
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    const QStringList noSound{"--measure", "--count", "1"};
+    QTest::newRow("refusal, Czech") << "cs_CZ.UTF-8" << QStringList{"--bogus"}
+                                    << "kavolt: neznámá volba '--bogus' (viz kavolt --help)\n";
+    QTest::newRow("refusal, English") << "en_US.UTF-8" << QStringList{"--bogus"}
+                                      << "kavolt: unknown option '--bogus' (see kavolt --help)\n";
+    QTest::newRow("out of range, Czech") << "cs_CZ.UTF-8" << QStringList{"--measure", "--generate", "1,5"}
+                                         << "kavolt: --generate: kmitočet 5 Hz je mimo 20..999 Hz\n";
+    QTest::newRow("no sound, Czech") << "cs_CZ.UTF-8" << noSound
+                                     << "kavolt: žádný zvukový vstup: zvukový server neběží\n";
+    QTest::newRow("no sound, English")
+        << "C.UTF-8" << noSound << "kavolt: no sound input: the sound server is not running\n";
+    QTest::newRow("no sound, unset") << "" << noSound
+                                     << "kavolt: no sound input: the sound server is not running\n";
+  }
+  void messagesFollowTheLocale() {
+    QFETCH(QString, lang);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    QProcess program;
+    QProcessEnvironment env = WithLang(lang);
+    env.insert("PULSE_SERVER", "unix:/nonexistent/kavolt-no-server");
+    program.setProcessEnvironment(env);
+    program.start(KAVOLT_PROGRAM, arguments);
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(QString::fromUtf8(program.readAllStandardError()), message);
   }
 
   void version() {

@@ -18,15 +18,15 @@
 
 namespace {
 
-// Writes `seconds` of 44100 Hz stereo, first sample of each frame from `blue`, second
-// from `yellow`.
+// Writes `seconds` of 44100 Hz stereo, first sample of each frame (left) from `yellow`,
+// second (right) from `blue`.
 void WriteSignal(QFile& file, double seconds, const std::function<std::int16_t(int)>& blue,
                  const std::function<std::int16_t(int)>& yellow) {
   const int frames = static_cast<int>(seconds * 44100);
   std::vector<std::int16_t> samples(2 * static_cast<std::size_t>(frames));
   for (int n = 0; n < frames; ++n) {
-    samples[2 * n] = blue(n);
-    samples[2 * n + 1] = yellow(n);
+    samples[2 * n] = yellow(n);
+    samples[2 * n + 1] = blue(n);
   }
   file.write(reinterpret_cast<const char*>(samples.data()), static_cast<qint64>(samples.size() * 2));
 }

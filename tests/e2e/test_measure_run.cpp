@@ -59,15 +59,16 @@ Run Measure(const QStringList& arguments, const QString& locale = {}) {
 // A stereo sine played into the injection sink for the whole test, read from its monitor.
 class Injected {
  public:
-  Injected() {
+  // By default: first sample of each frame (left, yellow meter) 100 Hz at 1/2 of full
+  // scale, second (right, blue meter) 300 Hz at 1/4. Both fit whole periods into a
+  // buffer's 11025 frames, so every buffer of the steady sine reads the same. `remix`
+  // (sox's) makes the left and the right channel from the 300 Hz (1) and 100 Hz (2) sines.
+  explicit Injected(const QStringList& remix = {"2v0.5", "1v0.25"}) {
     const QString file = dir_.filePath("signal.raw");
-    // First sample of each frame (blue meter): 300 Hz at 1/4 of full scale; second
-    // (yellow meter): 100 Hz at 1/2. Both fit whole periods into a buffer's 11025 frames,
-    // so every buffer of the steady sine reads the same.
     ok_ = testsound::Run("sox",
-                         {"-n",    "-r",     "44100", "-c",    "2",  "-b",   "16",  "-e",   "signed-integer",
-                          "-t",    "raw",    file,    "synth", "40", "sine", "300", "sine", "100",
-                          "remix", "1v0.25", "2v0.5"}) == 0 &&
+                         QStringList{"-n", "-r", "44100", "-c", "2", "-b", "16", "-e", "signed-integer", "-t",
+                                     "raw", file, "synth", "40", "sine", "300", "sine", "100", "remix"} +
+                             remix) == 0 &&
           testsound::SetDefaultSource("kavolt_inject_in");
     pacat_.start("pacat", {"--playback", "--device=kavolt_inject", "--raw", "--format=s16le", "--rate=44100",
                            "--channels=2", file});
@@ -133,6 +134,61 @@ class MeasureRunTest : public QObject {
     QVERIFY2(text.lines.last().contains("žlutý " + yellowCaption.trimmed() + "  modrý " + blueCaption),
              qPrintable(text.lines.last() + " / " + yellowCaption + " / " + blueCaption));
     qInfo("window %.3f mV, %.3f mV; measure: %s", yellow, blue, qPrintable(run.lines.last()));
+  }
+
+  // A sine on one channel only reads on that channel's row, the other row at zero: the
+  // left channel (a mono plug's tip) on the yellow row, the right one on the blue row;
+  // in the window, in its log and in `--measure` alike.
+  void oneChannelReadsOnItsOwnRow_data() {
+    QTest::addColumn<QStringList>("remix");
+    QTest::addColumn<bool>("left");
+    QTest::newRow("left only") << QStringList{"2v0.5", "0"} << true;
+    QTest::newRow("right only") << QStringList{"0", "2v0.5"} << false;
+  }
+  void oneChannelReadsOnItsOwnRow() {
+    QFETCH(QStringList, remix);
+    QFETCH(bool, left);
+    Injected signal(remix);
+    QVERIFY(signal.ok());
+    const double yellowSine = expected::Yellow(16383.5, 100), blueSine = expected::Blue(16383.5, 100);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("log.csv");
+    {
+      TForm1 form;
+      QVERIFY(form.Engine->OpenLog(path.toStdString()));
+      QVERIFY2(testsound::WaitFor(
+                   [&] {
+                     return left ? Near(form.YellowValue, yellowSine, 0.02) &&
+                                       form.Panel2->Caption() == "0.00 V"
+                                 : Near(form.BlueValue, blueSine, 0.02) && form.Panel3->Caption() == "0.0 mV";
+                   },
+                   15000),
+               qPrintable(form.Panel3->Caption() + " / " + form.Panel2->Caption()));
+      // The log's newest line is the same pass's numbers.
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::ReadOnly));
+      const QString last = QString::fromUtf8(file.readAll()).trimmed().section('\n', -1);
+      Line line;
+      QVERIFY2(Parse(last, line), qPrintable(last));
+      QCOMPARE(QString::number(line.yellowMv, 'f', 2), QString::number(form.YellowValue, 'f', 2));
+      QCOMPARE(QString::number(line.blueV, 'f', 3), QString::number(form.BlueValue / 1000, 'f', 3));
+      qInfo("window: yellow %s, blue %s; log: %s", qPrintable(form.Panel3->Caption()),
+            qPrintable(form.Panel2->Caption()), qPrintable(last));
+    }
+    const Run run = Measure({"--count", "6"});
+    QCOMPARE(run.exitCode, 0);
+    for (int i = 2; i < run.lines.size(); ++i) {
+      Line line;
+      QVERIFY2(Parse(run.lines[i], line), qPrintable(run.lines[i]));
+      if (left) {
+        QVERIFY2(Near(line.yellowMv, yellowSine, 0.02), qPrintable(run.lines[i]));
+        QVERIFY2(line.blueV < 0.005, qPrintable(run.lines[i]));  // the blue row's own zero reads 3.3 mV
+      } else {
+        QVERIFY2(Near(line.blueV * 1000, blueSine, 0.02), qPrintable(run.lines[i]));
+        QCOMPARE(line.yellowMv, 0.0);
+      }
+    }
+    qInfo("--measure: %s", qPrintable(run.lines.last()));
   }
 
   // The program's own sine looped back, as in the window's loopback test.

@@ -76,10 +76,10 @@ class MeasureTest : public QObject {
                                      << 11025281173.0 << 44.4818369192409 << "0.04 V";
     QTest::newRow("1 everywhere") << one << one << 11024.0 << 0.0471986511837409 << "0.0 mV" << 11024.0
                                   << 3.28552094129947 << "0.00 V";
-    QTest::newRow("first sample only")
-        << thousand << zero << 0.0 << 0.0 << "0.0 mV" << 11025281173.0 << 44.4818369192409 << "0.04 V";
-    QTest::newRow("second sample only")
-        << zero << thousand << 11024333214.0 << 47.1993644970806 << "47.2 mV" << 0.0 << 0.0 << "0.00 V";
+    QTest::newRow("first sample only (left)")
+        << thousand << zero << 11024333214.0 << 47.1993644970806 << "47.2 mV" << 0.0 << 0.0 << "0.00 V";
+    QTest::newRow("second sample only (right)")
+        << zero << thousand << 0.0 << 0.0 << "0.0 mV" << 11025281173.0 << 44.4818369192409 << "0.04 V";
     // C[0] only starts the filter: 1000 itself is never squared, only 500, 250, ... are.
     QTest::newRow("C[0] only") << onlyFirst << onlyFirst << 333214.0 << 0.259490585234241 << "0.3 mV"
                                << 1281173.0 << 2.81789732114171 << "0.00 V";
@@ -140,13 +140,13 @@ class MeasureTest : public QObject {
   }
 
   void lowFrequencySineGivesHalfItsAmplitude() {
-    // A 50 Hz sine of amplitude A on the second sample: R comes out near A / 2, since half
+    // A 50 Hz sine of amplitude A on the first sample (left): R comes out near A / 2, since half
     // of the N summed positions hold zeros.
     constexpr double kAmplitude = 10000;
     const SampleOf sine = [](int k) {
       return static_cast<int>(std::lround(kAmplitude * std::sin(2 * M_PI * 50 * k / 44100.0)));
     };
-    const Store store = StoreOf([](int) { return 0; }, sine);
+    const Store store = StoreOf(sine, [](int) { return 0; });
     ChannelFixture yellow;
     const double value = yellow.Measure(kYellowChannel, store, kYellowGain);
     const double rms = std::sqrt(yellow.S() / 22050);
@@ -227,8 +227,8 @@ class MeasureTest : public QObject {
   // A channel is over range when a sample of the newest buffer reaches either end of the
   // 16-bit range; samples of the other channel or past the buffer do not count.
   void overRange_data() {
-    QTest::addColumn<SampleOf>("first");   // the blue channel's sample of each frame
-    QTest::addColumn<SampleOf>("second");  // the yellow channel's
+    QTest::addColumn<SampleOf>("first");   // the yellow channel's sample of each frame (left)
+    QTest::addColumn<SampleOf>("second");  // the blue channel's (right)
     QTest::addColumn<int>("bytes");
     QTest::addColumn<bool>("blueOver");
     QTest::addColumn<bool>("yellowOver");
@@ -237,9 +237,9 @@ class MeasureTest : public QObject {
     QTest::newRow("silence") << zero << zero << kBufferBytes << false << false;
     QTest::newRow("one below either end") << nearlyFull << nearlyFull << kBufferBytes << false << false;
     QTest::newRow("blue reaches 32767 once")
-        << SampleOf([](int f) { return f == 5000 ? 32767 : 0; }) << zero << kBufferBytes << true << false;
+        << zero << SampleOf([](int f) { return f == 5000 ? 32767 : 0; }) << kBufferBytes << true << false;
     QTest::newRow("yellow reaches -32768 in its last frame")
-        << zero << SampleOf([](int f) { return f == 11024 ? -32768 : 0; }) << kBufferBytes << false << true;
+        << SampleOf([](int f) { return f == 11024 ? -32768 : 0; }) << zero << kBufferBytes << false << true;
     QTest::newRow("square on both") << SampleOf([](int f) { return f % 100 < 50 ? 32767 : -32768; })
                                     << SampleOf([](int f) { return f % 100 < 50 ? 32767 : -32768; })
                                     << kBufferBytes << true << true;

@@ -4,12 +4,14 @@
 // mark of a row that the card clipped.
 #include <unistd.h>
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,7 +37,7 @@ namespace {
 const QString kSource = "alsa_input.usb-Card/1 analog", kSink = "alsa_output.usb-Card/1 analog";
 
 // One capture buffer (44100 bytes, stereo) with a sine on each channel: the first sample
-// of a frame goes to the blue row, the second to the yellow row.
+// of a frame (left) goes to the yellow row, the second (right) to the blue row.
 using SampleOf = std::function<std::int16_t(int frame)>;
 SampleOf Sine(double amplitude) {
   return [=](int n) { return static_cast<std::int16_t>(std::lround(amplitude * std::sin(n * 0.0142))); };
@@ -49,8 +51,8 @@ const SampleOf kSilence = [](int) { return std::int16_t{0}; };
 void Feed(TForm1& form, const SampleOf& blue, const SampleOf& yellow) {
   std::vector<std::int16_t> buffer(22050);
   for (int i = 0; i < 22050; i += 2) {
-    buffer[i] = blue(i / 2);
-    buffer[i + 1] = yellow(i / 2);
+    buffer[i] = yellow(i / 2);
+    buffer[i + 1] = blue(i / 2);
   }
   InProcessDevice::Capturing()->Capture(buffer);
   QCoreApplication::processEvents();
@@ -205,6 +207,9 @@ class CalibrationTest : public QObject {
       QVERIFY(!dialog->Measuring());
       QVERIFY2(dialog->message->text().startsWith("Žlutý kanál kalibrován"),
                qPrintable(dialog->message->text()));
+      // A Czech sentence: the factor with a decimal comma.
+      QVERIFY2(dialog->message->text().contains(QRegularExpression("\\(činitel \\d+,\\d{4}\\)\\.$")),
+               qPrintable(dialog->message->text()));
       Feed(form, kSilence, Sine(10000));
       QCOMPARE(form.YellowValue, 500.0);
       QVERIFY(SaysCalibrated(form));
@@ -285,6 +290,31 @@ class CalibrationTest : public QObject {
     QVERIFY(StoredKeys().isEmpty());
     QVERIFY(!instrument::AnyFactor(form.Engine->FactorsInUse()));
     QVERIFY(!SaysCalibrated(form));
+  }
+
+  // A screen reader finds the readings and the message in their names; the dialog keeps
+  // its width whatever the message.
+  void dialogSaysItsReadingsAndMessages() {
+    TForm1 form;
+    Feed(form, kSilence, Sine(10000));
+    ui::CalibrationDialog* dialog = OpenDialog(form);
+    const auto name = [](QWidget* w) {
+      return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+    };
+    QCOMPARE(name(dialog->rows[Row::Yellow].reading),
+             "žlutý kanál ukazuje: " + form.Panel3->Caption().trimmed());
+    QCOMPARE(name(dialog->rows[Row::Blue].reading),
+             "modrý kanál ukazuje: " + form.Panel2->Caption().trimmed());
+    QCOMPARE(name(dialog->rows[Row::Source].reading), "zdroj ukazuje: " + form.Panel10->Caption().trimmed());
+    const int width = dialog->width();
+    for (const char* typed : {"", "x", "123456789012345678901234567890 V", "0,5"}) {
+      dialog->rows[Row::Blue].trueVolts->setText(typed);
+      dialog->rows[Row::Blue].calibrate->click();
+      QCoreApplication::processEvents();
+      QVERIFY(!dialog->message->text().isEmpty());
+      QCOMPARE(name(dialog->message), dialog->message->text());
+      QCOMPARE(dialog->width(), width);
+    }
   }
 
   // No buffer comes: the dialog gives up after its wait instead of measuring forever.

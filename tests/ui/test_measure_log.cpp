@@ -16,12 +16,12 @@ namespace {
 
 // Through the capture component, as the sound thread delivers it, then one refresh pass.
 // A sine of the given peak on each channel, clipped to the 16-bit range as a card clips.
-void Capture(TForm1& f, int first, int second, double hertz) {
+void Capture(TForm1& f, int blue, int yellow, double hertz) {
   std::vector<std::int16_t> buffer(22050);
   for (int i = 0; i < 22050; ++i) {
     const double s = std::sin(2 * M_PI * hertz * (i / 2) / 44100);
     buffer[i] =
-        static_cast<std::int16_t>(std::clamp<long>(std::lround((i % 2 ? second : first) * s), -32768, 32767));
+        static_cast<std::int16_t>(std::clamp<long>(std::lround((i % 2 ? blue : yellow) * s), -32768, 32767));
   }
   InProcessDevice::Capturing()->Capture(buffer);
   QCoreApplication::processEvents();

@@ -178,8 +178,8 @@ class RefreshCycleTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     const auto screen = [&] { return form->screen()->grabWindow(form->winId()).toImage(); };
     // The blue needle command draws its meter at zero; the pass after it brings the
-    // needle and the face back to the value of the input.
-    if (message == "menu command") Steps().at("20000/0")(*form);
+    // needle and the face back to the value of the input (20000 on the right channel).
+    if (message == "menu command") Steps().at("0/20000")(*form);
     QEventLoop loop;
     int passesAfterMessage = -1;
     // A capture buffer reaches the window through a socket notifier, which the loop sees

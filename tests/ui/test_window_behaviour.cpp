@@ -24,11 +24,12 @@ bool Pass(TForm1& form) {
   return done;
 }
 
-// Hands the window one capture buffer of 11025 frames with these two samples, through
-// its capture component as the sound thread does.
-void CaptureConstant(TForm1& form, std::int16_t first, std::int16_t second) {
+// Hands the window one capture buffer of 11025 frames with these two samples (the blue
+// row's right one, the yellow row's left one), through its capture component as the
+// sound thread does.
+void CaptureConstant(TForm1& form, std::int16_t blue, std::int16_t yellow) {
   std::vector<std::int16_t> buffer(22050);
-  for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = i % 2 == 0 ? first : second;
+  for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = i % 2 == 0 ? yellow : blue;
   DeliverCapture(form, buffer);
 }
 
@@ -190,11 +191,11 @@ class WindowBehaviourTest : public QObject {
 
   void capturedSamplesArriveThroughTheComponent() {
     std::vector<std::int16_t> buffer(22050);
-    for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = i % 2 == 0 ? 0 : 1000;
+    for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = i % 2 == 0 ? 1000 : 0;
     InProcessDevice::Capturing()->Capture(buffer);
     QCoreApplication::processEvents();
     Pass(*form);
-    QCOMPARE(form->Panel3->Caption(), QString("47.2 mV"));  // second sample: yellow meter
+    QCOMPARE(form->Panel3->Caption(), QString("47.2 mV"));  // first sample (left): yellow meter
     QCOMPARE(form->BlueValue, 0.0);
   }
 

@@ -29,13 +29,15 @@ const Command kSource[] = {
     &TForm1::zobrazitvoltmetrstejnosmrnhozdroje3Click, &TForm1::digitlnvoltmetrstejnosmrnhozdroje2Click,
     &TForm1::digitlnvoltmetrstdavhozdroje50Hz1Click, &TForm1::zobrazitvoltmetrstejnosmrnhozdroje4Click};
 
-// 11025 stereo frames: sines of different amplitudes on the two channels, or full scale.
+// 11025 stereo frames: sines of different amplitudes on the two channels (left: yellow,
+// right: blue), or full scale.
 std::vector<std::int16_t> Buffer(bool over) {
   std::vector<std::int16_t> b(22050);
   for (std::size_t i = 0; i < b.size(); i += 2) {
     const double phase = static_cast<double>(i / 2) * 2 * 3.14159265358979 * 1000 / 44100;
-    b[i] = over ? (i % 4 ? 32767 : -32768) : static_cast<std::int16_t>(std::lround(9000 * std::sin(phase)));
-    b[i + 1] = over ? 32767 : static_cast<std::int16_t>(std::lround(700 * std::sin(phase)));
+    b[i] = over ? 32767 : static_cast<std::int16_t>(std::lround(700 * std::sin(phase)));
+    b[i + 1] =
+        over ? (i % 4 ? 32767 : -32768) : static_cast<std::int16_t>(std::lround(9000 * std::sin(phase)));
   }
   return b;
 }
