@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/Output.h"
+#include "app/Signals.h"
 #include "generator/Sine.h"
 #include "measure/LogLine.h"
 #include "ui/MeasureLog.h"
@@ -23,17 +25,11 @@ void Say(const std::string& text) {
   std::fflush(stderr);
 }
 
-// Standard output takes each line whole and at once, so that a reader of a pipe sees
-// every reading as soon as it is made.
-void Print(const std::string& line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fflush(stdout);
-}
-
 }  // namespace
 
 int RunMeasure(const Plan& plan, int& argc, char** argv) {
   QCoreApplication application(argc, argv);
+  EndOnSignals endOnSignals([](int signal) { QCoreApplication::exit(kExitSignalBase + signal); });
   ui::CalibrationInUse calibrationInUse;
 
   // The same kinds of state the window keeps for its two rows.
@@ -44,13 +40,8 @@ int RunMeasure(const Plan& plan, int& argc, char** argv) {
   auto blueSums = std::make_unique<measure::SquareSums>();
   measure::PassMemo yellowPass, bluePass;
 
-  measure::LogFile log;
-  bool logging = false, logFailed = false;
-  if (!plan.logPath.empty()) {
-    logging = log.Open(plan.logPath, measure::CsvHeader());
-    if (!logging)
-      Say("the measurement log cannot be written: " + log.Error() + "; measuring goes on without it");
-  }
+  std::unique_ptr<ui::MeasureLog> log;
+  if (!plan.logPath.empty()) log = std::make_unique<ui::MeasureLog>(plan.logPath, nullptr);
 
   std::unique_ptr<audioio::TAudioOut> out;
   if (plan.generate) {
@@ -88,10 +79,10 @@ int RunMeasure(const Plan& plan, int& argc, char** argv) {
     }
     const measure::LocalTime now = measure::Now();
     const std::string csv = measure::CsvLine(now, reading);
-    Print(plan.format == Format::Text ? measure::TextLine(now, reading) : csv);
-    if (logging && !log.Write(csv) && !logFailed) {
-      logFailed = true;
-      Say("the measurement log cannot be written: " + log.Error() + "; measuring goes on without it");
+    if (log) log->Append(csv);
+    if (const auto end = Print(plan.format == Format::Text ? measure::TextLine(now, reading) : csv)) {
+      QCoreApplication::exit(*end);
+      return true;
     }
     if (plan.buffers && ++taken >= *plan.buffers) QCoreApplication::exit(0);
     return true;
@@ -100,7 +91,8 @@ int RunMeasure(const Plan& plan, int& argc, char** argv) {
     Say("no sound input: " + in.ErrorText());
     return kExitNoSound;
   }
-  if (plan.format == Format::Csv) Print(measure::CsvHeader());
+  std::optional<int> outputEnd;
+  if (plan.format == Format::Csv) outputEnd = Print(measure::CsvHeader());
 
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -110,7 +102,7 @@ int RunMeasure(const Plan& plan, int& argc, char** argv) {
     QCoreApplication::exit(kExitNoSound);
   });
   watch.start(250);
-  const int status = QCoreApplication::exec();
+  const int status = outputEnd ? *outputEnd : QCoreApplication::exec();
   in.Stop();
   if (out) out->Stop();
   return status;

@@ -2,7 +2,7 @@
 // application, create the main window, run the loop) or a measuring run without one.
 #include <unistd.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +12,8 @@
 
 #include "app/CommandLine.h"
 #include "app/Headless.h"
+#include "app/Output.h"
+#include "app/Signals.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
 #include "ui/MeasureLog.h"
 #include "vcl/TApplication.h"
@@ -52,6 +54,7 @@ void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QS
 }  // namespace
 
 int main(int argc, char** argv) {
+  app::GuardStandardOutput();
   const app::Parsed parsed = app::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.plan) {
     std::fprintf(stderr, "kavolt: %s\n", parsed.error.c_str());
@@ -60,11 +63,9 @@ int main(int argc, char** argv) {
   const app::Plan& plan = *parsed.plan;
   switch (plan.mode) {
     case app::Mode::Help:
-      std::fputs(app::HelpText(app::CzechMessages()).c_str(), stdout);
-      return EXIT_SUCCESS;
+      return app::Print(app::HelpText(app::CzechMessages())).value_or(EXIT_SUCCESS);
     case app::Mode::Version:
-      std::fputs(app::VersionText().c_str(), stdout);
-      return EXIT_SUCCESS;
+      return app::Print(app::VersionText()).value_or(EXIT_SUCCESS);
     case app::Mode::Measure:
       return app::RunMeasure(plan, argc, argv);
     case app::Mode::Window:
@@ -81,11 +82,20 @@ int main(int argc, char** argv) {
   qInstallMessageHandler(&StartupMessages);
   vcl::TApplication app(windowArgc, argv);
   qInstallMessageHandler(nullptr);
+  // A signal closes every window, as their close buttons would, which ends the loop; a
+  // second one ends the loop at once should a window have stayed open. One that comes
+  // while the window is made waits in its pipe and closes the window once it is shown.
+  int signalled = 0;
+  app::EndOnSignals endOnSignals([&signalled](int signal) {
+    if (signalled) QCoreApplication::exit(app::kExitSignalBase + signal);
+    signalled = signal;
+    QApplication::closeAllWindows();
+  });
   app.Initialize();
   app.CreateForm(Form1);
   if (!plan.logPath.empty()) Form1->Log = std::make_unique<ui::MeasureLog>(plan.logPath, Form1);
   const int code = app.Run();
   delete Form1;
   Form1 = nullptr;
-  return code;
+  return signalled ? app::kExitSignalBase + signalled : code;
 }

@@ -6,6 +6,7 @@
 #include "generator/Sine.h"
 #include "ui/CalibrationStore.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
+#include "ui/LogDisk.h"
 
 namespace ui {
 
@@ -31,7 +32,8 @@ const measure::Calibration& CalibrationInUse::For(const audioio::TAudioIn& in,
   return calibration_;
 }
 
-MeasureLog::MeasureLog(const std::string& path, QWidget* window) : window_(window) {
+MeasureLog::MeasureLog(const std::string& path, QWidget* window, std::unique_ptr<measure::LogStorage> storage)
+    : file_(storage ? std::move(storage) : std::make_unique<LogDisk>()), window_(window) {
   open_ = file_.Open(path, measure::CsvHeader());
   if (!open_) Tell(file_.Error());
 }
@@ -46,22 +48,46 @@ void MeasureLog::Add(TForm1& f) {
   reading.sourceMv =
       measure::Calibrated(static_cast<double>(generator::SetMillivolts(f.Amplitude)), calibration.source);
   reading.frequencyHz = f.Frequency;
-  if (!file_.Write(measure::CsvLine(measure::Now(), reading)) && !told_) Tell(file_.Error());
+  Append(measure::CsvLine(measure::Now(), reading));
+}
+
+void MeasureLog::Append(const std::string& line) {
+  if (!open_) return;
+  file_.Write(line);
+  switch (file_.LastChange()) {
+    case measure::LogFile::Change::None:
+      break;
+    case measure::LogFile::Change::Failing:
+      Tell(file_.Error());
+      break;
+    case measure::LogFile::Change::Resumed:
+      Tell({});
+      break;
+  }
 }
 
 void MeasureLog::Tell(const std::string& error) {
-  told_ = true;
-  std::fprintf(stderr, "kavolt: the measurement log cannot be written: %s; measuring goes on without it\n",
-               error.c_str());
+  const std::string lost = std::to_string(file_.Lost());
+  if (!error.empty())
+    std::fprintf(stderr, "kavolt: the measurement log cannot be written: %s; measuring goes on\n", error.c_str());
+  else
+    std::fprintf(stderr, "kavolt: the measurement log is written again; lines missing from it: %s\n",
+                 lost.c_str());
   std::fflush(stderr);
-  auto* box =
-      new QMessageBox(QMessageBox::Warning, QStringLiteral("KAVOLT"),
-                      QStringLiteral("Záznam měření nelze zapsat: %1\nPřístroje měří dál bez záznamu.")
-                          .arg(QString::fromStdString(error)),
-                      QMessageBox::Ok, window_);
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  box->setModal(false);
-  box->setObjectName(QStringLiteral("MeasureLogError"));
+  if (!window_) return;
+  const QString text =
+      !error.empty()
+          ? QStringLiteral("Záznam měření nelze zapsat: %1\nPřístroje měří dál bez záznamu, dokud ho nepůjde zapsat.").arg(QString::fromStdString(error))
+          : QStringLiteral("Záznam měření se opět zapisuje.\nChybějících řádků: %1").arg(QString::fromStdString(lost));
+  // One box at a time: a later change replaces the text of a box still open.
+  auto* box = window_->findChild<QMessageBox*>(QStringLiteral("MeasureLogError"));
+  if (!box) {
+    box = new QMessageBox(QMessageBox::Warning, QStringLiteral("KAVOLT"), text, QMessageBox::Ok, window_);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->setObjectName(QStringLiteral("MeasureLogError"));
+  }
+  box->setText(text);
   box->show();
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <string>
 
 #include "audioio/TAudioIn.h"
@@ -34,23 +35,29 @@ class CalibrationInUse {
   measure::Calibration calibration_;
 };
 
-// The window's measurement log: one CSV line per capture buffer appended to a file.
-// A file that cannot be opened or written is said once on standard error and once in a
-// Czech message box beside the window; measuring goes on either way.
+// The measurement log of `kavolt --log FILE`: one CSV line per capture buffer appended to
+// a file (measure/LogFile.h says what it keeps). A file that cannot be opened or written
+// is said on standard error, and in a Czech message box beside the window when there is
+// one: once when it fails, and once more when writing works again, with the count of
+// lines missing. Measuring goes on either way.
 class MeasureLog {
  public:
-  MeasureLog(const std::string& path, QWidget* window);
+  // `window` may be nullptr (the measuring run without one); `storage` is for tests.
+  MeasureLog(const std::string& path, QWidget* window,
+             std::unique_ptr<measure::LogStorage> storage = nullptr);
   // Window thread, right after a capture buffer was copied into the window's store:
   // measures it with the window's own arrays and appends its line.
   void Add(TForm1& form);
-  bool Failed() const { return told_; }
+  // Appends a line made elsewhere (the measuring run without a window).
+  void Append(const std::string& line);
+  // The file cannot be written now (or could not be opened).
+  bool Failed() const { return !open_ || !file_.Written(); }
 
  private:
-  void Tell(const std::string& error);
+  void Tell(const std::string& error);  // an error, or (empty) the end of a spell of failures
   measure::LogFile file_;
   QWidget* window_;
   bool open_ = false;
-  bool told_ = false;
 };
 
 }  // namespace ui
