@@ -1,5 +1,6 @@
 #include "ui/CalibrationStore.h"
 
+#include <QFileInfo>
 #include <QSet>
 #include <QSettings>
 #include <QUrl>
@@ -55,6 +56,11 @@ void CheckFile(const QSettings& settings) {
   if (settings.status() == QSettings::AccessError)
     Warn(QStringLiteral("the calibration file %1 cannot be read; measuring with the factory constants")
              .arg(settings.fileName()));
+  else if (settings.status() == QSettings::FormatError && QFileInfo(settings.fileName()).size() > kMostSettingsBytes)
+    Warn(QStringLiteral("the calibration file %1 is larger than %2 KiB and is not read; measuring with the "
+                        "factory constants")
+             .arg(settings.fileName())
+             .arg(kMostSettingsBytes / 1024));
   else if (settings.status() == QSettings::FormatError)
     Warn(QStringLiteral("the calibration file %1 is damaged; measuring with the factory constants")
              .arg(settings.fileName()));
