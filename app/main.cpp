@@ -1,5 +1,7 @@
 // Program entry: read the command line; then either the window (initialise the
 // application, create the main window, run the loop) or a measuring run without one.
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -38,18 +40,50 @@ QByteArray DisplayName() {
 
 // While the application object is made, a display that is set but cannot be reached
 // (no X server behind DISPLAY, ssh without X forwarding, Wayland without a compositor)
-// makes the platform plugin explain itself in several lines and then abort. Its
-// explanations are dropped and its abort becomes one line and exit status 1.
+// makes the platform plugin, and the libraries under it, explain themselves in several
+// lines and then abort. Standard error is held in a memory file meanwhile (libwayland
+// writes straight to the descriptor, past Qt's message handler): an abort becomes the
+// program's one line, on the real standard error, and exit status 1; once the object is
+// made, what was held follows, less the platform plugin's own notes.
+int realStandardError = STDERR_FILENO;
+
 void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (type == QtFatalMsg) {
-    std::fprintf(stderr, "kavolt: the display cannot be reached (%s); start it from a desktop session\n",
-                 DisplayName().constData());
-    std::fflush(stderr);
+    dprintf(realStandardError, "kavolt: the display cannot be reached (%s); start it from a desktop session\n",
+            DisplayName().constData());
     _exit(EXIT_FAILURE);
   }
   if (context.category && std::strncmp(context.category, "qt.qpa", 6) == 0) return;
   std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
+
+class HeldStandardError {
+ public:
+  HeldStandardError() {
+    held_ = memfd_create("kavolt-start", MFD_CLOEXEC);
+    realStandardError = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (held_ < 0 || realStandardError < 0 || dup2(held_, STDERR_FILENO) < 0) Release();
+  }
+  ~HeldStandardError() { Release(); }
+
+ private:
+  void Release() {
+    std::fflush(stderr);
+    if (realStandardError != STDERR_FILENO && realStandardError >= 0) {
+      dup2(realStandardError, STDERR_FILENO);
+      close(realStandardError);
+    }
+    realStandardError = STDERR_FILENO;
+    if (held_ < 0) return;
+    char text[4096];
+    ssize_t n = 0;
+    for (off_t at = 0; (n = pread(held_, text, sizeof text, at)) > 0; at += n)
+      if (write(STDERR_FILENO, text, static_cast<std::size_t>(n)) != n) break;
+    close(held_);
+    held_ = -1;
+  }
+  int held_ = -1;
+};
 
 }  // namespace
 
@@ -79,9 +113,11 @@ int main(int argc, char** argv) {
                  "start it from a desktop session\n");
     return EXIT_FAILURE;
   }
+  auto held = std::make_unique<HeldStandardError>();
   qInstallMessageHandler(&StartupMessages);
   vcl::TApplication app(windowArgc, argv);
   qInstallMessageHandler(nullptr);
+  held.reset();
   // A signal closes every window, as their close buttons would, which ends the loop; a
   // second one ends the loop at once should a window have stayed open. One that comes
   // while the window is made waits in its pipe and closes the window once it is shown.
