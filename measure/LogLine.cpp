@@ -12,12 +12,11 @@ namespace measure {
 Reading MeasureBuffer(const Store& store, int bufferSizeBytes, ChannelWork yellow, ChannelWork blue,
                       const Calibration& calibration) {
   Reading r;
-  r.blueMv = Calibrated(
-      MeasureChannel(kBlueChannel, store, bufferSizeBytes, kBlueGain, blue.samples, blue.sums, blue.memo),
-      calibration.blue);
-  r.yellowMv = Calibrated(MeasureChannel(kYellowChannel, store, bufferSizeBytes, kYellowGain, yellow.samples,
-                                         yellow.sums, yellow.memo),
-                          calibration.yellow);
+  const auto [blueMv, yellowMv] =
+      MeasureChannels(store, bufferSizeBytes, {kBlueChannel, kBlueGain, blue.samples, blue.sums, blue.memo},
+                      {kYellowChannel, kYellowGain, yellow.samples, yellow.sums, yellow.memo});
+  r.blueMv = Calibrated(blueMv, calibration.blue);
+  r.yellowMv = Calibrated(yellowMv, calibration.yellow);
   r.yellowOver = OverRange(kYellowChannel, store, bufferSizeBytes);
   r.blueOver = OverRange(kBlueChannel, store, bufferSizeBytes);
   r.calibrated = calibration.Any();

@@ -38,8 +38,8 @@ struct ChannelWork {
   PassMemo& memo;
 };
 
-// Measures the newest buffer in the store: the blue channel, then the yellow one, with
-// the measuring pass of Channel.h, then applies the calibration and the over-range check.
+// Measures the newest buffer in the store: both channels with the measuring pass of
+// Channel.h (MeasureChannels), then applies the calibration and the over-range check.
 Reading MeasureBuffer(const Store& store, int bufferSizeBytes, ChannelWork yellow, ChannelWork blue,
                       const Calibration& calibration);
 
