@@ -148,7 +148,9 @@ std::string HelpText(bool czech) {
            "  --help                tato nápověda\n"
            "  --version             verze programu\n"
            "\n"
-           "Návratový kód: 0 v pořádku, 2 chybná volba, 3 bez zvukového vstupu.\n"
+           "Návratový kód: 0 v pořádku, 2 chybná volba, 3 bez zvukového vstupu,\n"
+           "4 standardní výstup nelze zapsat, 128 + číslo signálu po SIGTERM, SIGINT\n"
+           "nebo SIGHUP (program skončí čistě, záznam má jen celé řádky).\n"
            "Příklad: kavolt --measure --seconds 60 > mereni.csv\n";
   }
   return "Usage: kavolt [OPTIONS]\n"
@@ -167,7 +169,9 @@ std::string HelpText(bool czech) {
          "  --help                this help\n"
          "  --version             the program's version\n"
          "\n"
-         "Exit status: 0 success, 2 bad command line, 3 no sound input.\n"
+         "Exit status: 0 success, 2 bad command line, 3 no sound input,\n"
+         "4 standard output cannot be written, 128 + the signal's number after SIGTERM,\n"
+         "SIGINT or SIGHUP (the program ends cleanly, the log keeps whole lines).\n"
          "Example: kavolt --measure --seconds 60 > mereni.csv\n";
 }
 
