@@ -49,7 +49,8 @@ int realStandardError = STDERR_FILENO;
 
 void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (type == QtFatalMsg) {
-    dprintf(realStandardError, "kavolt: the display cannot be reached (%s); start it from a desktop session\n",
+    dprintf(realStandardError,
+            "kavolt: the display cannot be reached (%s); start it from a desktop session\n",
             DisplayName().constData());
     _exit(EXIT_FAILURE);
   }

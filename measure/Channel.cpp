@@ -59,7 +59,8 @@ class Chain {
         q_(q.data()),
         positions_(positions),
         // The first k whose position p0 + 2k the store has never written.
-        zeroFrom_(positions == 0 ? 0 : std::clamp((store.written - row.firstPosition + 1) / 2, 1, positions)) {
+        zeroFrom_(positions == 0 ? 0
+                                 : std::clamp((store.written - row.firstPosition + 1) / 2, 1, positions)) {
     q_[1] = 0.0;
     if (positions > 0) y_ = c_[0] = in_[0];
   }

@@ -82,8 +82,8 @@ bool LogFile::Open(const std::string& path, const std::string& header) {
   std::string error;
   long long size = 0;
   char last = '\n';
-  open_ = storage_->Open(path, error) && storage_->End(size, last, error) &&
-          (size != 0 || Append(header, error));
+  open_ =
+      storage_->Open(path, error) && storage_->End(size, last, error) && (size != 0 || Append(header, error));
   if (!open_) error_ = path + ": " + error;
   return open_;
 }

@@ -56,7 +56,8 @@ void CheckFile(const QSettings& settings) {
   if (settings.status() == QSettings::AccessError)
     Warn(QStringLiteral("the calibration file %1 cannot be read; measuring with the factory constants")
              .arg(settings.fileName()));
-  else if (settings.status() == QSettings::FormatError && QFileInfo(settings.fileName()).size() > kMostSettingsBytes)
+  else if (settings.status() == QSettings::FormatError &&
+           QFileInfo(settings.fileName()).size() > kMostSettingsBytes)
     Warn(QStringLiteral("the calibration file %1 is larger than %2 KiB and is not read; measuring with the "
                         "factory constants")
              .arg(settings.fileName())

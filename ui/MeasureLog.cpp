@@ -69,7 +69,8 @@ void MeasureLog::Append(const std::string& line) {
 void MeasureLog::Tell(const std::string& error) {
   const std::string lost = std::to_string(file_.Lost());
   if (!error.empty())
-    std::fprintf(stderr, "kavolt: the measurement log cannot be written: %s; measuring goes on\n", error.c_str());
+    std::fprintf(stderr, "kavolt: the measurement log cannot be written: %s; measuring goes on\n",
+                 error.c_str());
   else
     std::fprintf(stderr, "kavolt: the measurement log is written again; lines missing from it: %s\n",
                  lost.c_str());
@@ -77,8 +78,11 @@ void MeasureLog::Tell(const std::string& error) {
   if (!window_) return;
   const QString text =
       !error.empty()
-          ? QStringLiteral("Záznam měření nelze zapsat: %1\nPřístroje měří dál bez záznamu, dokud ho nepůjde zapsat.").arg(QString::fromStdString(error))
-          : QStringLiteral("Záznam měření se opět zapisuje.\nChybějících řádků: %1").arg(QString::fromStdString(lost));
+          ? QStringLiteral(
+                "Záznam měření nelze zapsat: %1\nPřístroje měří dál bez záznamu, dokud ho nepůjde zapsat.")
+                .arg(QString::fromStdString(error))
+          : QStringLiteral("Záznam měření se opět zapisuje.\nChybějících řádků: %1")
+                .arg(QString::fromStdString(lost));
   // One box at a time: a later change replaces the text of a box still open.
   auto* box = window_->findChild<QMessageBox*>(QStringLiteral("MeasureLogError"));
   if (!box) {

@@ -13,12 +13,10 @@ class DisplayTest : public QObject {
         << QStringList{"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=kavolt-none", "DISPLAY="};
     // As on a desktop: a runtime folder (libwayland says nothing of its own then), or
     // the platform left to Qt's choice in a Wayland session.
-    QTest::newRow("Wayland without a compositor, runtime folder set")
-        << QStringList{"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=kavolt-none", "DISPLAY=",
-                       "XDG_RUNTIME_DIR=/tmp"};
-    QTest::newRow("Wayland session without a compositor")
-        << QStringList{"QT_QPA_PLATFORM=", "XDG_SESSION_TYPE=wayland", "WAYLAND_DISPLAY=kavolt-none",
-                       "DISPLAY="};
+    QTest::newRow("Wayland without a compositor, runtime folder set") << QStringList{
+        "QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=kavolt-none", "DISPLAY=", "XDG_RUNTIME_DIR=/tmp"};
+    QTest::newRow("Wayland session without a compositor") << QStringList{
+        "QT_QPA_PLATFORM=", "XDG_SESSION_TYPE=wayland", "WAYLAND_DISPLAY=kavolt-none", "DISPLAY="};
   }
   void unreachableDisplay() {
     QFETCH(QStringList, environment);

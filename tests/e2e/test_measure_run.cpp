@@ -259,7 +259,8 @@ class MeasureRunTest : public QObject {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     program.setProcessEnvironment(env);
-    program.start(KAVOLT_PROGRAM, window ? QStringList{"--log", path} : QStringList{"--measure", "--log", path});
+    program.start(KAVOLT_PROGRAM,
+                  window ? QStringList{"--log", path} : QStringList{"--measure", "--log", path});
     QFile file(path);
     const auto lineCount = [&] {
       QFile f(path);

@@ -187,8 +187,8 @@ class LogLineTest : public QObject {
     measure::LogFile file(std::move(owned));
     QVERIFY(file.Open("mem.csv", "header\n"));
     using Change = measure::LogFile::Change;
-    const Change expected[] = {Change::None, Change::None, Change::Failing, Change::None, Change::None,
-                               Change::Resumed};
+    const Change expected[] = {Change::None, Change::None, Change::Failing,
+                               Change::None, Change::None, Change::Resumed};
     for (int i = 1; i <= 6; ++i) {
       if (i == 6) disk.room = -1;
       QCOMPARE(file.Write("record " + std::to_string(i) + "\n"), i < 3 || i == 6);

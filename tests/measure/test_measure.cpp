@@ -269,7 +269,9 @@ class MeasureTest : public QObject {
       return bytes;
     };
     Store store;
-    if (earlierBytes) CopyCapture(store, bytesOf([](int i) { return i * 7919 % 65536 - 32768; }, earlierBytes).data(), earlierBytes);
+    if (earlierBytes)
+      CopyCapture(store, bytesOf([](int i) { return i * 7919 % 65536 - 32768; }, earlierBytes).data(),
+                  earlierBytes);
     CopyCapture(store, bytesOf(sample, capturedBytes).data(), capturedBytes);
     const int n = std::clamp(bufferBytes / 2, 0, kMaxPositions);
     const ChannelRow swappedYellow{0, 2, 0.0L, 1.0L, Readout::Millivolts};
@@ -277,10 +279,10 @@ class MeasureTest : public QObject {
     const ChannelRow yellowAsBlue{0, 2, 0.0L, 1.0L, Readout::Millivolts};
     const ChannelRow blueAsYellow{1, 4, 80.0L, 24.0L, Readout::Volts};
     const std::pair<const ChannelRow*, const ChannelRow*> pairs[] = {{&kBlueChannel, &kYellowChannel},
-                                                                      {&kYellowChannel, &kBlueChannel},
-                                                                      {&swappedBlue, &swappedYellow},
-                                                                      {&kYellowChannel, &yellowAsBlue},
-                                                                      {&kBlueChannel, &blueAsYellow}};
+                                                                     {&kYellowChannel, &kBlueChannel},
+                                                                     {&swappedBlue, &swappedYellow},
+                                                                     {&kYellowChannel, &yellowAsBlue},
+                                                                     {&kBlueChannel, &blueAsYellow}};
     for (const auto& [rowA, rowB] : pairs) {
       // a and b measured together, each also alone, and each by the literal pass.
       ChannelFixture a, b, aAlone, bAlone, aLiteral, bLiteral;

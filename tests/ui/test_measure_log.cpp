@@ -127,7 +127,8 @@ class MeasureLogTest : public QObject {
     QVERIFY(form.Log->Failed());
     QCOMPARE(MessageBoxes(form), 1);
     const auto* box = form.findChild<QMessageBox*>("MeasureLogError");
-    QVERIFY2(box->text().startsWith("Záznam měření nelze zapsat: mem.csv: No space left"), qPrintable(box->text()));
+    QVERIFY2(box->text().startsWith("Záznam měření nelze zapsat: mem.csv: No space left"),
+             qPrintable(box->text()));
     disk.room = -1;
     Capture(form, 20000, 9000, 300);
     QVERIFY(!form.Log->Failed());
