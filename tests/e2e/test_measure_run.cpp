@@ -57,6 +57,19 @@ Run Measure(const QStringList& arguments, const QString& locale = {}) {
           QString::fromUtf8(program.readAllStandardError())};
 }
 
+// The program on the offscreen platform (its window needs no display then).
+void StartOffscreen(QProcess& program, const QStringList& arguments) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  program.setProcessEnvironment(env);
+  program.start(KAVOLT_PROGRAM, arguments);
+}
+
+int LineCount(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : 0;
+}
+
 // A stereo sine played into the injection sink for the whole test, read from its monitor.
 class Injected {
  public:
@@ -160,15 +173,8 @@ class MeasureRunTest : public QObject {
     QTemporaryDir dir;
     const QString path = dir.filePath("mereni.csv");
     QProcess window;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    window.setProcessEnvironment(env);
-    window.start(KAVOLT_PROGRAM, {"--log", path});
-    const auto lineCount = [&] {
-      QFile f(path);
-      return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : 0;
-    };
-    QVERIFY(testsound::WaitFor([&] { return lineCount() >= 6; }, 20000));
+    StartOffscreen(window, {"--log", path});
+    QVERIFY(testsound::WaitFor([&] { return LineCount(path) >= 6; }, 20000));
     ::kill(static_cast<pid_t>(window.processId()), SIGKILL);
     window.waitForFinished();
     QFile file(path);
@@ -256,21 +262,13 @@ class MeasureRunTest : public QObject {
     QTemporaryDir dir;
     const QString path = dir.filePath("mereni.csv");
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    program.setProcessEnvironment(env);
-    program.start(KAVOLT_PROGRAM,
-                  window ? QStringList{"--log", path} : QStringList{"--measure", "--log", path});
-    QFile file(path);
-    const auto lineCount = [&] {
-      QFile f(path);
-      return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : 0;
-    };
-    QVERIFY(testsound::WaitFor([&] { return lineCount() >= 4; }, 20000));
+    StartOffscreen(program, window ? QStringList{"--log", path} : QStringList{"--measure", "--log", path});
+    QVERIFY(testsound::WaitFor([&] { return LineCount(path) >= 4; }, 20000));
     ::kill(static_cast<pid_t>(program.processId()), signal);
     QVERIFY(program.waitForFinished(10000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 128 + signal);
+    QFile file(path);
     const QString errors = QString::fromUtf8(program.readAllStandardError());
     QVERIFY2(!errors.contains("kavolt:"), qPrintable(errors));  // the offscreen platform's own notes aside
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -51,6 +51,16 @@ struct ChannelFixture {
   double S() const { return sums[kBufferBytes / 2 + 1]; }
 };
 
+// Sample shapes the bit-for-bit tables share: noise over the whole 16-bit range, the
+// ends of the range, a full swing every frame, and -1 (truncation toward zero).
+const SampleOf kNoise = [](int i) {
+  std::mt19937 random(static_cast<unsigned>(i));
+  return std::uniform_int_distribution<int>(-32768, 32767)(random);
+};
+const SampleOf kLowest = [](int) { return -32768; };
+const SampleOf kSwing = [](int i) { return i % 2 == 0 ? -32768 : 32767; };
+const SampleOf kMinusOne = [](int) { return -1; };
+
 }  // namespace
 
 Q_DECLARE_METATYPE(SampleOf)
@@ -174,15 +184,9 @@ class MeasureTest : public QObject {
     QTest::addColumn<SampleOf>("sample");
     QTest::addColumn<int>("bufferBytes");
     QTest::addColumn<int>("carried");  // C[N] before the first pass
-    const SampleOf noise = [](int i) {
-      std::mt19937 random(static_cast<unsigned>(i));
-      return std::uniform_int_distribution<int>(-32768, 32767)(random);
-    };
-    const SampleOf lowest = [](int) { return -32768; };
+    const SampleOf &noise = kNoise, &lowest = kLowest, &swing = kSwing, &one = kMinusOne;
     const SampleOf highest = [](int) { return 32767; };
-    const SampleOf swing = [](int i) { return i % 2 == 0 ? -32768 : 32767; };
     const SampleOf spike = [](int i) { return i == 5000 ? -32768 : 0; };
-    const SampleOf one = [](int) { return -1; };
     QTest::newRow("noise") << noise << 44100 << 0;
     QTest::newRow("all -32768") << lowest << 44100 << 0;
     QTest::newRow("all 32767") << highest << 44100 << 0;
@@ -235,13 +239,7 @@ class MeasureTest : public QObject {
     QTest::addColumn<int>("capturedBytes");
     QTest::addColumn<int>("bufferBytes");
     QTest::addColumn<int>("carried");  // C[N] before the first pass
-    const SampleOf noise = [](int i) {
-      std::mt19937 random(static_cast<unsigned>(i));
-      return std::uniform_int_distribution<int>(-32768, 32767)(random);
-    };
-    const SampleOf lowest = [](int) { return -32768; };
-    const SampleOf swing = [](int i) { return i % 2 == 0 ? -32768 : 32767; };
-    const SampleOf one = [](int) { return -1; };
+    const SampleOf &noise = kNoise, &lowest = kLowest, &swing = kSwing, &one = kMinusOne;
     QTest::newRow("noise") << noise << 0 << 44100 << 44100 << 0;
     QTest::newRow("all -32768, carried 32767") << lowest << 0 << 44100 << 44100 << 32767;
     QTest::newRow("full swing, carried -32768") << swing << 0 << 44100 << 44100 << -32768;
