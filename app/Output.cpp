@@ -16,10 +16,14 @@ namespace {
 bool closedAtStart = false;
 std::optional<int> ended;
 
+// Caught rather than ignored: a program started from here would inherit an ignored
+// SIGPIPE, but gets a caught one back at its default.
+void BrokenPipe(int) {}
+
 }  // namespace
 
 void GuardStandardOutput() {
-  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGPIPE, &BrokenPipe);
   if (::fcntl(STDOUT_FILENO, F_GETFD) != -1 || errno != EBADF) return;
   closedAtStart = true;
   const int placeholder = ::open("/dev/null", O_WRONLY);
