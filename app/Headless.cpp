@@ -4,13 +4,12 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <cstdio>
-#include <memory>
+#include <optional>
 
 #include "app/Output.h"
 #include "app/Signals.h"
-#include "generator/Sine.h"
-#include "measure/LogLine.h"
-#include "ui/MeasureLog.h"
+#include "instrument/Instrument.h"
+#include "instrument/LogLine.h"
 
 namespace app {
 
@@ -30,81 +29,55 @@ void Say(const std::string& text) {
 int RunMeasure(const Plan& plan, int& argc, char** argv) {
   QCoreApplication application(argc, argv);
   EndOnSignals endOnSignals([](int signal) { QCoreApplication::exit(kExitSignalBase + signal); });
-  ui::CalibrationInUse calibrationInUse;
+  instrument::Instrument engine;
+  if (!plan.logPath.empty()) engine.OpenLog(plan.logPath);
 
-  // The same kinds of state the window keeps for its two rows.
-  auto store = std::make_unique<measure::Store>();
-  auto yellowSamples = std::make_unique<measure::ChannelSamples>();
-  auto blueSamples = std::make_unique<measure::ChannelSamples>();
-  auto yellowSums = std::make_unique<measure::SquareSums>();
-  auto blueSums = std::make_unique<measure::SquareSums>();
-  measure::PassMemo yellowPass, bluePass;
-
-  std::unique_ptr<ui::MeasureLog> log;
-  if (!plan.logPath.empty()) log = std::make_unique<ui::MeasureLog>(plan.logPath, nullptr);
-
-  std::unique_ptr<audioio::TAudioOut> out;
+  engine.SetGenerating(plan.generate.has_value());
   if (plan.generate) {
-    out = std::make_unique<audioio::TAudioOut>();
-    ui::SetUpOutput(*out);
-    const Generate g = *plan.generate;
-    audioio::TAudioOut* o = out.get();
-    out->OnFillBuffer = [o, g](void* buffer, int& size) {
-      generator::FillBuffer(buffer, size, o->FilledCount(), o->FrameRate(), g.frequency, g.amplitude);
-      return true;
-    };
-    if (!out->Start()) {
-      Say("the sound output cannot be opened: " + out->ErrorText());
+    engine.SetGenerator(plan.generate->amplitude, plan.generate->frequency);
+    if (!engine.Out().Start()) {
+      Say("the sound output cannot be opened: " + engine.Out().ErrorText());
       return kExitNoSound;
     }
   }
 
-  audioio::TAudioIn in;
-  ui::SetUpCapture(in);
   long long taken = 0;
   QElapsedTimer sinceData;
   sinceData.start();
-  in.OnBufferFilled = [&](void* buffer, int& size) {
+  QObject::connect(&engine, &instrument::Instrument::Measured, [&](const instrument::Reading& reading) {
+    if (!reading.live) return;
     sinceData.restart();
-    if (plan.buffers && taken >= *plan.buffers) return true;  // the loop is about to end
-    measure::CopyCapture(*store, buffer, size);
-    const measure::Calibration& calibration = calibrationInUse.For(in, out.get());
-    measure::Reading reading =
-        measure::MeasureBuffer(*store, in.BufferSize(), {*yellowSamples, *yellowSums, yellowPass},
-                               {*blueSamples, *blueSums, bluePass}, calibration);
-    if (plan.generate) {
-      reading.sourceMv = measure::Calibrated(
-          static_cast<double>(generator::SetMillivolts(plan.generate->amplitude)), calibration.source);
-      reading.frequencyHz = plan.generate->frequency;
-    }
-    const measure::LocalTime now = measure::Now();
-    const std::string csv = measure::CsvLine(now, reading);
-    if (log) log->Append(csv);
-    if (const auto end = Print(plan.format == Format::Text ? measure::TextLine(now, reading) : csv)) {
+    if (plan.buffers && taken >= *plan.buffers) return;  // the loop is about to end
+    if (const auto end = Print(plan.format == Format::Text ? instrument::TextLine(reading.time, reading)
+                                                           : instrument::CsvLine(reading.time, reading))) {
       QCoreApplication::exit(*end);
-      return true;
+      return;
     }
-    if (plan.buffers && ++taken >= *plan.buffers) QCoreApplication::exit(0);
-    return true;
-  };
-  if (!in.Start()) {
-    Say("no sound input: " + in.ErrorText());
+    if (plan.buffers && ++taken >= *plan.buffers) {
+      engine.CloseLog();  // the log holds what standard output got
+      QCoreApplication::exit(0);
+    }
+  });
+  if (!engine.In().Start()) {
+    Say("no sound input: " + engine.In().ErrorText());
     return kExitNoSound;
   }
+  engine.ReloadCalibration();
   std::optional<int> outputEnd;
-  if (plan.format == Format::Csv) outputEnd = Print(measure::CsvHeader());
+  if (plan.format == Format::Csv) outputEnd = Print(instrument::CsvHeader());
 
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
     if (sinceData.elapsed() < kSilentInputMs) return;
-    const std::string why = in.ErrorText().empty() ? std::string() : " (" + in.ErrorText() + ")";
+    const std::string why =
+        engine.In().ErrorText().empty() ? std::string() : " (" + engine.In().ErrorText() + ")";
     Say("the sound input has delivered nothing for " + std::to_string(kSilentInputMs / 1000) + " s" + why);
     QCoreApplication::exit(kExitNoSound);
   });
   watch.start(250);
   const int status = outputEnd ? *outputEnd : QCoreApplication::exec();
-  in.Stop();
-  if (out) out->Stop();
+  engine.In().Stop();
+  engine.Out().Stop();
   return status;
 }
 

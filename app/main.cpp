@@ -17,7 +17,6 @@
 #include "app/Output.h"
 #include "app/Signals.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
-#include "ui/MeasureLog.h"
 #include "vcl/TApplication.h"
 
 namespace {
@@ -130,7 +129,7 @@ int main(int argc, char** argv) {
   });
   app.Initialize();
   app.CreateForm(Form1);
-  if (!plan.logPath.empty()) Form1->Log = std::make_unique<ui::MeasureLog>(plan.logPath, Form1);
+  if (!plan.logPath.empty()) Form1->Engine->OpenLog(plan.logPath);
   const int code = app.Run();
   delete Form1;
   Form1 = nullptr;

@@ -32,6 +32,9 @@ class StreamClient {
   // The stream has failed (for instance the sound server went away); no more sound
   // will come. Called at most once per start.
   virtual void Failed(const char* text) = 0;
+  // The server moved the stream to another device (the user in a mixer, or the default
+  // device changed). Called on the audio thread, in order with Process.
+  virtual void Moved() {}
 };
 
 class AudioBackend {
@@ -44,7 +47,7 @@ class AudioBackend {
   virtual bool Start(std::string& error) = 0;
   // Stops and releases the stream (if any).
   virtual void Close() = 0;
-  // The server's name of the device the started stream uses (window thread, after a
+  // The server's name of the device the started stream uses now (window thread, after a
   // successful Start); empty where the backend cannot tell.
   virtual std::string DeviceName() const { return {}; }
 };

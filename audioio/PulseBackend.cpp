@@ -130,6 +130,21 @@ void PulseBackend::Writable(pa_stream* stream, std::size_t bytes, void* self) {
   }
 }
 
+// The stream now runs on another device; the component asks for its name on its own thread.
+void PulseBackend::StreamMoved(pa_stream*, void* self) {
+  auto* backend = static_cast<PulseBackend*>(self);
+  if (backend->started_) backend->client_->Moved();
+}
+
+std::string PulseBackend::DeviceName() const {
+  if (!loop_ || !stream_) return deviceName_;
+  pa_threaded_mainloop_lock(loop_);
+  const char* name = pa_stream_get_device_name(stream_);
+  const std::string current = name ? name : deviceName_;
+  pa_threaded_mainloop_unlock(loop_);
+  return current;
+}
+
 template <typename Ready>
 bool PulseBackend::WaitUntil(Ready ready, std::string& error) {
   timedOut_ = false;
@@ -195,6 +210,7 @@ bool PulseBackend::Start(std::string& error) {
   bool ok = stream_ != nullptr;
   if (ok) {
     pa_stream_set_state_callback(stream_, &PulseBackend::StreamChanged, this);
+    pa_stream_set_moved_callback(stream_, &PulseBackend::StreamMoved, this);
     const std::uint32_t frameBytes = static_cast<std::uint32_t>(format_.channels) * 2;
     const std::uint32_t chunk = static_cast<std::uint32_t>(format_.framesPerChunk) * frameBytes;
     pa_buffer_attr attr{};
@@ -236,6 +252,7 @@ void PulseBackend::Close() {
   started_ = false;
   if (stream_) {
     pa_stream_set_state_callback(stream_, nullptr, nullptr);
+    pa_stream_set_moved_callback(stream_, nullptr, nullptr);
     pa_stream_set_read_callback(stream_, nullptr, nullptr);
     pa_stream_set_write_callback(stream_, nullptr, nullptr);
     pa_stream_disconnect(stream_);

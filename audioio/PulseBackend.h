@@ -30,13 +30,14 @@ class PulseBackend : public AudioBackend {
   bool Open(const StreamFormat& format, StreamClient& client, std::string& error) override;
   bool Start(std::string& error) override;
   void Close() override;
-  std::string DeviceName() const override { return deviceName_; }
+  std::string DeviceName() const override;
 
  private:
   static void ContextChanged(pa_context* context, void* self);
   static void StreamChanged(pa_stream* stream, void* self);
   static void Readable(pa_stream* stream, std::size_t bytes, void* self);
   static void Writable(pa_stream* stream, std::size_t bytes, void* self);
+  static void StreamMoved(pa_stream* stream, void* self);
   // Main loop thread, lock held: tells the client once.
   void Fail(const char* text);
   // Window thread, lock held: waits until `ready` holds, a failure or the deadline.

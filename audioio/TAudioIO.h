@@ -66,9 +66,16 @@ class TAudioIO : public QObject, protected StreamClient {
   bool Running() const { return running_; }
   // The last failure, empty if none.
   const std::string& ErrorText() const { return error_; }
-  // The server's name of the device the stream last started on (empty if unknown or
-  // never started); it stays after a failure, so that it names the device being retried.
+  // The server's name of the device the stream uses (empty if unknown or never started);
+  // it stays after a failure, so that it names the device being retried. It follows the
+  // stream when the server moves it: the buffers handed over after DeviceChanged() come
+  // from the new device, those before it from the old one.
   const std::string& DeviceName() const { return deviceName_; }
+
+ signals:
+  // DeviceName() has changed: the server moved the stream, or a reopen after a fault
+  // found another device. Window thread.
+  void DeviceChanged();
 
  protected:
   explicit TAudioIO(Direction direction);
@@ -85,6 +92,7 @@ class TAudioIO : public QObject, protected StreamClient {
   int Channels() const { return stereo_ ? 2 : 1; }
 
   void Failed(const char* text) override;
+  void Moved() override;
 
   std::vector<std::vector<std::int16_t>> buffers_;
 
@@ -96,6 +104,10 @@ class TAudioIO : public QObject, protected StreamClient {
   void TakeDeliveries();
   // Audio thread: wakes the window thread's event loop.
   void Wake();
+  // Window thread: takes the new device's name once every buffer handed over before the
+  // move has been delivered.
+  void FollowMove();
+  void SetDeviceName(const std::string& name);
 
   Direction direction_;
   int bufferSize_ = 8192;
@@ -111,7 +123,12 @@ class TAudioIO : public QObject, protected StreamClient {
   IndexQueue delivered_;                   // audio thread pushes, window thread pops
   std::atomic<bool> streamFailed_{false};  // set by the audio thread after failure_
   char failure_[256] = {};                 // written by the audio thread before the flag
-  int wakeFd_ = -1;                        // eventfd
+  // A move: how many buffers the audio thread had handed over before it (kNoMove: none
+  // pending), against the count handed over and the count the window thread has taken.
+  static constexpr std::uint64_t kNoMove = ~std::uint64_t{0};
+  std::atomic<std::uint64_t> posted_{0}, movedAfter_{kNoMove};
+  std::uint64_t taken_ = 0;
+  int wakeFd_ = -1;  // eventfd
   QSocketNotifier* wakeNotifier_ = nullptr;
   QTimer* retry_ = nullptr;
 };

@@ -14,9 +14,9 @@
 // - A power loss loses at most the lines written since the last sync to the disk, which
 //   happens with the first line written at least kSyncInterval after the previous sync,
 //   and when the file is closed. A failed sync is said as a failure (once). The standard
-//   library alone cannot sync; the storage the program uses does (ui/LogDisk.h). Lines
-//   written but not yet synced are also lost if the disk itself fails before it stores
-//   them.
+//   library alone cannot sync; the storage the instrument uses does
+//   (instrument/LogDisk.h). Lines written but not yet synced are also lost if the disk
+//   itself fails before it stores them.
 #pragma once
 
 #include <chrono>

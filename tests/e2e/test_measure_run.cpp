@@ -10,7 +10,7 @@
 #include <complex>
 #include <csignal>
 
-#include "measure/LogLine.h"
+#include "instrument/LogLine.h"
 #include "tests/ExpectedReadings.h"
 #include "tests/SoundServer.h"
 #include "tests/TestMain.h"
@@ -130,7 +130,7 @@ class MeasureRunTest : public QObject {
     const Run run = Measure({"--count", "8"});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.lines.size(), 9);
-    QCOMPARE(run.lines[0] + "\n", QString::fromStdString(measure::CsvHeader()));
+    QCOMPARE(run.lines[0] + "\n", QString::fromStdString(instrument::CsvHeader()));
     // The first buffer may still hold the moments before the stream reached the sine.
     for (int i = 2; i < run.lines.size(); ++i) {
       Line line;
@@ -185,7 +185,7 @@ class MeasureRunTest : public QObject {
     const QString last = lines.takeLast();  // after the final newline: empty, or a cut line
     Line cut;
     QVERIFY2(last.isEmpty() || !Parse(last, cut), qPrintable(last));
-    QCOMPARE(lines[0] + "\n", QString::fromStdString(measure::CsvHeader()));
+    QCOMPARE(lines[0] + "\n", QString::fromStdString(instrument::CsvHeader()));
     for (int i = 1; i < lines.size(); ++i) {
       Line line;
       QVERIFY2(Parse(lines[i], line), qPrintable(lines[i]));
@@ -275,7 +275,7 @@ class MeasureRunTest : public QObject {
     const QString text = QString::fromUtf8(file.readAll());
     QVERIFY(text.endsWith('\n'));
     const QStringList lines = text.split('\n', Qt::SkipEmptyParts);
-    QCOMPARE(lines[0] + "\n", QString::fromStdString(measure::CsvHeader()));
+    QCOMPARE(lines[0] + "\n", QString::fromStdString(instrument::CsvHeader()));
     for (int i = 1; i < lines.size(); ++i) {
       Line line;
       QVERIFY2(Parse(lines[i], line), qPrintable(lines[i]));

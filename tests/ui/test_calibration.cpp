@@ -19,16 +19,17 @@
 #include <functional>
 
 #include "audioio/InProcessDevice.h"
+#include "generator/Sine.h"
 #include "measure/Calibration.h"
 #include "meters/Ranging.h"
 #include "tests/TestMain.h"
 #include "ui/CalibrationDialog.h"
-#include "ui/CalibrationStore.h"
+#include "instrument/CalibrationStore.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
 
 using audioio::Direction;
 using audioio::InProcessDevice;
-using ui::Factor;
+using instrument::Row;
 
 namespace {
 
@@ -60,7 +61,7 @@ void Feed(TForm1& form, const SampleOf& blue, const SampleOf& yellow) {
 
 bool SaysCalibrated(const TForm1& form) { return form.Caption().endsWith("   kalibrováno"); }
 
-QStringList StoredKeys() { return ui::CalibrationSettings().allKeys(); }
+QStringList StoredKeys() { return instrument::CalibrationSettings().allKeys(); }
 
 // What the code under test writes to standard error while it runs.
 QByteArray StandardError(const std::function<void()>& run) {
@@ -98,10 +99,10 @@ class CalibrationTest : public QObject {
     qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
     InProcessDevice::Install();
     // The settings the tests write are in the temporary folder, never the user's.
-    QVERIFY(ui::CalibrationSettings().fileName().startsWith(config_.path() + '/'));
+    QVERIFY(instrument::CalibrationSettings().fileName().startsWith(config_.path() + '/'));
   }
   void init() {
-    ui::CalibrationSettings().clear();
+    instrument::CalibrationSettings().clear();
     InProcessDevice::SetDeviceName(Direction::Capture, kSource.toStdString());
     InProcessDevice::SetDeviceName(Direction::Playback, kSink.toStdString());
   }
@@ -126,13 +127,13 @@ class CalibrationTest : public QObject {
                                      << "" << 0.0 << 0.0 << 3.0;
   }
   void storedFactorsPerDevice() {
-    ui::StoreFactor(Factor::Yellow, kSource, 1.25);
-    ui::StoreFactor(Factor::Blue, kSource, 0.8);
-    ui::StoreFactor(Factor::Source, kSink, 2.0);
-    ui::StoreFactor(Factor::Yellow, "alsa_input.pci-0000_00_1f.3.analog-stereo", 1.5);
-    ui::StoreFactor(Factor::Source, "", 3.0);
+    instrument::StoreFactor(instrument::Row::Yellow, kSource, 1.25);
+    instrument::StoreFactor(instrument::Row::Blue, kSource, 0.8);
+    instrument::StoreFactor(instrument::Row::Source, kSink, 2.0);
+    instrument::StoreFactor(instrument::Row::Yellow, "alsa_input.pci-0000_00_1f.3.analog-stereo", 1.5);
+    instrument::StoreFactor(instrument::Row::Source, "", 3.0);
     {
-      QSettings settings = ui::CalibrationSettings();
+      QSettings settings = instrument::CalibrationSettings();
       settings.setValue("capture/broken/yellow", "abc");
       settings.setValue("capture/broken/blue", 1000.0);
       settings.setValue("playback/broken/source", -1.0);
@@ -142,10 +143,10 @@ class CalibrationTest : public QObject {
     QFETCH(double, yellow);
     QFETCH(double, blue);
     QFETCH(double, generator);
-    const measure::Calibration c = ui::LoadCalibration(source, sink);
-    QCOMPARE(c.yellow.value_or(0), yellow);
-    QCOMPARE(c.blue.value_or(0), blue);
-    QCOMPARE(c.source.value_or(0), generator);
+    const instrument::Factors c = instrument::LoadCalibration(source, sink);
+    QCOMPARE(c[instrument::Row::Yellow].value_or(0), yellow);
+    QCOMPARE(c[instrument::Row::Blue].value_or(0), blue);
+    QCOMPARE(c[instrument::Row::Source].value_or(0), generator);
   }
 
   // The factor multiplies the value the pass gives; readouts, needles and the caption
@@ -164,13 +165,13 @@ class CalibrationTest : public QObject {
     QFETCH(double, yellow);
     QFETCH(double, blue);
     QFETCH(double, generator);
-    if (yellow) ui::StoreFactor(Factor::Yellow, kSource, yellow);
-    if (blue) ui::StoreFactor(Factor::Blue, kSource, blue);
-    if (generator) ui::StoreFactor(Factor::Source, kSink, generator);
+    if (yellow) instrument::StoreFactor(instrument::Row::Yellow, kSource, yellow);
+    if (blue) instrument::StoreFactor(instrument::Row::Blue, kSource, blue);
+    if (generator) instrument::StoreFactor(instrument::Row::Source, kSink, generator);
     TForm1 form;
     Feed(form, Sine(12000), Sine(6000));
-    const double yellowExpected = yellow ? form.YellowRawValue * yellow : form.YellowRawValue;
-    const double blueExpected = blue ? form.BlueRawValue * blue : form.BlueRawValue;
+    const double yellowExpected = yellow ? form.Engine->Current().rows[instrument::Row::Yellow].rawMv * yellow : form.Engine->Current().rows[instrument::Row::Yellow].rawMv;
+    const double blueExpected = blue ? form.Engine->Current().rows[instrument::Row::Blue].rawMv * blue : form.Engine->Current().rows[instrument::Row::Blue].rawMv;
     QCOMPARE(std::bit_cast<std::uint64_t>(form.YellowValue), std::bit_cast<std::uint64_t>(yellowExpected));
     QCOMPARE(std::bit_cast<std::uint64_t>(form.BlueValue), std::bit_cast<std::uint64_t>(blueExpected));
     QCOMPARE(form.Panel3->Caption(),
@@ -179,7 +180,7 @@ class CalibrationTest : public QObject {
              QString::fromStdString(measure::ReadoutText(measure::Readout::Volts, blueExpected)));
     QCOMPARE(form.YellowNeedleX,
              meters::NeedleTarget(meters::FindRange(meters::kYellowRanges, yellowExpected), yellowExpected));
-    const double source = meters::SourceValue(form.Amplitude);
+    const double source = ::generator::SetVoltage(form.Amplitude);
     QCOMPARE(form.SourceValue, generator ? source * generator : source);
     QCOMPARE(form.Panel10->Caption(),
              generator ? QString::fromStdString(measure::SourceReadoutText(source * generator))
@@ -195,11 +196,11 @@ class CalibrationTest : public QObject {
     {
       TForm1 form;
       Feed(form, kSilence, Sine(10000));
-      before = form.YellowRawValue;
+      before = form.Engine->Current().rows[instrument::Row::Yellow].rawMv;
       ui::CalibrationDialog* dialog = OpenDialog(form);
       QVERIFY(dialog);
-      QTest::keyClicks(dialog->yellow.trueVolts, "0,5");
-      QTest::keyClick(dialog->yellow.trueVolts, Qt::Key_Return);
+      QTest::keyClicks(dialog->rows[instrument::Row::Yellow].trueVolts, "0,5");
+      QTest::keyClick(dialog->rows[instrument::Row::Yellow].trueVolts, Qt::Key_Return);
       QVERIFY(dialog->Measuring());
       for (int i = 0; i < ui::CalibrationDialog::kBuffersTaken; ++i) Feed(form, kSilence, Sine(10000));
       QVERIFY(!dialog->Measuring());
@@ -212,7 +213,7 @@ class CalibrationTest : public QObject {
     {
       TForm1 form;
       Feed(form, kSilence, Sine(10000));
-      QCOMPARE(form.YellowRawValue, before);
+      QCOMPARE(form.Engine->Current().rows[instrument::Row::Yellow].rawMv, before);
       QCOMPARE(form.YellowValue, 500.0);
       QCOMPARE(form.Panel3->Caption(), QString("500.0 mV"));
       QVERIFY(SaysCalibrated(form));
@@ -228,8 +229,8 @@ class CalibrationTest : public QObject {
   void sourceCalibration() {
     TForm1 form;
     ui::CalibrationDialog* dialog = OpenDialog(form);
-    dialog->source.trueVolts->setText("0.35 V");
-    dialog->source.calibrate->click();
+    dialog->rows[instrument::Row::Source].trueVolts->setText("0.35 V");
+    dialog->rows[instrument::Row::Source].calibrate->click();
     Feed(form, kSilence, kSilence);
     QCOMPARE(form.Panel10->Caption(), QString("0.35 V"));
     QCOMPARE(form.SourceValue, 350.0);
@@ -243,8 +244,8 @@ class CalibrationTest : public QObject {
     QTest::addColumn<SampleOf>("signal");  // on the row's channel, for each buffer
     QTest::addColumn<int>("amplitude");    // the generator's
     QTest::addColumn<QString>("message");
-    const int y = static_cast<int>(Factor::Yellow), b = static_cast<int>(Factor::Blue),
-              s = static_cast<int>(Factor::Source);
+    const int y = static_cast<int>(instrument::Row::Yellow), b = static_cast<int>(instrument::Row::Blue),
+              s = static_cast<int>(instrument::Row::Source);
     QTest::newRow("empty") << y << "" << Sine(10000) << 3000 << "Zadejte napětí";
     QTest::newRow("text") << b << "pět" << Sine(10000) << 3000 << "„pět“ není číslo";
     QTest::newRow("zero") << y << "0" << Sine(10000) << 3000 << "větší než nula";
@@ -266,26 +267,24 @@ class CalibrationTest : public QObject {
     QFETCH(QString, message);
     TForm1 form;
     form.TrackBar1->SetPosition(amplitude);
-    const auto factor = static_cast<Factor>(row);
+    const auto factor = static_cast<instrument::Row>(row);
     // An unsteady signal changes from one buffer to the next: every other buffer silent.
     int buffer = 0;
     const bool unsteady = QString(QTest::currentDataTag()) == "unsteady";
     auto feed = [&] {
       const SampleOf now = unsteady && buffer++ % 2 ? Sine(10000) : signal;
-      Feed(form, factor == Factor::Blue ? now : kSilence, factor == Factor::Yellow ? now : kSilence);
+      Feed(form, factor == instrument::Row::Blue ? now : kSilence, factor == instrument::Row::Yellow ? now : kSilence);
     };
     feed();
     ui::CalibrationDialog* dialog = OpenDialog(form);
-    const ui::CalibrationDialog::Row& r = factor == Factor::Yellow ? dialog->yellow
-                                          : factor == Factor::Blue ? dialog->blue
-                                                                   : dialog->source;
+    const ui::CalibrationDialog::Row& r = dialog->rows[factor];
     r.trueVolts->setText(typed);
     r.calibrate->click();
     for (int i = 0; i < ui::CalibrationDialog::kBuffersTaken && dialog->Measuring(); ++i) feed();
     QVERIFY(!dialog->Measuring());
     QVERIFY2(dialog->message->text().contains(message), qPrintable(dialog->message->text()));
     QVERIFY(StoredKeys().isEmpty());
-    QVERIFY(!form.Calibration.Any());
+    QVERIFY(!instrument::AnyFactor(form.Engine->FactorsInUse()));
     QVERIFY(!SaysCalibrated(form));
   }
 
@@ -293,8 +292,8 @@ class CalibrationTest : public QObject {
   void noInputGivesUp() {
     TForm1 form;
     ui::CalibrationDialog* dialog = OpenDialog(form);
-    dialog->blue.trueVolts->setText("1");
-    dialog->blue.calibrate->click();
+    dialog->rows[instrument::Row::Blue].trueVolts->setText("1");
+    dialog->rows[instrument::Row::Blue].calibrate->click();
     QVERIFY(dialog->Measuring());
     QTRY_VERIFY_WITH_TIMEOUT(!dialog->Measuring(), ui::CalibrationDialog::kWaitMs + 2000);
     QVERIFY(dialog->message->text().contains("nepřichází zvuk"));
@@ -308,8 +307,8 @@ class CalibrationTest : public QObject {
     TForm1 form;
     Feed(form, Sine(12000), Square(100));
     ui::CalibrationDialog* dialog = OpenDialog(form);
-    dialog->yellow.trueVolts->setText("1,2");
-    dialog->yellow.calibrate->click();
+    dialog->rows[instrument::Row::Yellow].trueVolts->setText("1,2");
+    dialog->rows[instrument::Row::Yellow].calibrate->click();
     for (int i = 0; i < ui::CalibrationDialog::kBuffersTaken; ++i) Feed(form, Sine(12000), Square(100));
     QCoreApplication::processEvents();
     QVERIFY(dialog->grab().save(shots + "/calibration-dialog.png"));
@@ -320,7 +319,8 @@ class CalibrationTest : public QObject {
   void dialogFieldsAreLabelled() {
     TForm1 form;
     ui::CalibrationDialog* dialog = OpenDialog(form);
-    for (const auto* row : {&dialog->yellow, &dialog->blue, &dialog->source}) {
+    for (const auto* row : {&dialog->rows[instrument::Row::Yellow], &dialog->rows[instrument::Row::Blue],
+                            &dialog->rows[instrument::Row::Source]}) {
       bool labelled = false;
       for (QLabel* label : dialog->findChildren<QLabel*>())
         if (label->buddy() == row->trueVolts && label->text().contains('&')) labelled = true;
@@ -389,10 +389,10 @@ class CalibrationTest : public QObject {
     QFETCH(QString, place);
     QFETCH(double, used);
     QFETCH(int, said);
-    const QString path = ui::CalibrationSettings().fileName();
+    const QString path = instrument::CalibrationSettings().fileName();
     // A valid file written by the program, then its yellow factor replaced.
-    ui::StoreFactor(Factor::Yellow, yellow.isEmpty() ? QString("alsa_input.other") : kSource, 1.25);
-    ui::StoreFactor(Factor::Source, "alsa_output.other", 2.0);
+    instrument::StoreFactor(instrument::Row::Yellow, yellow.isEmpty() ? QString("alsa_input.other") : kSource, 1.25);
+    instrument::StoreFactor(instrument::Row::Source, "alsa_output.other", 2.0);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QByteArray content = file.readAll();
@@ -414,10 +414,10 @@ class CalibrationTest : public QObject {
     const QByteArray err = StandardError([&] {
       TForm1 form;
       Feed(form, kSilence, Sine(10000));
-      form.ApplyCalibration();  // as when the sound server changes the device
+      form.Engine->ReloadCalibration();  // as when the sound server changes the device
       Feed(form, kSilence, Sine(10000));
-      ui::LoadCalibration(kSource, kSink);
-      raw = form.YellowRawValue;
+      instrument::LoadCalibration(kSource, kSink);
+      raw = form.Engine->Current().rows[instrument::Row::Yellow].rawMv;
       value = form.YellowValue;
       for (auto* box : form.findChildren<QMessageBox*>("CalibrationFileError"))
         notes += box->isVisible() && !box->isModal();

@@ -11,7 +11,6 @@
 #include "tests/LogStorageInMemory.h"
 #include "tests/TestMain.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
-#include "ui/MeasureLog.h"
 
 using audioio::InProcessDevice;
 
@@ -67,7 +66,7 @@ class MeasureLogTest : public QObject {
     QTemporaryDir dir;
     const QString path = dir.filePath("log.csv");
     TForm1 form;
-    form.Log = std::make_unique<ui::MeasureLog>(path.toStdString(), &form);
+    form.Engine->OpenLog(path.toStdString());
     Capture(form, blueAmplitude, yellowAmplitude, 300);
     const QStringList lines = Lines(path);
     QCOMPARE(lines.size(), 2);
@@ -86,8 +85,8 @@ class MeasureLogTest : public QObject {
   void unwritableFileIsSaidOnceAndMeasuringGoesOn() {
     TForm1 form;
     form.show();
-    form.Log = std::make_unique<ui::MeasureLog>("/nonexistent-folder/mereni.csv", &form);
-    QVERIFY(form.Log->Failed());
+    form.Engine->OpenLog("/nonexistent-folder/mereni.csv");
+    QVERIFY(form.Engine->LogError());
     QCOMPARE(MessageBoxes(form), 1);
     const auto* box = form.findChild<QMessageBox*>("MeasureLogError");
     QVERIFY2(box->text().startsWith("Záznam měření nelze zapsat: /nonexistent-folder/mereni.csv: "),
@@ -103,10 +102,10 @@ class MeasureLogTest : public QObject {
   void failingWritesAreSaidOnce() {
     TForm1 form;
     form.show();
-    form.Log = std::make_unique<ui::MeasureLog>("/dev/full", &form);
+    form.Engine->OpenLog("/dev/full");
     Capture(form, 20000, 9000, 300);
     Capture(form, 20000, 9000, 300);
-    QVERIFY(form.Log->Failed());
+    QVERIFY(form.Engine->LogError());
     QCOMPARE(MessageBoxes(form), 1);
     QVERIFY(form.YellowValue > 0);
   }
@@ -119,19 +118,19 @@ class MeasureLogTest : public QObject {
     form.show();
     auto owned = std::make_unique<LogStorageInMemory>();
     LogStorageInMemory& disk = *owned;
-    form.Log = std::make_unique<ui::MeasureLog>("mem.csv", &form, std::move(owned));
+    form.Engine->OpenLog("mem.csv", std::move(owned));
     Capture(form, 20000, 9000, 300);
     Capture(form, 20000, 9000, 300);
     disk.room = 20;  // less than a line
     for (int i = 0; i < 3; ++i) Capture(form, 20000, 9000, 300);
-    QVERIFY(form.Log->Failed());
+    QVERIFY(form.Engine->LogError());
     QCOMPARE(MessageBoxes(form), 1);
     const auto* box = form.findChild<QMessageBox*>("MeasureLogError");
     QVERIFY2(box->text().startsWith("Záznam měření nelze zapsat: mem.csv: No space left"),
              qPrintable(box->text()));
     disk.room = -1;
     Capture(form, 20000, 9000, 300);
-    QVERIFY(!form.Log->Failed());
+    QVERIFY(!form.Engine->LogError());
     QCOMPARE(MessageBoxes(form), 1);
     QCOMPARE(box->text(), QString("Záznam měření se opět zapisuje.\nChybějících řádků: 3"));
     const QStringList lines = QString::fromStdString(disk.content).split('\n');

@@ -3,7 +3,7 @@
 #include <QBuffer>
 #include <QTest>
 
-#include "ui/PlainIni.h"
+#include "instrument/PlainIni.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ class PlainIniTest : public QObject {
     QBuffer file(&text);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QSettings::SettingsMap map;
-    QCOMPARE(ui::ReadPlainIni(file, map), ok);
+    QCOMPARE(instrument::ReadPlainIni(file, map), ok);
     if (ok) QCOMPARE(Shown(map), keys);
   }
 
@@ -78,11 +78,11 @@ class PlainIniTest : public QObject {
     QByteArray text;
     QBuffer out(&text);
     QVERIFY(out.open(QIODevice::WriteOnly));
-    QVERIFY(ui::WritePlainIni(out, map));
+    QVERIFY(instrument::WritePlainIni(out, map));
     QBuffer in(&text);
     QVERIFY(in.open(QIODevice::ReadOnly));
     QSettings::SettingsMap read;
-    QVERIFY2(ui::ReadPlainIni(in, read), text.constData());
+    QVERIFY2(instrument::ReadPlainIni(in, read), text.constData());
     QCOMPARE(read.keys(), map.keys());
     for (auto it = map.begin(); it != map.end(); ++it)
       QCOMPARE(read[it.key()].toString(), it.value().toString());
@@ -93,7 +93,7 @@ class PlainIniTest : public QObject {
     QByteArray text;
     QBuffer out(&text);
     QVERIFY(out.open(QIODevice::WriteOnly));
-    QVERIFY(!ui::WritePlainIni(out, {{"s/v", "1\n[t]"}}));
+    QVERIFY(!instrument::WritePlainIni(out, {{"s/v", "1\n[t]"}}));
   }
 };
 

@@ -149,8 +149,7 @@ class RefreshCycleTest : public QObject {
       Steps().at(step)(*form);
       QVERIFY2(RunToRest(*form), qPrintable("no rest after " + step));
       const Snapshot before = Take(*form);
-      const auto yellow = form->YellowSamples;
-      const auto blueSums = form->BlueSquareSums;
+      const instrument::Reading reading = form->Engine->Current();
       bool done = false;
       form->MyIdleEvent(nullptr, done);  // the pass the resting loop leaves out
       QVERIFY2(done, qPrintable("after " + step));
@@ -162,8 +161,7 @@ class RefreshCycleTest : public QObject {
       QCOMPARE(after.captions, before.captions);
       QVERIFY(after.values == before.values);
       QVERIFY(after.state == before.state);
-      QVERIFY(form->YellowSamples == yellow);
-      QVERIFY(form->BlueSquareSums == blueSums);
+      QVERIFY(form->Engine->Current() == reading);
     }
   }
 

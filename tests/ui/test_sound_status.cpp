@@ -1,10 +1,10 @@
 // What the window says about the sound devices, for each state they can be in.
 #include <QTest>
 
-#include "ui/SoundStatus.h"
+#include "instrument/SoundStatus.h"
 
-using ui::SoundFacts;
-Q_DECLARE_METATYPE(ui::SoundFacts)
+using instrument::SoundFacts;
+Q_DECLARE_METATYPE(instrument::SoundFacts)
 
 class SoundStatusTest : public QObject {
   Q_OBJECT
@@ -44,9 +44,9 @@ class SoundStatusTest : public QObject {
     QFETCH(bool, live);
     QFETCH(QString, problem);
     QFETCH(bool, logged);
-    QCOMPARE(ui::InputLive(facts), live);
-    QCOMPARE(ui::SoundProblem(facts), problem);
-    QCOMPARE(ui::WorthLogging(facts), logged);
+    QCOMPARE(instrument::InputLive(facts), live);
+    QCOMPARE(instrument::SoundProblem(facts), problem);
+    QCOMPARE(instrument::WorthLogging(facts), logged);
   }
 };
 

@@ -10,7 +10,7 @@
 #include "tests/TestMain.h"
 #include "tests/ui/DeliverCapture.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
-#include "ui/SoundStatus.h"
+#include "instrument/SoundStatus.h"
 
 using audioio::InProcessDevice;
 using meters::Range;
@@ -115,8 +115,8 @@ class WindowBehaviourTest : public QObject {
     QCOMPARE(form->SourceFace, Range::None);
     QCOMPARE(form->Amplitude, 3000);
     QCOMPARE(form->Frequency, 50);
-    QCOMPARE(form->YellowGain, 0.066752);
-    QCOMPARE(form->BlueGain, 1.62288);
+    QCOMPARE(instrument::Spec(instrument::Row::Yellow).gain, 0.066752);
+    QCOMPARE(instrument::Spec(instrument::Row::Blue).gain, 1.62288);
     QVERIFY(form->Edit2->isVisibleTo(form->Client()));
     QCOMPARE(form->Panel10->Caption(), QString("0.18 V"));
     QCOMPARE(form->Panel6->Caption(), QString("0.18 V"));
@@ -172,7 +172,7 @@ class WindowBehaviourTest : public QObject {
     Pass(*form);
     QCOMPARE(form->Panel3->Caption(), QString("47.2 mV"));
     // Four capture buffers' time without data: no reading, needles at rest, caption says why.
-    QTest::qWait(int(ui::kStaleInputMs) + 300);
+    QTest::qWait(int(instrument::kStaleInputMs) + 300);
     Pass(*form);
     QCOMPARE(form->Panel3->Caption(), QString("- - -"));
     QCOMPARE(form->Panel2->Caption(), QString("- - -"));

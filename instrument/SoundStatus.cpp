@@ -1,6 +1,6 @@
-#include "ui/SoundStatus.h"
+#include "instrument/SoundStatus.h"
 
-namespace ui {
+namespace instrument {
 
 bool InputLive(const SoundFacts& facts) {
   return facts.inputRunning && facts.inputBuffers > 0 && facts.inputAgeMs <= kStaleInputMs;
@@ -33,4 +33,4 @@ QString SoundProblem(const SoundFacts& facts) {
 
 bool WorthLogging(const SoundFacts& facts) { return !facts.inputRunning || !facts.outputRunning; }
 
-}  // namespace ui
+}  // namespace instrument

@@ -5,7 +5,7 @@
 #include <QString>
 #include <string>
 
-namespace ui {
+namespace instrument {
 
 // A capture buffer lasts 250 ms; a reading older than four of them is not shown as
 // current.
@@ -31,4 +31,4 @@ QString SoundProblem(const SoundFacts& facts);
 // be opened), not only a short wait for data.
 bool WorthLogging(const SoundFacts& facts);
 
-}  // namespace ui
+}  // namespace instrument

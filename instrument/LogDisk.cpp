@@ -1,11 +1,11 @@
-#include "ui/LogDisk.h"
+#include "instrument/LogDisk.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
-namespace ui {
+namespace instrument {
 
 bool LogDisk::Sync(std::string& error) {
   if (!LogStorage::Sync(error)) return false;
@@ -16,4 +16,4 @@ bool LogDisk::Sync(std::string& error) {
   return false;
 }
 
-}  // namespace ui
+}  // namespace instrument

@@ -1,4 +1,4 @@
-#include "ui/CalibrationStore.h"
+#include "instrument/CalibrationStore.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -6,9 +6,10 @@
 #include <QUrl>
 #include <cstdio>
 
-#include "ui/PlainIni.h"
+#include "instrument/PlainIni.h"
+#include "measure/Calibration.h"
 
-namespace ui {
+namespace instrument {
 
 QSettings CalibrationSettings() {
   static const QSettings::Format format = QSettings::registerFormat("ini", ReadPlainIni, WritePlainIni);
@@ -25,8 +26,7 @@ QString Group(const char* side, const QString& device) {
   return QString::fromLatin1(side) + '/' + name;
 }
 
-const char* Side(Factor f) { return f == Factor::Source ? "playback" : "capture"; }
-const char* Key(Factor f) { return f == Factor::Yellow ? "yellow" : f == Factor::Blue ? "blue" : "source"; }
+const char* Side(Row row) { return Spec(row).device == Device::Playback ? "playback" : "capture"; }
 
 // A damaged settings file must not pass for an uncalibrated card, nor nag on every
 // reload (each device change reads the file again): each problem is said once per run,
@@ -67,8 +67,8 @@ void CheckFile(const QSettings& settings) {
              .arg(settings.fileName()));
 }
 
-std::optional<double> Read(const QSettings& settings, Factor f, const QString& device) {
-  const QString key = Group(Side(f), device) + '/' + Key(f);
+std::optional<double> Read(const QSettings& settings, Row row, const QString& device) {
+  const QString key = Group(Side(row), device) + '/' + Spec(row).key;
   const QVariant stored = settings.value(key);
   if (!stored.isValid()) return std::nullopt;
   bool ok = false;
@@ -84,20 +84,20 @@ std::optional<double> Read(const QSettings& settings, Factor f, const QString& d
 
 }  // namespace
 
-measure::Calibration LoadCalibration(const QString& source, const QString& sink, QStringList* newProblems) {
+Factors LoadCalibration(const QString& source, const QString& sink, QStringList* newProblems) {
   newlySaid = newProblems;
   const QSettings settings = CalibrationSettings();
   CheckFile(settings);
-  const measure::Calibration calibration{Read(settings, Factor::Yellow, source),
-                                         Read(settings, Factor::Blue, source),
-                                         Read(settings, Factor::Source, sink)};
+  Factors factors;
+  for (const RowSpec& row : Rows())
+    factors[row.row] = Read(settings, row.row, row.device == Device::Capture ? source : sink);
   newlySaid = nullptr;
-  return calibration;
+  return factors;
 }
 
-void StoreFactor(Factor f, const QString& device, double value) {
+void StoreFactor(Row row, const QString& device, double value) {
   QSettings settings = CalibrationSettings();
-  settings.setValue(Group(Side(f), device) + '/' + Key(f), value);
+  settings.setValue(Group(Side(row), device) + '/' + Spec(row).key, value);
 }
 
 void ForgetCalibration(const QString& source, const QString& sink) {
@@ -106,4 +106,4 @@ void ForgetCalibration(const QString& source, const QString& sink) {
   settings.remove(Group("playback", sink));
 }
 
-}  // namespace ui
+}  // namespace instrument

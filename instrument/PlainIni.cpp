@@ -1,8 +1,8 @@
-#include "ui/PlainIni.h"
+#include "instrument/PlainIni.h"
 
 #include <QStringDecoder>
 
-namespace ui {
+namespace instrument {
 
 namespace {
 
@@ -69,4 +69,4 @@ bool WritePlainIni(QIODevice& device, const QSettings::SettingsMap& map) {
   return device.write(text) == text.size();
 }
 
-}  // namespace ui
+}  // namespace instrument

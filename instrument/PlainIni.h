@@ -21,7 +21,7 @@
 #include <QIODevice>
 #include <QSettings>
 
-namespace ui {
+namespace instrument {
 
 constexpr qint64 kMostSettingsBytes = 64 * 1024;
 
@@ -30,4 +30,4 @@ bool ReadPlainIni(QIODevice& device, QSettings::SettingsMap& map);
 // QVariant::toString gives them; what ReadPlainIni read from a valid file reads back the same.
 bool WritePlainIni(QIODevice& device, const QSettings::SettingsMap& map);
 
-}  // namespace ui
+}  // namespace instrument
