@@ -245,7 +245,8 @@ std::string HelpText(bool czech) {
            "pactl list short sources / sinks), nebo přesun proudů v pavucontrol.\n"
            "\n"
            "Návratový kód: 0 v pořádku, 1 bez displeje (okno), 2 chybná volba,\n"
-           "3 bez zvukového vstupu.\n"
+           "3 bez zvukového vstupu, 4 standardní výstup nelze zapsat, 128 + číslo signálu\n"
+           "po SIGTERM, SIGINT nebo SIGHUP (program skončí čistě, záznam má jen celé řádky).\n"
            "Příklad: kavolt --measure --seconds 60 > mereni.csv\n";
   }
   return "Usage: kavolt [OPTIONS]\n"
@@ -274,7 +275,8 @@ std::string HelpText(bool czech) {
          "pactl list short sources / sinks), or move the streams in pavucontrol.\n"
          "\n"
          "Exit status: 0 success, 1 no display (the window), 2 bad command line,\n"
-         "3 no sound input.\n"
+         "3 no sound input, 4 standard output cannot be written, 128 + the signal's number\n"
+         "after SIGTERM, SIGINT or SIGHUP (the program ends cleanly, the log keeps whole lines).\n"
          "Example: kavolt --measure --seconds 60 > mereni.csv\n";
 }
 

@@ -20,6 +20,10 @@ namespace app {
 
 constexpr int kExitUsage = 2;    // unknown option, missing value, malformed number
 constexpr int kExitNoSound = 3;  // --measure without a sound input
+constexpr int kExitOutput = 4;   // standard output cannot be written (app/Output.h)
+// Ended by SIGTERM, SIGINT or SIGHUP (app/Signals.h): 128 + the signal's number, as a
+// shell reports a program the signal ended, after the same clean end as without it.
+constexpr int kExitSignalBase = 128;
 
 enum class Mode { Window, Measure, Sweep, Help, Version };
 enum class Format { Csv, Text };

@@ -4,7 +4,10 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <cstdio>
+#include <optional>
 
+#include "app/Output.h"
+#include "app/Signals.h"
 #include "common/Messages.h"
 #include "instrument/Instrument.h"
 #include "instrument/LogLine.h"
@@ -28,14 +31,7 @@ void Say(const std::string& text) {
   std::fflush(stderr);
 }
 
-// Standard output takes each line whole and at once, so that a reader of a pipe sees
-// every reading as soon as it is made.
-void Print(const std::string& line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fflush(stdout);
-}
-
-int RunUntilExit(instrument::Instrument& engine) {
+int RunUntilExit(instrument::Instrument& engine, std::optional<int> outputEnd) {
   QElapsedTimer sinceData;
   sinceData.start();
   QObject::connect(&engine, &instrument::Instrument::Measured, [&](const instrument::Reading& reading) {
@@ -53,7 +49,7 @@ int RunUntilExit(instrument::Instrument& engine) {
     QCoreApplication::exit(kExitNoSound);
   });
   watch.start(250);
-  const int status = QCoreApplication::exec();
+  const int status = outputEnd ? *outputEnd : QCoreApplication::exec();
   engine.In().Stop();
   engine.Out().Stop();
   return status;
@@ -61,6 +57,7 @@ int RunUntilExit(instrument::Instrument& engine) {
 
 int RunMeasure(const Plan& plan, int& argc, char** argv) {
   QCoreApplication application(argc, argv);
+  EndOnSignals endOnSignals([](int signal) { QCoreApplication::exit(kExitSignalBase + signal); });
   instrument::Instrument engine;
   if (!plan.logPath.empty()) engine.OpenLog(plan.logPath);
 
@@ -78,8 +75,11 @@ int RunMeasure(const Plan& plan, int& argc, char** argv) {
   QObject::connect(&engine, &instrument::Instrument::Measured, [&](const instrument::Reading& reading) {
     if (!reading.live) return;
     if (plan.buffers && taken >= *plan.buffers) return;  // the loop is about to end
-    Print(plan.format == Format::Text ? instrument::TextLine(reading.time, reading)
-                                      : instrument::CsvLine(reading.time, reading));
+    if (const auto end = Print(plan.format == Format::Text ? instrument::TextLine(reading.time, reading)
+                                                           : instrument::CsvLine(reading.time, reading))) {
+      QCoreApplication::exit(*end);
+      return;
+    }
     if (plan.buffers && ++taken >= *plan.buffers) {
       engine.CloseLog();  // the log holds what standard output got
       QCoreApplication::exit(0);
@@ -90,8 +90,9 @@ int RunMeasure(const Plan& plan, int& argc, char** argv) {
     return kExitNoSound;
   }
   engine.ReloadCalibration();
-  if (plan.format == Format::Csv) Print(instrument::CsvHeader());
-  return RunUntilExit(engine);
+  std::optional<int> outputEnd;
+  if (plan.format == Format::Csv) outputEnd = Print(instrument::CsvHeader());
+  return RunUntilExit(engine, outputEnd);
 }
 
 }  // namespace app

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 
 #include "app/Headless.h"
+#include "app/Output.h"
+#include "app/Signals.h"
 #include "common/Messages.h"
 #include "generator/Sine.h"
 #include "instrument/Instrument.h"
@@ -14,6 +16,7 @@ namespace app {
 
 int RunSweep(const Plan& plan, int& argc, char** argv) {
   QCoreApplication application(argc, argv);
+  EndOnSignals endOnSignals([](int signal) { QCoreApplication::exit(kExitSignalBase + signal); });
   // The window's engine, without the window: the same readings, the same held generator.
   instrument::Instrument engine;
   engine.SetGenerating(true);
@@ -31,12 +34,15 @@ int RunSweep(const Plan& plan, int& argc, char** argv) {
   engine.ReloadCalibration();
   tools::Sweeper sweeper(feed);
   QObject::connect(&sweeper, &tools::Sweeper::Point, [&](const measure::SweepPoint& point) {
-    Print(plan.format == Format::Text ? measure::SweepTextLine(point) : measure::SweepCsvLine(point));
+    if (const auto end =
+            Print(plan.format == Format::Text ? measure::SweepTextLine(point) : measure::SweepCsvLine(point)))
+      QCoreApplication::exit(*end);
   });
   QObject::connect(&sweeper, &tools::Sweeper::Finished, [](bool) { QCoreApplication::exit(0); });
-  if (plan.format == Format::Csv) Print(measure::SweepCsvHeader());
-  sweeper.Start(plan.sweep);
-  return RunUntilExit(engine);
+  std::optional<int> outputEnd;
+  if (plan.format == Format::Csv) outputEnd = Print(measure::SweepCsvHeader());
+  if (!outputEnd) sweeper.Start(plan.sweep);
+  return RunUntilExit(engine, outputEnd);
 }
 
 }  // namespace app

@@ -1,12 +1,13 @@
 // What `kavolt --measure` spends per capture buffer beyond the sound server: copying the
 // buffer into the store, the measuring pass of both channels, the over-range check and
-// one formatted line (CSV or text) with its time stamp. BM_PassOnly is the window's
+// one formatted line (CSV or text) with its time stamp. BM_PassOnly is the instrument's
 // measuring pass alone on a new buffer, for comparison.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "bench/BenchCapture.h"
@@ -26,14 +27,17 @@ struct Fixture {
                                        blueSums = std::make_unique<measure::SquareSums>();
   measure::PassMemo yellowMemo, blueMemo;
   std::vector<std::uint8_t> capture = BenchCapture();
+  // The instrument's measuring pass of both input rows (Instrument::MeasureInputs).
+  std::pair<double, double> Pass() {
+    return measure::MeasureChannels(
+        store, 44100, {measure::kYellowChannel, Spec(Row::Yellow).gain, *yellow, *yellowSums, yellowMemo},
+        {measure::kBlueChannel, Spec(Row::Blue).gain, *blue, *blueSums, blueMemo});
+  }
   // What the instrument does with a capture buffer (instrument/Instrument.cpp).
   instrument::Reading Buffer() {
     measure::CopyCapture(store, capture.data(), 44100);
     instrument::Reading r;
-    const double b = measure::MeasureChannel(measure::kBlueChannel, store, 44100, Spec(Row::Blue).gain, *blue,
-                                             *blueSums, blueMemo);
-    const double y = measure::MeasureChannel(measure::kYellowChannel, store, 44100, Spec(Row::Yellow).gain,
-                                             *yellow, *yellowSums, yellowMemo);
+    const auto [y, b] = Pass();
     r.rows[Row::Blue] =
         instrument::InputReading(Row::Blue, b, std::nullopt, measure::OverRange(measure::kBlueChannel, store, 44100));
     r.rows[Row::Yellow] = instrument::InputReading(Row::Yellow, y, std::nullopt,
@@ -50,11 +54,7 @@ void BM_PassOnly(benchmark::State& state) {
   measure::CopyCapture(f.store, f.capture.data(), 44100);
   for (auto _ : state) {
     ++f.store.generation;  // as if a new buffer had arrived
-    benchmark::DoNotOptimize(measure::MeasureChannel(measure::kBlueChannel, f.store, 44100,
-                                                     Spec(Row::Blue).gain, *f.blue, *f.blueSums, f.blueMemo) +
-                             measure::MeasureChannel(measure::kYellowChannel, f.store, 44100,
-                                                     Spec(Row::Yellow).gain, *f.yellow, *f.yellowSums,
-                                                     f.yellowMemo));
+    benchmark::DoNotOptimize(f.Pass());
   }
 }
 BENCHMARK(BM_PassOnly)->Unit(benchmark::kMicrosecond);

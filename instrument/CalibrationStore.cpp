@@ -1,5 +1,6 @@
 #include "instrument/CalibrationStore.h"
 
+#include <QFileInfo>
 #include <QSet>
 #include <QSettings>
 #include <QUrl>
@@ -62,6 +63,12 @@ void CheckFile(const QSettings& settings) {
     Warn(Said("soubor s kalibrací %1 nelze číst; měřím s továrními konstantami",
               "the calibration file %1 cannot be read; measuring with the factory constants")
              .arg(settings.fileName()));
+  else if (settings.status() == QSettings::FormatError &&
+           QFileInfo(settings.fileName()).size() > kMostSettingsBytes)
+    Warn(QStringLiteral("the calibration file %1 is larger than %2 KiB and is not read; measuring with the "
+                        "factory constants")
+             .arg(settings.fileName())
+             .arg(kMostSettingsBytes / 1024));
   else if (settings.status() == QSettings::FormatError)
     Warn(Said("soubor s kalibrací %1 je poškozený; měřím s továrními konstantami",
               "the calibration file %1 is damaged; measuring with the factory constants")

@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <span>
+#include <tuple>
 
 #include "common/Messages.h"
 #include "generator/Sine.h"
 #include "instrument/CalibrationStore.h"
+#include "instrument/LogDisk.h"
 #include "instrument/LogLine.h"
 #include "measure/Calibration.h"
 
@@ -76,20 +79,44 @@ Reading Instrument::Current() const {
 // that the new device filled.
 bool Instrument::BufferFilled(void* buffer, int& size) {
   measure::CopyCapture(*store_, buffer, size);
-  for (const RowSpec& row : Rows()) {
-    if (!row.channel) continue;
-    Channel& c = (*channels_)[static_cast<std::size_t>(row.row)];
-    c.rawMv = measure::MeasureChannel(*row.channel, *store_, in_->BufferSize(), row.gain, c.samples, c.sums,
-                                      c.memo);
-    c.overRange = measure::OverRange(*row.channel, *store_, in_->BufferSize());
-  }
+  MeasureInputs();
   last_.buffer = store_->generation;
   last_.time = Now();
   const Reading reading = Current();
   wasLive_ = reading.live;
-  if (logOpen_ && !log_.Write(CsvLine(reading.time, reading)) && !logTold_) TellLog();
+  if (logOpen_) WriteLog(CsvLine(reading.time, reading));
   emit Measured(reading);
   return true;
+}
+
+// The input rows' passes over the store, two at a time: MeasureChannels runs a pair's
+// filter chains in one loop, each with exactly the results MeasureChannel gives it alone.
+void Instrument::MeasureInputs() {
+  const int bufferSize = in_->BufferSize();
+  std::array<const RowSpec*, kRowCount> inputs{};
+  std::size_t count = 0;
+  for (const RowSpec& row : Rows())
+    if (row.channel) inputs[count++] = &row;
+  auto channel = [this](const RowSpec& row) -> Channel& {
+    return (*channels_)[static_cast<std::size_t>(row.row)];
+  };
+  auto pass = [&](const RowSpec& row) {
+    Channel& c = channel(row);
+    return measure::ChannelPass{*row.channel, row.gain, c.samples, c.sums, c.memo};
+  };
+  for (std::size_t i = 0; i < count; i += 2) {
+    const RowSpec& a = *inputs[i];
+    if (i + 1 < count) {
+      const RowSpec& b = *inputs[i + 1];
+      std::tie(channel(a).rawMv, channel(b).rawMv) =
+          measure::MeasureChannels(*store_, bufferSize, pass(a), pass(b));
+    } else {
+      Channel& c = channel(a);
+      c.rawMv = measure::MeasureChannel(*a.channel, *store_, bufferSize, a.gain, c.samples, c.sums, c.memo);
+    }
+  }
+  for (const RowSpec* row : std::span(inputs).first(count))
+    channel(*row).overRange = measure::OverRange(*row->channel, *store_, bufferSize);
 }
 
 void Instrument::WatchInput() {
@@ -142,20 +169,40 @@ void Instrument::ForgetCalibration() {
   ReloadCalibration();
 }
 
-bool Instrument::OpenLog(const std::string& path) {
-  logTold_ = false;
-  logOpen_ = log_.Open(path, CsvHeader());
-  if (!logOpen_) TellLog();
+bool Instrument::OpenLog(const std::string& path, std::unique_ptr<measure::LogStorage> storage) {
+  log_ = std::make_unique<measure::LogFile>(storage ? std::move(storage) : std::make_unique<LogDisk>());
+  logOpen_ = log_->Open(path, CsvHeader());
+  if (!logOpen_) TellLogFailed();
   return logOpen_;
 }
 
-void Instrument::CloseLog() { logOpen_ = false; }
+void Instrument::CloseLog() {
+  log_.reset();
+  logOpen_ = false;
+}
 
-void Instrument::TellLog() {
-  logTold_ = true;
-  std::fprintf(stderr, "kavolt: %s\n", kavolt::Say(kavolt::kLogUnwritable, log_.Error()).c_str());
+// A spell of failures is said when it begins and when it ends, each once.
+void Instrument::WriteLog(const std::string& line) {
+  log_->Write(line);
+  switch (log_->LastChange()) {
+    case measure::LogFile::Change::None:
+      break;
+    case measure::LogFile::Change::Failing:
+      TellLogFailed();
+      break;
+    case measure::LogFile::Change::Resumed:
+      std::fprintf(stderr, "kavolt: %s\n",
+                   kavolt::Say(kavolt::kLogWrittenAgain, std::to_string(log_->Lost())).c_str());
+      std::fflush(stderr);
+      emit LogResumed(log_->Lost());
+      break;
+  }
+}
+
+void Instrument::TellLogFailed() {
+  std::fprintf(stderr, "kavolt: %s\n", kavolt::Say(kavolt::kLogUnwritable, log_->Error()).c_str());
   std::fflush(stderr);
-  emit LogFailed(QString::fromStdString(log_.Error()));
+  emit LogFailed(QString::fromStdString(log_->Error()));
 }
 
 }  // namespace instrument

@@ -81,12 +81,17 @@ class Instrument : public QObject {
   // Forgets the factors of the devices in use.
   void ForgetCalibration();
 
-  // The measurement log: one CSV line per capture buffer appended to `path`. A file that
-  // cannot be opened or written is said once on standard error and by LogFailed;
-  // measuring goes on either way.
-  bool OpenLog(const std::string& path);
+  // The measurement log: one CSV line per capture buffer appended to `path`, whole lines
+  // only, synced to the disk (measure/LogFile.h says what survives what; LogDisk.h). A
+  // file that cannot be opened or written is said on standard error and by LogFailed,
+  // once per spell of failures; when writing works again, the count of lines missing is
+  // said there and by LogResumed. Measuring goes on either way. `storage` is for tests
+  // (a disk that fills); by default the file is a LogDisk.
+  bool OpenLog(const std::string& path, std::unique_ptr<measure::LogStorage> storage = nullptr);
+  // Syncs and closes the log; no more lines are written.
   void CloseLog();
-  bool LogError() const { return logTold_; }
+  // The log cannot be written now (or could not be opened).
+  bool LogError() const { return log_ && (!logOpen_ || !log_->Written()); }
 
  signals:
   // One capture buffer measured (live), or the input stopped delivering (not live).
@@ -96,12 +101,16 @@ class Instrument : public QObject {
   // The settings file is damaged; each problem is said once per run.
   void CalibrationFileDamaged(const QStringList& problems);
   void LogFailed(const QString& error);
+  // The log is written again after a spell of failures; `missing` lines are not in it.
+  void LogResumed(long long missing);
 
  private:
   bool BufferFilled(void* buffer, int& size);
   bool FillOutput(void* buffer, int& size);
+  void MeasureInputs();
   void WatchInput();
-  void TellLog();
+  void WriteLog(const std::string& line);
+  void TellLogFailed();
   void DeviceMaybeChanged();
 
   std::unique_ptr<audioio::TAudioIn> in_;
@@ -125,8 +134,8 @@ class Instrument : public QObject {
   bool held_ = false;
   int heldAmplitude_ = 0, heldFrequency_ = 50;
   bool generating_ = true;
-  measure::LogFile log_;
-  bool logOpen_ = false, logTold_ = false;
+  std::unique_ptr<measure::LogFile> log_;
+  bool logOpen_ = false;
 };
 
 // The fixed settings of the two components.

@@ -17,8 +17,12 @@ bool Clean(QStringView text) {
 }  // namespace
 
 bool ReadPlainIni(QIODevice& device, QSettings::SettingsMap& map) {
+  // One byte more than allowed tells a file that is too large, also where the device
+  // cannot tell its size.
+  const QByteArray bytes = device.read(kMostSettingsBytes + 1);
+  if (bytes.size() > kMostSettingsBytes) return false;
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  const QString text = utf8(device.readAll());
+  const QString text = utf8(bytes);
   if (utf8.hasError()) return false;
   QString section;
   for (QStringView line : QStringView(text).split('\n')) {

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "measure/SampleStore.h"
 
@@ -58,6 +59,21 @@ struct PassMemo {
 // within 0 .. kMaxPositions so that the store is never read past its end.
 double MeasureChannel(const ChannelRow& row, const Store& store, int bufferSizeBytes, double gain,
                       ChannelSamples& samples, SquareSums& sums, PassMemo& memo);
+
+// A channel's part in MeasureChannels: its row, gain, arrays and memo.
+struct ChannelPass {
+  const ChannelRow& row;
+  double gain;
+  ChannelSamples& samples;
+  SquareSums& sums;
+  PassMemo& memo;
+};
+
+// The passes of two channels at once, each with exactly the results (values, arrays and
+// memos) MeasureChannel gives it, in about the time of one: their chains run side by
+// side. Returns the two values in millivolts, `a`'s first.
+std::pair<double, double> MeasureChannels(const Store& store, int bufferSizeBytes, const ChannelPass& a,
+                                          const ChannelPass& b);
 
 // The same pass without the shortcut, in the floating-point steps written above
 // (reference for tests and the benchmark).

@@ -56,6 +56,7 @@ void TForm1::ConnectEvents() {
   connect(Engine.get(), &instrument::Instrument::CalibrationChanged, this, &TForm1::ShowCalibration);
   connect(Engine.get(), &instrument::Instrument::CalibrationFileDamaged, this, &TForm1::TellDamagedCalibration);
   connect(Engine.get(), &instrument::Instrument::LogFailed, this, &TForm1::TellLogFailed);
+  connect(Engine.get(), &instrument::Instrument::LogResumed, this, &TForm1::TellLogResumed);
   TrackBar1->OnChange = std::bind_front(&TForm1::TrackBar1Change, this);
   TrackBar2->OnChange = std::bind_front(&TForm1::TrackBar2Change, this);
   for (const ui::MeterRow& row : ui::MeterRows()) {
@@ -231,16 +232,29 @@ void TForm1::TellDamagedCalibration() {
   box->show();
 }
 
-// The measurement log (kavolt --log FILE) that cannot be written is told beside the window.
-void TForm1::TellLogFailed(const QString& error) {
-  auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("KAVOLT"),
-                              QStringLiteral("Záznam měření nelze zapsat: %1\nPřístroje měří dál bez záznamu.")
-                                  .arg(error),
-                              QMessageBox::Ok, this);
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  box->setModal(false);
-  box->setObjectName(QStringLiteral("MeasureLogError"));
+// The measurement log (kavolt --log FILE) that cannot be written is told beside the window,
+// and so is the count of lines missing once it is written again: one box at a time, a
+// later change replaces the text of a box still open.
+void TForm1::TellLog(const QString& text) {
+  auto* box = findChild<QMessageBox*>(QStringLiteral("MeasureLogError"));
+  if (!box) {
+    box = new QMessageBox(QMessageBox::Warning, QStringLiteral("KAVOLT"), text, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->setObjectName(QStringLiteral("MeasureLogError"));
+  }
+  box->setText(text);
   box->show();
+}
+
+void TForm1::TellLogFailed(const QString& error) {
+  TellLog(QStringLiteral(
+              "Záznam měření nelze zapsat: %1\nPřístroje měří dál bez záznamu, dokud ho nepůjde zapsat.")
+              .arg(error));
+}
+
+void TForm1::TellLogResumed(long long missing) {
+  TellLog(QStringLiteral("Záznam měření se opět zapisuje.\nChybějících řádků: %1").arg(missing));
 }
 
 // The readout of a row whose newest buffer clipped turns red, and so do the unit letters

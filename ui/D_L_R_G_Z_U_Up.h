@@ -180,6 +180,8 @@ class TForm1 : public vcl::TForm {
   void ShowCalibration();
   void TellDamagedCalibration();
   void TellLogFailed(const QString& error);
+  void TellLogResumed(long long missing);
+  void TellLog(const QString& text);
   void ShowSourceReadouts();
   void ShowOverRange();
   instrument::RowValues<QColor> TextColours;  // the readouts' colours when in range

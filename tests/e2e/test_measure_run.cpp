@@ -1,7 +1,8 @@
 // The program run from the command line against the test sound server: `--measure`
 // gives the numbers the window gives for the same sound, its generator loops back as
 // the window's does, the window's log survives SIGKILL, and a Czech locale changes no
-// number in the lines.
+// number in the lines. Standard output that cannot be written ends a run with one
+// message and its own exit status; SIGTERM, SIGINT and SIGHUP end it cleanly.
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -54,6 +55,19 @@ Run Measure(const QStringList& arguments, const QString& locale = {}) {
   return {program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1,
           QString::fromUtf8(program.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
           QString::fromUtf8(program.readAllStandardError())};
+}
+
+// The program on the offscreen platform (its window needs no display then).
+void StartOffscreen(QProcess& program, const QStringList& arguments) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  program.setProcessEnvironment(env);
+  program.start(KAVOLT_PROGRAM, arguments);
+}
+
+int LineCount(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : 0;
 }
 
 // A stereo sine played into the injection sink for the whole test, read from its monitor.
@@ -215,15 +229,8 @@ class MeasureRunTest : public QObject {
     QTemporaryDir dir;
     const QString path = dir.filePath("mereni.csv");
     QProcess window;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    window.setProcessEnvironment(env);
-    window.start(KAVOLT_PROGRAM, {"--log", path});
-    const auto lineCount = [&] {
-      QFile f(path);
-      return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : 0;
-    };
-    QVERIFY(testsound::WaitFor([&] { return lineCount() >= 6; }, 20000));
+    StartOffscreen(window, {"--log", path});
+    QVERIFY(testsound::WaitFor([&] { return LineCount(path) >= 6; }, 20000));
     ::kill(static_cast<pid_t>(window.processId()), SIGKILL);
     window.waitForFinished();
     QFile file(path);
@@ -263,6 +270,72 @@ class MeasureRunTest : public QObject {
     }
     const Run text = Measure({"--count", "1", "--text", "--generate", "3000,50"}, "cs_CZ.UTF-8");
     QVERIFY2(text.lines.value(0).contains("zdroj 0.18 V  50 Hz"), qPrintable(text.lines.value(0)));
+  }
+
+  // Standard output redirected by a shell as a user would. A reader that has gone ends
+  // the run quietly (status 0, long before its count); any other error is said once and
+  // ends it with status 4 (app/Output.h).
+  void outputFailures_data() {
+    QTest::addColumn<QString>("command");  // $0 is the program
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    const QString full = "kavolt: standard output cannot be written: No space left on device\n";
+    const QString closed = "kavolt: standard output cannot be written: Bad file descriptor\n";
+    QTest::newRow("measure, full disk") << "\"$0\" --measure --count 3 >/dev/full" << 4 << full;
+    QTest::newRow("measure --text, full disk") << "\"$0\" --measure --count 3 --text >/dev/full" << 4 << full;
+    QTest::newRow("measure, closed") << "\"$0\" --measure --count 3 >&-" << 4 << closed;
+    QTest::newRow("measure, closed pipe")
+        << "\"$0\" --measure --count 400 | head -1 >/dev/null; exit ${PIPESTATUS[0]}" << 0 << "";
+    QTest::newRow("help, full disk") << "\"$0\" --help >/dev/full" << 4 << full;
+    QTest::newRow("version, closed") << "\"$0\" --version >&-" << 4 << closed;
+  }
+  void outputFailures() {
+    QFETCH(QString, command);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    QProcess shell;
+    shell.start("bash", {"-c", command, KAVOLT_PROGRAM});
+    QVERIFY(shell.waitForFinished(30000));  // 400 buffers would take 100 s
+    QCOMPARE(shell.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(QString::fromUtf8(shell.readAllStandardError()), message);
+    QCOMPARE(shell.exitCode(), status);
+  }
+
+  // A signal ends a run as its own end does: the streams closed, the log's lines whole
+  // (each parses, the last ends with its newline), no fault said, and the exit status
+  // 128 + the signal's number.
+  void signalEndsCleanly_data() {
+    QTest::addColumn<bool>("window");
+    QTest::addColumn<int>("signal");
+    QTest::newRow("measure, SIGTERM") << false << SIGTERM;
+    QTest::newRow("measure, SIGINT") << false << SIGINT;
+    QTest::newRow("window, SIGTERM") << true << SIGTERM;
+    QTest::newRow("window, SIGHUP") << true << SIGHUP;
+  }
+  void signalEndsCleanly() {
+    QFETCH(bool, window);
+    QFETCH(int, signal);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("mereni.csv");
+    QProcess program;
+    StartOffscreen(program, window ? QStringList{"--log", path} : QStringList{"--measure", "--log", path});
+    QVERIFY(testsound::WaitFor([&] { return LineCount(path) >= 4; }, 20000));
+    ::kill(static_cast<pid_t>(program.processId()), signal);
+    QVERIFY(program.waitForFinished(10000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 128 + signal);
+    QFile file(path);
+    const QString errors = QString::fromUtf8(program.readAllStandardError());
+    QVERIFY2(!errors.contains("kavolt:"), qPrintable(errors));  // the offscreen platform's own notes aside
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    QVERIFY(text.endsWith('\n'));
+    const QStringList lines = text.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines[0] + "\n", QString::fromStdString(instrument::CsvHeader()));
+    for (int i = 1; i < lines.size(); ++i) {
+      Line line;
+      QVERIFY2(Parse(lines[i], line), qPrintable(lines[i]));
+    }
   }
 };
 

@@ -1,5 +1,6 @@
 // Lines of the measurement log: the numbers, their rounding and empty fields; the text
-// form's captions; and the file that keeps them (header once, appended, failures said).
+// form's captions; and the file that keeps them (header once, appended, failures said,
+// whole lines only when the disk fills part-way through one).
 #include <QTemporaryDir>
 #include <QTest>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include "instrument/LogLine.h"
 #include "measure/Calibration.h"
 #include "measure/LogFile.h"
+#include "tests/LogStorageInMemory.h"
 
 using instrument::Reading;
 using instrument::Row;
@@ -156,6 +158,49 @@ class LogLineTest : public QObject {
     measure::LogFile full;  // a device that takes no data
     QVERIFY(!full.Open("/dev/full", "header\n") || !full.Write("line\n"));
     QVERIFY2(full.Error().find("No space left") != std::string::npos, full.Error().c_str());
+  }
+
+  // Six records onto a file that already holds `before`; the disk fills after `room`
+  // bytes (during the third record, or just before it) and takes data again for the
+  // sixth. Each record starts on a line of its own, a line is in the file whole or not at
+  // all, and the three missing lines are counted and handed over once, when writing
+  // works again.
+  void diskFillsAndEmpties_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("room");
+    QTest::addColumn<bool>("cutFails");
+    QTest::addColumn<QString>("after");
+    const QString kept = "header\nrecord 1\nrecord 2\n";
+    QTest::newRow("full mid-line") << "" << 30 << false << kept + "record 6\n";
+    QTest::newRow("full at a line's end") << "" << 25 << false << kept + "record 6\n";
+    QTest::newRow("last line without newline")
+        << "precious line" << 23 << false << "precious line\nrecord 1\nrecord 2\nrecord 6\n";
+    // A fragment that cannot be cut off stays; the next record still starts a line.
+    QTest::newRow("cut refused") << "" << 30 << true << kept + "recor\nrecord 6\n";
+  }
+  void diskFillsAndEmpties() {
+    QFETCH(QString, before);
+    QFETCH(int, room);
+    QFETCH(bool, cutFails);
+    QFETCH(QString, after);
+    auto owned = std::make_unique<LogStorageInMemory>();
+    LogStorageInMemory& disk = *owned;
+    disk.content = before.toStdString();
+    disk.room = room;
+    disk.cutFails = cutFails;
+    measure::LogFile file(std::move(owned));
+    QVERIFY(file.Open("mem.csv", "header\n"));
+    using Change = measure::LogFile::Change;
+    const Change expected[] = {Change::None, Change::None, Change::Failing,
+                               Change::None, Change::None, Change::Resumed};
+    for (int i = 1; i <= 6; ++i) {
+      if (i == 6) disk.room = -1;
+      QCOMPARE(file.Write("record " + std::to_string(i) + "\n"), i < 3 || i == 6);
+      QCOMPARE(file.LastChange(), expected[i - 1]);
+    }
+    QCOMPARE(QString::fromStdString(disk.content), after);
+    QCOMPARE(file.Lost(), 3LL);
+    QVERIFY2(file.Error() == "mem.csv: No space left on device", file.Error().c_str());
   }
 };
 

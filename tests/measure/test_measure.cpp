@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <tuple>
 
 #include "measure/Calibration.h"
 #include "measure/Channel.h"
@@ -49,6 +50,16 @@ struct ChannelFixture {
   }
   double S() const { return sums[kBufferBytes / 2 + 1]; }
 };
+
+// Sample shapes the bit-for-bit tables share: noise over the whole 16-bit range, the
+// ends of the range, a full swing every frame, and -1 (truncation toward zero).
+const SampleOf kNoise = [](int i) {
+  std::mt19937 random(static_cast<unsigned>(i));
+  return std::uniform_int_distribution<int>(-32768, 32767)(random);
+};
+const SampleOf kLowest = [](int) { return -32768; };
+const SampleOf kSwing = [](int i) { return i % 2 == 0 ? -32768 : 32767; };
+const SampleOf kMinusOne = [](int) { return -1; };
 
 }  // namespace
 
@@ -173,15 +184,9 @@ class MeasureTest : public QObject {
     QTest::addColumn<SampleOf>("sample");
     QTest::addColumn<int>("bufferBytes");
     QTest::addColumn<int>("carried");  // C[N] before the first pass
-    const SampleOf noise = [](int i) {
-      std::mt19937 random(static_cast<unsigned>(i));
-      return std::uniform_int_distribution<int>(-32768, 32767)(random);
-    };
-    const SampleOf lowest = [](int) { return -32768; };
+    const SampleOf &noise = kNoise, &lowest = kLowest, &swing = kSwing, &one = kMinusOne;
     const SampleOf highest = [](int) { return 32767; };
-    const SampleOf swing = [](int i) { return i % 2 == 0 ? -32768 : 32767; };
     const SampleOf spike = [](int i) { return i == 5000 ? -32768 : 0; };
-    const SampleOf one = [](int) { return -1; };
     QTest::newRow("noise") << noise << 44100 << 0;
     QTest::newRow("all -32768") << lowest << 44100 << 0;
     QTest::newRow("all 32767") << highest << 44100 << 0;
@@ -220,6 +225,91 @@ class MeasureTest : public QObject {
         QCOMPARE(std::bit_cast<std::uint64_t>(a), std::bit_cast<std::uint64_t>(b));
         QVERIFY(fast.samples == literal.samples);
         QVERIFY(std::memcmp(fast.sums.data(), literal.sums.data(), sizeof fast.sums) == 0);
+      }
+    }
+  }
+
+  // Both channels in one pass, and each alone, against the pass written step by step: on
+  // stores as captures leave them (never-written positions hold 0, where the fast passes
+  // stop stepping once a chain has decayed to 0), for the rows as they are, with their
+  // store positions swapped, and with equal divisors.
+  void passesOverCapturesAreBitIdenticalToTheLiteralOne_data() {
+    QTest::addColumn<SampleOf>("sample");
+    QTest::addColumn<int>("earlierBytes");  // a capture of noise before, 0: none
+    QTest::addColumn<int>("capturedBytes");
+    QTest::addColumn<int>("bufferBytes");
+    QTest::addColumn<int>("carried");  // C[N] before the first pass
+    const SampleOf &noise = kNoise, &lowest = kLowest, &swing = kSwing, &one = kMinusOne;
+    QTest::newRow("noise") << noise << 0 << 44100 << 44100 << 0;
+    QTest::newRow("all -32768, carried 32767") << lowest << 0 << 44100 << 44100 << 32767;
+    QTest::newRow("full swing, carried -32768") << swing << 0 << 44100 << 44100 << -32768;
+    QTest::newRow("all -1") << one << 0 << 44100 << 44100 << 0;
+    QTest::newRow("after a larger capture") << swing << 88200 << 44100 << 44100 << 0;
+    QTest::newRow("short capture") << noise << 0 << 1002 << 44100 << 7;
+    QTest::newRow("odd-sized capture") << lowest << 0 << 1001 << 44100 << 0;
+    QTest::newRow("nothing captured") << noise << 0 << 0 << 44100 << -5;
+    QTest::newRow("fewer positions than captured") << noise << 0 << 44100 << 1002 << 3;
+    QTest::newRow("no positions") << noise << 0 << 44100 << 0 << 0;
+  }
+  void passesOverCapturesAreBitIdenticalToTheLiteralOne() {
+    QFETCH(SampleOf, sample);
+    QFETCH(int, earlierBytes);
+    QFETCH(int, capturedBytes);
+    QFETCH(int, bufferBytes);
+    QFETCH(int, carried);
+    const auto bytesOf = [](const SampleOf& of, int size) {
+      std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size) + 1);
+      for (int i = 0; i < size / 2; ++i) {
+        const auto s = static_cast<std::uint16_t>(of(i));
+        bytes[2 * i] = s & 0xff;
+        bytes[2 * i + 1] = s >> 8;
+      }
+      return bytes;
+    };
+    Store store;
+    if (earlierBytes)
+      CopyCapture(store, bytesOf([](int i) { return i * 7919 % 65536 - 32768; }, earlierBytes).data(),
+                  earlierBytes);
+    CopyCapture(store, bytesOf(sample, capturedBytes).data(), capturedBytes);
+    const int n = std::clamp(bufferBytes / 2, 0, kMaxPositions);
+    const ChannelRow swappedYellow{0, 2, 0.0L, 1.0L, Readout::Millivolts};
+    const ChannelRow swappedBlue{1, 4, 80.0L, 24.0L, Readout::Volts};
+    const ChannelRow yellowAsBlue{0, 2, 0.0L, 1.0L, Readout::Millivolts};
+    const ChannelRow blueAsYellow{1, 4, 80.0L, 24.0L, Readout::Volts};
+    const std::pair<const ChannelRow*, const ChannelRow*> pairs[] = {{&kBlueChannel, &kYellowChannel},
+                                                                     {&kYellowChannel, &kBlueChannel},
+                                                                     {&swappedBlue, &swappedYellow},
+                                                                     {&kYellowChannel, &yellowAsBlue},
+                                                                     {&kBlueChannel, &blueAsYellow}};
+    for (const auto& [rowA, rowB] : pairs) {
+      // a and b measured together, each also alone, and each by the literal pass.
+      ChannelFixture a, b, aAlone, bAlone, aLiteral, bLiteral;
+      for (ChannelFixture* f : {&a, &b, &aAlone, &bAlone, &aLiteral, &bLiteral}) {
+        f->samples[n] = carried;
+        f->sums.fill(-1.0);
+      }
+      for (int pass = 0; pass < 3; ++pass) {
+        const auto [valueA, valueB] =
+            MeasureChannels(store, bufferBytes, {*rowA, kBlueGain, a.samples, a.sums, a.memo},
+                            {*rowB, kYellowGain, b.samples, b.sums, b.memo});
+        const double aloneA = aAlone.Measure(*rowA, store, kBlueGain, bufferBytes);
+        const double aloneB = bAlone.Measure(*rowB, store, kYellowGain, bufferBytes);
+        const double literalA =
+            MeasureChannelFull(*rowA, store, bufferBytes, kBlueGain, aLiteral.samples, aLiteral.sums);
+        const double literalB =
+            MeasureChannelFull(*rowB, store, bufferBytes, kYellowGain, bLiteral.samples, bLiteral.sums);
+        for (const auto& [value, alone, literal] :
+             {std::tuple{valueA, aloneA, literalA}, std::tuple{valueB, aloneB, literalB}}) {
+          QCOMPARE(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(literal));
+          QCOMPARE(std::bit_cast<std::uint64_t>(alone), std::bit_cast<std::uint64_t>(literal));
+        }
+        for (const auto& [together, alone, literal] :
+             {std::tuple{&a, &aAlone, &aLiteral}, std::tuple{&b, &bAlone, &bLiteral}}) {
+          QVERIFY(together->samples == literal->samples && alone->samples == literal->samples);
+          QVERIFY(std::memcmp(together->sums.data(), literal->sums.data(), sizeof literal->sums) == 0);
+          QVERIFY(std::memcmp(alone->sums.data(), literal->sums.data(), sizeof literal->sums) == 0);
+          QVERIFY(together->memo == alone->memo);
+        }
       }
     }
   }

@@ -15,6 +15,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <bit>
 #include <cmath>
 #include <functional>
@@ -403,6 +404,14 @@ class CalibrationTest : public QObject {
     QTest::newRow("another device") << QByteArray() << QByteArray() << "file" << 0.0 << 0;
     QTest::newRow("read-only file") << QByteArray("1.25") << QByteArray() << "read-only" << 1.25 << 0;
     QTest::newRow("directory in its place") << QByteArray() << QByteArray() << "directory" << 0.0 << 1;
+    // The size bound: a valid file whose one comment line brings it to 64 KiB is read; one
+    // byte more and it is not read at all.
+    const auto padded = [](qsizetype size) {
+      const QByteArray text = "[capture/" + QUrl::toPercentEncoding(kSource) + "]\nyellow=1.25\n;";
+      return text + QByteArray(size - text.size(), '-');
+    };
+    QTest::newRow("64 KiB") << QByteArray() << padded(65536) << "file" << 1.25 << 0;
+    QTest::newRow("64 KiB and a byte") << QByteArray() << padded(65537) << "file" << 0.0 << 1;
   }
   void badSettingsFile() {
     QFETCH(QByteArray, yellow);

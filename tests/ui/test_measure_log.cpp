@@ -1,5 +1,6 @@
 // The window's measurement log: per capture buffer one line with the numbers the window
-// shows for it; a file that cannot be written is said once, and the window measures on.
+// shows for it; a file that cannot be written is said once, and the window measures on;
+// when it can be written again, the window says how many lines are missing.
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -7,6 +8,7 @@
 #include <cmath>
 
 #include "audioio/InProcessDevice.h"
+#include "tests/LogStorageInMemory.h"
 #include "tests/TestMain.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
 
@@ -106,6 +108,35 @@ class MeasureLogTest : public QObject {
     QVERIFY(form.Engine->LogError());
     QCOMPARE(MessageBoxes(form), 1);
     QVERIFY(form.YellowValue > 0);
+  }
+
+  // The disk fills half-way through the third line and has room again at the sixth:
+  // every line in the file is whole, and the message beside the window says the failure,
+  // then the count of missing lines.
+  void diskFullHalfWayIsCountedAndSaid() {
+    TForm1 form;
+    form.show();
+    auto owned = std::make_unique<LogStorageInMemory>();
+    LogStorageInMemory& disk = *owned;
+    form.Engine->OpenLog("mem.csv", std::move(owned));
+    Capture(form, 20000, 9000, 300);
+    Capture(form, 20000, 9000, 300);
+    disk.room = 20;  // less than a line
+    for (int i = 0; i < 3; ++i) Capture(form, 20000, 9000, 300);
+    QVERIFY(form.Engine->LogError());
+    QCOMPARE(MessageBoxes(form), 1);
+    const auto* box = form.findChild<QMessageBox*>("MeasureLogError");
+    QVERIFY2(box->text().startsWith("Záznam měření nelze zapsat: mem.csv: No space left"),
+             qPrintable(box->text()));
+    disk.room = -1;
+    Capture(form, 20000, 9000, 300);
+    QVERIFY(!form.Engine->LogError());
+    QCOMPARE(MessageBoxes(form), 1);
+    QCOMPARE(box->text(), QString("Záznam měření se opět zapisuje.\nChybějících řádků: 3"));
+    const QStringList lines = QString::fromStdString(disk.content).split('\n');
+    QCOMPARE(lines.size(), 5);  // the header, lines 1, 2 and 6, nothing after the last newline
+    for (int i = 1; i < 4; ++i) QVERIFY2(lines[i].split(',').size() == 8, qPrintable(lines[i]));
+    QCOMPARE(lines.last(), QString());
   }
 };
 

@@ -51,6 +51,10 @@ class PlainIniTest : public QObject {
                                            "8vLy8vLy8vLy8vLy8vLy8vLy8vLy8vLy8vLy8vLy8"
                                            "vLy8vLy8vLy8vLy8sAXHhceDNceGZmXDVcZFxibHVlPSgyKQo=")
                                     << false << "";
+    // The size bound: 64 KiB are read, one byte more is not (a comment line fills it).
+    const QByteArray valid = "[s]\nv=1\n;";
+    QTest::newRow("64 KiB") << valid + QByteArray(65536 - valid.size(), '-') << true << "s/v=1";
+    QTest::newRow("64 KiB and a byte") << valid + QByteArray(65537 - valid.size(), '-') << false << "";
   }
   void read() {
     QFETCH(QByteArray, text);
