@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "common/Messages.h"
+
 namespace app {
 
 namespace {
@@ -38,13 +40,56 @@ std::string Quoted(const std::string& argument) {
   return quoted + "'";
 }
 
-Parsed Refuse(std::string error) { return {std::nullopt, std::move(error)}; }
+// A refusal in the locale's language, from its Czech and its English form.
+Parsed Refuse(const std::string& czech, const std::string& english) {
+  return {std::nullopt, kavolt::Say(czech, english)};
+}
+
+// A message in both languages.
+struct Words {
+  std::string czech, english;
+};
+
+// --sweep FROM,TO,POINTS and --amplitude A: the value named in the refusal is the one
+// that is wrong; empty when the settings are good.
+Words SweepRefusal(const measure::SweepSettings& s) {
+  using measure::SweepFault;
+  const std::string band =
+      std::to_string(measure::kSweepMinHz) + ".." + std::to_string(measure::kSweepMaxHz) + " Hz";
+  const std::string from = std::to_string(s.fromHz) + " Hz", to = std::to_string(s.toHz) + " Hz";
+  switch (measure::CheckSweep(s)) {
+    case SweepFault::None:
+      return {};
+    case SweepFault::FromOutside:
+      return {"--sweep: počáteční kmitočet " + from + " je mimo " + band,
+              "--sweep: from-frequency " + from + " is outside " + band};
+    case SweepFault::ToOutside:
+      return {"--sweep: koncový kmitočet " + to + " je mimo " + band,
+              "--sweep: to-frequency " + to + " is outside " + band};
+    case SweepFault::FromNotBelowTo:
+      return {"--sweep: počáteční kmitočet " + from + " není nižší než koncový kmitočet " + to,
+              "--sweep: from-frequency " + from + " is not below to-frequency " + to};
+    case SweepFault::PointsOutside: {
+      const std::string range =
+          std::to_string(measure::kSweepMinPoints) + ".." + std::to_string(measure::kSweepMaxPoints);
+      return {"--sweep: počet bodů " + std::to_string(s.points) + " je mimo " + range,
+              "--sweep: " + std::to_string(s.points) + " points is outside " + range};
+    }
+    case SweepFault::AmplitudeOutside: {
+      const std::string range =
+          std::to_string(measure::kSweepMinAmplitude) + ".." + std::to_string(measure::kSweepMaxAmplitude);
+      return {"--amplitude: amplituda " + std::to_string(s.amplitude) + " je mimo " + range,
+              "--amplitude: " + std::to_string(s.amplitude) + " is outside " + range};
+    }
+  }
+  return {};
+}
 
 }  // namespace
 
 Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
   Plan plan;
-  bool help = false, version = false, measure = false;
+  bool help = false, version = false, measure = false, sweep = false, amplitude = false;
   bool csv = false, text = false, seconds = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& option = arguments[i];
@@ -66,37 +111,65 @@ Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
     } else if (option == "--text") {
       text = true;
     } else if (option == "--log") {
-      if (!needsValue()) return Refuse("--log needs a file name");
-      if (value.empty()) return Refuse("--log needs a file name, not an empty one");
+      if (!needsValue()) return Refuse("--log potřebuje název souboru", "--log needs a file name");
+      if (value.empty())
+        return Refuse("--log potřebuje název souboru, ne prázdný",
+                      "--log needs a file name, not an empty one");
       plan.logPath = value;
     } else if (option == "--count") {
-      if (!needsValue()) return Refuse("--count needs a number of buffers");
+      if (!needsValue()) return Refuse("--count potřebuje počet bloků", "--count needs a number of buffers");
       long long n = 0;
       if (!Number(value, n) || n < 1)
-        return Refuse("--count: " + Quoted(value) + " is not a whole number of 1 or more");
+        return Refuse("--count: " + Quoted(value) + " není celé číslo od 1 výše",
+                      "--count: " + Quoted(value) + " is not a whole number of 1 or more");
       plan.count = n;
     } else if (option == "--seconds") {
-      if (!needsValue()) return Refuse("--seconds needs a number of seconds");
+      if (!needsValue())
+        return Refuse("--seconds potřebuje počet sekund", "--seconds needs a number of seconds");
       double s = 0;
       if (!Number(value, s) || !std::isfinite(s) || s <= 0 || s > 1e9)
-        return Refuse("--seconds: " + Quoted(value) + " is not a number of seconds above 0");
+        return Refuse("--seconds: " + Quoted(value) + " není počet sekund větší než 0",
+                      "--seconds: " + Quoted(value) + " is not a number of seconds above 0");
       seconds = true;
       plan.buffers = std::max(1LL, static_cast<long long>(std::ceil(s * 4 - 1e-9)));
     } else if (option == "--generate") {
-      if (!needsValue()) return Refuse("--generate needs AMPLITUDE,FREQUENCY");
+      if (!needsValue())
+        return Refuse("--generate potřebuje AMPLITUDA,KMITOČET", "--generate needs AMPLITUDE,FREQUENCY");
       const auto comma = value.find(',');
       Generate g;
       if (comma == std::string::npos || !Number(value.substr(0, comma), g.amplitude) ||
           !Number(value.substr(comma + 1), g.frequency))
-        return Refuse("--generate: " + Quoted(value) +
-                      " is not AMPLITUDE,FREQUENCY in whole numbers (e.g. 3000,50)");
+        return Refuse(
+            "--generate: " + Quoted(value) + " není AMPLITUDA,KMITOČET v celých číslech (např. 3000,50)",
+            "--generate: " + Quoted(value) + " is not AMPLITUDE,FREQUENCY in whole numbers (e.g. 3000,50)");
       if (g.amplitude < 0 || g.amplitude > 32767)
-        return Refuse("--generate: amplitude " + std::to_string(g.amplitude) + " is outside 0..32767");
+        return Refuse("--generate: amplituda " + std::to_string(g.amplitude) + " je mimo 0..32767",
+                      "--generate: amplitude " + std::to_string(g.amplitude) + " is outside 0..32767");
       if (g.frequency < 20 || g.frequency > 999)
-        return Refuse("--generate: frequency " + std::to_string(g.frequency) + " Hz is outside 20..999 Hz");
+        return Refuse("--generate: kmitočet " + std::to_string(g.frequency) + " Hz je mimo 20..999 Hz",
+                      "--generate: frequency " + std::to_string(g.frequency) + " Hz is outside 20..999 Hz");
       plan.generate = g;
+    } else if (option == "--sweep") {
+      if (!needsValue()) return Refuse("--sweep potřebuje OD,DO,BODY", "--sweep needs FROM,TO,POINTS");
+      const auto first = value.find(','),
+                 second = value.find(',', first == std::string::npos ? 0 : first + 1);
+      if (first == std::string::npos || second == std::string::npos ||
+          !Number(value.substr(0, first), plan.sweep.fromHz) ||
+          !Number(value.substr(first + 1, second - first - 1), plan.sweep.toHz) ||
+          !Number(value.substr(second + 1), plan.sweep.points))
+        return Refuse(
+            "--sweep: " + Quoted(value) + " nejsou OD,DO,BODY v celých číslech (např. 20,10000,20)",
+            "--sweep: " + Quoted(value) + " is not FROM,TO,POINTS in whole numbers (e.g. 20,10000,20)");
+      sweep = true;
+    } else if (option == "--amplitude") {
+      if (!needsValue()) return Refuse("--amplitude potřebuje číslo", "--amplitude needs a number");
+      if (!Number(value, plan.sweep.amplitude))
+        return Refuse("--amplitude: " + Quoted(value) + " není celé číslo (např. 3000)",
+                      "--amplitude: " + Quoted(value) + " is not a whole number (e.g. 3000)");
+      amplitude = true;
     } else {
-      return Refuse("unknown option " + Quoted(option) + " (see kavolt --help)");
+      return Refuse("neznámá volba " + Quoted(option) + " (viz kavolt --help)",
+                    "unknown option " + Quoted(option) + " (see kavolt --help)");
     }
   }
   if (help || version) {
@@ -104,14 +177,34 @@ Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
     only.mode = help ? Mode::Help : Mode::Version;
     return {only, {}};
   }
-  if (csv && text) return Refuse("--csv and --text exclude each other");
-  if (plan.count && seconds) return Refuse("--count and --seconds exclude each other");
+  if (csv && text)
+    return Refuse("--csv a --text se navzájem vylučují", "--csv and --text exclude each other");
+  if (plan.count && seconds)
+    return Refuse("--count a --seconds se navzájem vylučují", "--count and --seconds exclude each other");
+  if (sweep) {
+    if (const Words why = SweepRefusal(plan.sweep); !why.english.empty())
+      return Refuse(why.czech, why.english);
+    if (measure)
+      return Refuse("--sweep a --measure se navzájem vylučují", "--sweep and --measure exclude each other");
+    for (const auto& [given, name] :
+         {std::pair{plan.count.has_value(), "--count"}, std::pair{seconds, "--seconds"},
+          std::pair{plan.generate.has_value(), "--generate"}, std::pair{!plan.logPath.empty(), "--log"}})
+      if (given)
+        return Refuse(std::string(name) + " nejde s --sweep",
+                      std::string(name) + " does not go with --sweep");
+    plan.mode = Mode::Sweep;
+    plan.format = text ? Format::Text : Format::Csv;
+    return {plan, {}};
+  }
+  if (amplitude) return Refuse("--amplitude platí jen s --sweep", "--amplitude works only with --sweep");
   if (!measure) {
     for (const auto& [given, name] :
          {std::pair{plan.count.has_value(), "--count"}, std::pair{seconds, "--seconds"},
           std::pair{csv, "--csv"}, std::pair{text, "--text"},
           std::pair{plan.generate.has_value(), "--generate"}})
-      if (given) return Refuse(std::string(name) + " works only with --measure");
+      if (given)
+        return Refuse(std::string(name) + " platí jen s --measure",
+                      std::string(name) + " works only with --measure");
     return {plan, {}};
   }
   plan.mode = Mode::Measure;
@@ -120,13 +213,7 @@ Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
   return {plan, {}};
 }
 
-bool CzechMessages() {
-  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value && *value) return std::string(value).starts_with("cs");
-  }
-  return false;
-}
+bool CzechMessages() { return kavolt::CzechLocale(); }
 
 std::string VersionText() { return std::string("kavolt ") + KAVOLT_VERSION + "\n"; }
 
@@ -135,39 +222,61 @@ std::string HelpText(bool czech) {
     return "Použití: kavolt [VOLBY]\n"
            "Zvuková karta jako dva střídavé voltmetry a generátor sinusovky.\n"
            "\n"
-           "Bez voleb otevře okno přístrojů.\n"
-           "  --log SOUBOR          k oknu připisuje do SOUBORU jeden řádek CSV na každý\n"
-           "                        zachycený blok (0,25 s)\n"
+           "Bez voleb otevře okno přístrojů. Levý kanál linkového vstupu měří žlutý\n"
+           "voltmetr, pravý kanál modrý voltmetr.\n"
+           "  --log SOUBOR          připisuje do SOUBORU jeden řádek CSV na každý zachycený\n"
+           "                        blok (0,25 s), k oknu i s --measure\n"
            "  --measure             měří bez okna a řádky vypisuje na standardní výstup\n"
            "    --count N           změří N bloků a skončí\n"
            "    --seconds S         měří S sekund zvuku (4 bloky za sekundu) a skončí\n"
            "    --csv               řádky CSV (výchozí)\n"
            "    --text              řádky s údaji, jak je ukazuje okno\n"
-           "    --generate A,F      zároveň hraje sinusovku s amplitudou A (0..32767)\n"
+           "    --generate A,F      zároveň hraje sinusovku s amplitudou A v jednotkách\n"
+           "                        posuvníku amplitudy (0..32767; 3000 je asi 0,18 V)\n"
            "                        a kmitočtem F Hz (20..999)\n"
+           "  --sweep OD,DO,BODY    změří frekvenční charakteristiku bez okna: BODY kmitočtů\n"
+           "                        (2..200) od OD do DO Hz (20..10000), řádek na bod\n"
+           "    --amplitude A       amplituda generátoru (1..32767, výchozí 3000)\n"
+           "    --csv | --text      řádky CSV (výchozí) nebo s údaji\n"
            "  --help                tato nápověda\n"
            "  --version             verze programu\n"
            "\n"
-           "Návratový kód: 0 v pořádku, 2 chybná volba, 3 bez zvukového vstupu.\n"
+           "Jiná zvuková karta: PULSE_SOURCE=vstup PULSE_SINK=výstup kavolt (názvy vypíše\n"
+           "pactl list short sources / sinks), nebo přesun proudů v pavucontrol.\n"
+           "\n"
+           "Návratový kód: 0 v pořádku, 1 bez displeje (okno), 2 chybná volba,\n"
+           "3 bez zvukového vstupu, 4 standardní výstup nelze zapsat, 128 + číslo signálu\n"
+           "po SIGTERM, SIGINT nebo SIGHUP (program skončí čistě, záznam má jen celé řádky).\n"
            "Příklad: kavolt --measure --seconds 60 > mereni.csv\n";
   }
   return "Usage: kavolt [OPTIONS]\n"
          "A sound card as two AC voltmeters and a sine generator.\n"
          "\n"
-         "Without options it opens the instruments' window.\n"
-         "  --log FILE            with the window, append one CSV line per capture buffer\n"
-         "                        (0.25 s) to FILE\n"
+         "Without options it opens the instruments' window. The left channel of the line\n"
+         "input drives the yellow voltmeter, the right channel the blue voltmeter.\n"
+         "  --log FILE            append one CSV line per capture buffer (0.25 s) to FILE,\n"
+         "                        with the window or with --measure\n"
          "  --measure             measure without a window, lines on standard output\n"
          "    --count N           measure N buffers, then exit\n"
          "    --seconds S         measure S seconds of sound (4 buffers a second), then exit\n"
          "    --csv               CSV lines (default)\n"
          "    --text              lines with the readouts as the window shows them\n"
-         "    --generate A,F      also play a sine of amplitude A (0..32767)\n"
+         "    --generate A,F      also play a sine of amplitude A in the amplitude slider's\n"
+         "                        units (0..32767; 3000 gives about 0.18 V)\n"
          "                        and frequency F Hz (20..999)\n"
+         "  --sweep FROM,TO,POINTS  measure a frequency response without a window: POINTS\n"
+         "                        frequencies (2..200) from FROM to TO Hz (20..10000), a line each\n"
+         "    --amplitude A       the generator's amplitude (1..32767, default 3000)\n"
+         "    --csv | --text      CSV lines (default) or lines with the readings\n"
          "  --help                this help\n"
          "  --version             the program's version\n"
          "\n"
-         "Exit status: 0 success, 2 bad command line, 3 no sound input.\n"
+         "Another sound card: PULSE_SOURCE=input PULSE_SINK=output kavolt (names from\n"
+         "pactl list short sources / sinks), or move the streams in pavucontrol.\n"
+         "\n"
+         "Exit status: 0 success, 1 no display (the window), 2 bad command line,\n"
+         "3 no sound input, 4 standard output cannot be written, 128 + the signal's number\n"
+         "after SIGTERM, SIGINT or SIGHUP (the program ends cleanly, the log keeps whole lines).\n"
          "Example: kavolt --measure --seconds 60 > mereni.csv\n";
 }
 

@@ -4,6 +4,8 @@
 //   kavolt --log FILE               the window, and one line per capture buffer appended to FILE
 //   kavolt --measure [--count N | --seconds S] [--csv | --text] [--generate A,F] [--log FILE]
 //                                   no window: capture only, one line per buffer on standard output
+//   kavolt --sweep FROM,TO,POINTS [--amplitude A] [--csv | --text]
+//                                   no window: a frequency-response sweep, one line per point
 //   kavolt --help | --version
 // A bad command line starts nothing and ends with exit status 2.
 #pragma once
@@ -12,12 +14,18 @@
 #include <string>
 #include <vector>
 
+#include "measure/Sweep.h"
+
 namespace app {
 
 constexpr int kExitUsage = 2;    // unknown option, missing value, malformed number
 constexpr int kExitNoSound = 3;  // --measure without a sound input
+constexpr int kExitOutput = 4;   // standard output cannot be written (app/Output.h)
+// Ended by SIGTERM, SIGINT or SIGHUP (app/Signals.h): 128 + the signal's number, as a
+// shell reports a program the signal ended, after the same clean end as without it.
+constexpr int kExitSignalBase = 128;
 
-enum class Mode { Window, Measure, Help, Version };
+enum class Mode { Window, Measure, Sweep, Help, Version };
 enum class Format { Csv, Text };
 
 struct Generate {
@@ -32,6 +40,7 @@ struct Plan {
   std::optional<long long> buffers;  // --seconds as capture buffers (4 per second of sound)
   Format format = Format::Csv;
   std::optional<Generate> generate;
+  measure::SweepSettings sweep;  // --sweep and --amplitude
 };
 
 struct Parsed {

@@ -4,11 +4,13 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <cstdio>
-#include <memory>
+#include <optional>
 
-#include "generator/Sine.h"
-#include "measure/LogLine.h"
-#include "ui/MeasureLog.h"
+#include "app/Output.h"
+#include "app/Signals.h"
+#include "common/Messages.h"
+#include "instrument/Instrument.h"
+#include "instrument/LogLine.h"
 
 namespace app {
 
@@ -18,102 +20,79 @@ namespace {
 // on for ever (the first data of a stream is seen up to ~2.3 s after its start).
 constexpr int kSilentInputMs = 8000;
 
+}  // namespace
+
+std::string Reason(const audioio::TAudioIO& stream) {
+  return kavolt::AudioReason(stream.ErrorText(), kavolt::CzechLocale());
+}
+
 void Say(const std::string& text) {
   std::fprintf(stderr, "kavolt: %s\n", text.c_str());
   std::fflush(stderr);
 }
 
-// Standard output takes each line whole and at once, so that a reader of a pipe sees
-// every reading as soon as it is made.
-void Print(const std::string& line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fflush(stdout);
+int RunUntilExit(instrument::Instrument& engine, std::optional<int> outputEnd) {
+  QElapsedTimer sinceData;
+  sinceData.start();
+  QObject::connect(&engine, &instrument::Instrument::Measured, [&](const instrument::Reading& reading) {
+    if (reading.live) sinceData.restart();
+  });
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (sinceData.elapsed() < kSilentInputMs) return;
+    const std::string why =
+        engine.In().ErrorText().empty() ? std::string() : " (" + Reason(engine.In()) + ")";
+    Say(kavolt::Say(kavolt::Message{"zvukový vstup nedodal žádná data už %1 s",
+                                    "the sound input has delivered nothing for %1 s"},
+                    std::to_string(kSilentInputMs / 1000)) +
+        why);
+    QCoreApplication::exit(kExitNoSound);
+  });
+  watch.start(250);
+  const int status = outputEnd ? *outputEnd : QCoreApplication::exec();
+  engine.In().Stop();
+  engine.Out().Stop();
+  return status;
 }
-
-}  // namespace
 
 int RunMeasure(const Plan& plan, int& argc, char** argv) {
   QCoreApplication application(argc, argv);
-  ui::CalibrationInUse calibrationInUse;
+  EndOnSignals endOnSignals([](int signal) { QCoreApplication::exit(kExitSignalBase + signal); });
+  instrument::Instrument engine;
+  if (!plan.logPath.empty()) engine.OpenLog(plan.logPath);
 
-  // The same kinds of state the window keeps for its two rows.
-  auto store = std::make_unique<measure::Store>();
-  auto yellowSamples = std::make_unique<measure::ChannelSamples>();
-  auto blueSamples = std::make_unique<measure::ChannelSamples>();
-  auto yellowSums = std::make_unique<measure::SquareSums>();
-  auto blueSums = std::make_unique<measure::SquareSums>();
-  measure::PassMemo yellowPass, bluePass;
-
-  measure::LogFile log;
-  bool logging = false, logFailed = false;
-  if (!plan.logPath.empty()) {
-    logging = log.Open(plan.logPath, measure::CsvHeader());
-    if (!logging)
-      Say("the measurement log cannot be written: " + log.Error() + "; measuring goes on without it");
-  }
-
-  std::unique_ptr<audioio::TAudioOut> out;
+  engine.SetGenerating(plan.generate.has_value());
   if (plan.generate) {
-    out = std::make_unique<audioio::TAudioOut>();
-    ui::SetUpOutput(*out);
-    const Generate g = *plan.generate;
-    audioio::TAudioOut* o = out.get();
-    out->OnFillBuffer = [o, g](void* buffer, int& size) {
-      generator::FillBuffer(buffer, size, o->FilledCount(), o->FrameRate(), g.frequency, g.amplitude);
-      return true;
-    };
-    if (!out->Start()) {
-      Say("the sound output cannot be opened: " + out->ErrorText());
+    engine.SetGenerator(plan.generate->amplitude, plan.generate->frequency);
+    if (!engine.Out().Start()) {
+      Say(kavolt::Say("zvukový výstup nelze otevřít: ", "the sound output cannot be opened: ") +
+          Reason(engine.Out()));
       return kExitNoSound;
     }
   }
 
-  audioio::TAudioIn in;
-  ui::SetUpCapture(in);
   long long taken = 0;
-  QElapsedTimer sinceData;
-  sinceData.start();
-  in.OnBufferFilled = [&](void* buffer, int& size) {
-    sinceData.restart();
-    if (plan.buffers && taken >= *plan.buffers) return true;  // the loop is about to end
-    measure::CopyCapture(*store, buffer, size);
-    const measure::Calibration& calibration = calibrationInUse.For(in, out.get());
-    measure::Reading reading =
-        measure::MeasureBuffer(*store, in.BufferSize(), {*yellowSamples, *yellowSums, yellowPass},
-                               {*blueSamples, *blueSums, bluePass}, calibration);
-    if (plan.generate) {
-      reading.sourceMv = measure::Calibrated(
-          static_cast<double>(generator::SetMillivolts(plan.generate->amplitude)), calibration.source);
-      reading.frequencyHz = plan.generate->frequency;
+  QObject::connect(&engine, &instrument::Instrument::Measured, [&](const instrument::Reading& reading) {
+    if (!reading.live) return;
+    if (plan.buffers && taken >= *plan.buffers) return;  // the loop is about to end
+    if (const auto end = Print(plan.format == Format::Text ? instrument::TextLine(reading.time, reading)
+                                                           : instrument::CsvLine(reading.time, reading))) {
+      QCoreApplication::exit(*end);
+      return;
     }
-    const measure::LocalTime now = measure::Now();
-    const std::string csv = measure::CsvLine(now, reading);
-    Print(plan.format == Format::Text ? measure::TextLine(now, reading) : csv);
-    if (logging && !log.Write(csv) && !logFailed) {
-      logFailed = true;
-      Say("the measurement log cannot be written: " + log.Error() + "; measuring goes on without it");
+    if (plan.buffers && ++taken >= *plan.buffers) {
+      engine.CloseLog();  // the log holds what standard output got
+      QCoreApplication::exit(0);
     }
-    if (plan.buffers && ++taken >= *plan.buffers) QCoreApplication::exit(0);
-    return true;
-  };
-  if (!in.Start()) {
-    Say("no sound input: " + in.ErrorText());
+  });
+  if (!engine.In().Start()) {
+    Say(kavolt::Say("žádný zvukový vstup: ", "no sound input: ") + Reason(engine.In()));
     return kExitNoSound;
   }
-  if (plan.format == Format::Csv) Print(measure::CsvHeader());
-
-  QTimer watch;
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (sinceData.elapsed() < kSilentInputMs) return;
-    const std::string why = in.ErrorText().empty() ? std::string() : " (" + in.ErrorText() + ")";
-    Say("the sound input has delivered nothing for " + std::to_string(kSilentInputMs / 1000) + " s" + why);
-    QCoreApplication::exit(kExitNoSound);
-  });
-  watch.start(250);
-  const int status = QCoreApplication::exec();
-  in.Stop();
-  if (out) out->Stop();
-  return status;
+  engine.ReloadCalibration();
+  std::optional<int> outputEnd;
+  if (plan.format == Format::Csv) outputEnd = Print(instrument::CsvHeader());
+  return RunUntilExit(engine, outputEnd);
 }
 
 }  // namespace app

@@ -72,6 +72,7 @@ class ServerOrAlsaBackend : public AudioBackend, private StreamClient {
     serverRan_ = true;
     client_->Opened();
   }
+  void Moved() override { client_->Moved(); }
   void Failed(const char* text) override {
     if (serverRan_ || !RtAudioBackend::CardPresent()) {
       client_->Failed(text);

@@ -20,6 +20,10 @@ namespace audioio {
 
 enum class Direction { Capture, Playback };
 
+// Playback: the longest a sample handed to the device waits before it is heard (the
+// sound server's queue; ALSA's few short periods hold less).
+constexpr int kPlaybackQueueMs = 150;
+
 struct StreamFormat {
   Direction direction;
   int channels;         // 1 or 2
@@ -39,6 +43,9 @@ class StreamClient {
   // The stream could not be opened within the backend's deadline, or it has failed (the
   // server went away); no more sound will come. At most once per Begin.
   virtual void Failed(const char* text) = 0;
+  // The server moved the stream to another device (the user in a mixer, or the default
+  // device changed). Called on the audio thread, in order with Process.
+  virtual void Moved() {}
 };
 
 class AudioBackend {
@@ -50,8 +57,8 @@ class AudioBackend {
   virtual bool Begin(const StreamFormat& format, StreamClient& client, std::string& error) = 0;
   // Stops and releases the stream (if any) at once.
   virtual void Close() = 0;
-  // The server's name of the device the running stream uses (window thread, after the
-  // client has heard Opened); empty where the backend cannot tell.
+  // The server's name of the device the running stream uses now (window thread, after
+  // the client has heard Opened); empty where the backend cannot tell.
   virtual std::string DeviceName() const { return {}; }
 };
 

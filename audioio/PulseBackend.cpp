@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "common/Messages.h"
+
 namespace audioio {
 
 namespace {
@@ -11,10 +13,9 @@ namespace {
 // How long opening may take before the server counts as not answering.
 constexpr pa_usec_t kOpenDeadline = 3 * PA_USEC_PER_SEC;
 
-// Playback: the server holds about this much, so that a change handed over now is heard
-// after about this long, yet a busy machine rides without gaps (the component's own ring
-// holds several hundred milliseconds more, ready to be written).
-constexpr int kPlaybackQueueMs = 150;
+// Playback: the server holds kPlaybackQueueMs (Backend.h), so that a change handed over
+// now is heard after about this long, yet a busy machine rides without gaps (the
+// component's own ring holds several hundred milliseconds more, ready to be written).
 // Playback requests: the server asks for more each time this much has played; longer
 // requests would wake the main loop less often but delay what is handed over.
 constexpr int kPlaybackRequestMs = 50;
@@ -28,25 +29,27 @@ const char* StreamRole(Direction direction) {
   return direction == Direction::Capture ? "production" : "test";
 }
 
-// A Czech reason for a libpulse error code, for the window and the log.
+// A Czech reason for a libpulse error code, for the window and the log (common/Messages.h
+// has its English form).
 void Describe(int code, char* text, std::size_t size) {
+  using namespace kavolt::audio;
   switch (code) {
     case PA_ERR_CONNECTIONREFUSED:
     case PA_ERR_INVALIDSERVER:
-      std::snprintf(text, size, "zvukový server neběží");
+      std::snprintf(text, size, "%s", kServerNotRunning.czech.data());
       break;
     case PA_ERR_TIMEOUT:
-      std::snprintf(text, size, "zvukový server neodpovídá");
+      std::snprintf(text, size, "%s", kServerSilent.czech.data());
       break;
     case PA_ERR_CONNECTIONTERMINATED:
     case PA_ERR_KILLED:
-      std::snprintf(text, size, "zvukový server se odpojil");
+      std::snprintf(text, size, "%s", kServerGone.czech.data());
       break;
     case PA_ERR_NOENTITY:
-      std::snprintf(text, size, "zvukové zařízení nenalezeno");
+      std::snprintf(text, size, "%s", kNoDevice.czech.data());
       break;
     default:
-      std::snprintf(text, size, "chyba zvukového serveru (%s)", pa_strerror(code));
+      std::snprintf(text, size, "%s (%s)", kServerError.czech.data(), pa_strerror(code));
   }
 }
 
@@ -148,6 +151,23 @@ void PulseBackend::Writable(pa_stream* stream, std::size_t bytes, void* self) {
   }
 }
 
+// The stream now runs on another device; the component asks for its name on its own thread.
+void PulseBackend::StreamMoved(pa_stream*, void* self) {
+  auto* backend = static_cast<PulseBackend*>(self);
+  if (backend->running_ && !backend->failed_) backend->client_->Moved();
+}
+
+// The window thread: the stream is connected on the main loop's thread, so even whether
+// there is one is read under the lock.
+std::string PulseBackend::DeviceName() const {
+  if (!loop_) return {};
+  pa_threaded_mainloop_lock(loop_);
+  const char* name = running_ && stream_ ? pa_stream_get_device_name(stream_) : nullptr;
+  std::string current = name ? name : deviceName_;
+  pa_threaded_mainloop_unlock(loop_);
+  return current;
+}
+
 bool PulseBackend::Begin(const StreamFormat& format, StreamClient& client, std::string& error) {
   Close();
   client_ = &client;
@@ -174,7 +194,7 @@ bool PulseBackend::Begin(const StreamFormat& format, StreamClient& client, std::
   deadline_ =
       pa_context_rttime_new(context_, pa_rtclock_now() + kOpenDeadline, &PulseBackend::DeadlinePassed, this);
   if (pa_threaded_mainloop_start(loop_) < 0) {
-    error = "zvukový proud nelze vytvořit";
+    error = kavolt::audio::kCannotCreate.czech;
     Close();
     return false;
   }
@@ -195,6 +215,7 @@ void PulseBackend::ConnectStream() {
     return;
   }
   pa_stream_set_state_callback(stream_, &PulseBackend::StreamChanged, this);
+  pa_stream_set_moved_callback(stream_, &PulseBackend::StreamMoved, this);
   const std::uint32_t frameBytes = static_cast<std::uint32_t>(format_.channels) * 2;
   const auto ms = [&](int milliseconds) {
     return static_cast<std::uint32_t>(format_.frameRate / 1000 * milliseconds) * frameBytes;
@@ -230,6 +251,7 @@ void PulseBackend::Close() {
   }
   if (stream_) {
     pa_stream_set_state_callback(stream_, nullptr, nullptr);
+    pa_stream_set_moved_callback(stream_, nullptr, nullptr);
     pa_stream_set_read_callback(stream_, nullptr, nullptr);
     pa_stream_set_write_callback(stream_, nullptr, nullptr);
     pa_stream_disconnect(stream_);

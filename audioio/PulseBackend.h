@@ -12,6 +12,8 @@
 // - StreamClient calls run on the main loop's thread with its lock held; Close takes the
 //   lock (held only while a callback runs), so once it has cleared the callbacks no call
 //   follows.
+// - A stream the server moves to another device tells the client (Moved); DeviceName
+//   asks the stream under the lock, so it names the device in use now.
 // - Latency: playback keeps a short queue at the server (kPlaybackQueueMs), so that new
 //   samples are heard soon after they are handed over; capture comes in fragments of one
 //   component buffer, so that its thread wakes about once per buffer.
@@ -36,7 +38,7 @@ class PulseBackend : public AudioBackend {
 
   bool Begin(const StreamFormat& format, StreamClient& client, std::string& error) override;
   void Close() override;
-  std::string DeviceName() const override { return deviceName_; }
+  std::string DeviceName() const override;
 
  private:
   static void ContextChanged(pa_context* context, void* self);
@@ -45,6 +47,7 @@ class PulseBackend : public AudioBackend {
   static void Writable(pa_stream* stream, std::size_t bytes, void* self);
   static void DeadlinePassed(struct pa_mainloop_api*, struct pa_time_event*, const struct timeval*,
                              void* self);
+  static void StreamMoved(pa_stream* stream, void* self);
   // Main loop thread, lock held: connects the stream once the context is ready.
   void ConnectStream();
   // Main loop thread, lock held: tells the client once; nothing else reaches it after.

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "common/Messages.h"
+
 namespace audioio {
 
 namespace {
@@ -51,7 +53,7 @@ bool RtAudioBackend::OpenWith(int api, const StreamFormat& format, std::string& 
     audio_ = std::make_unique<RtAudio>(static_cast<RtAudio::Api>(api));
     audio_->showWarnings(false);
     if (audio_->getDeviceCount() == 0) {
-      error = "no audio device";
+      error = kavolt::audio::kNoAudioDevice.czech;
       audio_.reset();
       return false;
     }
@@ -69,7 +71,7 @@ bool RtAudioBackend::OpenWith(int api, const StreamFormat& format, std::string& 
                        static_cast<unsigned>(format.frameRate), &frames, &RtAudioBackend::Callback, this,
                        &options, &ErrorCallback);
     if (!audio_->isStreamOpen() || tStreamError) {
-      error = tStreamError ? tStreamErrorText : "the audio stream could not be opened";
+      error = tStreamError ? std::string(tStreamErrorText) : std::string(kavolt::audio::kCannotOpen.czech);
       audio_.reset();
       return false;
     }
@@ -98,13 +100,13 @@ bool RtAudioBackend::Open(const StreamFormat& format, StreamClient& client, std:
     if (OpenWith(api, format, attempt)) return true;
     if (error.empty()) error = attempt;  // report the preferred API's failure
   }
-  if (error.empty()) error = "no audio API available";
+  if (error.empty()) error = kavolt::audio::kNoAudioApi.czech;
   return false;
 }
 
 bool RtAudioBackend::Start(std::string& error) {
   if (!audio_) {
-    error = "the audio stream is not open";
+    error = kavolt::audio::kNotOpen.czech;
     return false;
   }
   try {

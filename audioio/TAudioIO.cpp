@@ -40,6 +40,9 @@ void TAudioIO::CloseDevice() {
   running_ = opening_ = false;
   opened_.store(false);
   streamFailed_.store(false);
+  posted_.store(0);
+  movedAfter_.store(kNoMove);
+  taken_ = 0;
   delivered_.Reset(std::max(numBuffers_, 1));
   std::uint64_t count;
   while (::read(wakeFd_, &count, sizeof count) > 0) {
@@ -85,8 +88,14 @@ void TAudioIO::TakeOpened() {
   opening_ = false;
   running_ = true;
   error_.clear();
-  deviceName_ = backend_->DeviceName();
+  SetDeviceName(backend_->DeviceName());
   emit StreamStarted();
+}
+
+void TAudioIO::SetDeviceName(const std::string& name) {
+  if (name == deviceName_) return;
+  deviceName_ = name;
+  emit DeviceChanged();
 }
 
 void TAudioIO::Fail(const std::string& text) {
@@ -103,12 +112,27 @@ void TAudioIO::Wake() {
 
 void TAudioIO::Post(int index) {
   delivered_.Push(index);  // never full: each buffer is handed over at most once at a time
+  posted_.store(posted_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
   Wake();
 }
 
 void TAudioIO::Opened() {
   opened_.store(true, std::memory_order_release);
   Wake();
+}
+
+// Process, Post and Moved run on the same audio thread, so the count of buffers handed
+// over says which buffers the old device filled.
+void TAudioIO::Moved() {
+  movedAfter_.store(posted_.load(std::memory_order_relaxed), std::memory_order_release);
+  Wake();
+}
+
+void TAudioIO::FollowMove() {
+  std::uint64_t after = movedAfter_.load(std::memory_order_acquire);
+  if (after == kNoMove || taken_ < after || !backend_) return;
+  movedAfter_.compare_exchange_strong(after, kNoMove);  // a newer move stays pending
+  SetDeviceName(backend_->DeviceName());
 }
 
 void TAudioIO::Failed(const char* text) {
@@ -124,7 +148,12 @@ void TAudioIO::TakeDeliveries() {
   TakeOpened();
   if (opening_ && streamFailed_.load(std::memory_order_acquire)) Fail(failure_);
   if (!running_) return;
-  for (int index = delivered_.Pop(); index >= 0 && running_; index = delivered_.Pop()) Delivered(index);
+  for (int index = delivered_.Pop(); index >= 0 && running_; index = delivered_.Pop()) {
+    FollowMove();
+    ++taken_;
+    Delivered(index);
+  }
+  if (running_) FollowMove();
   if (running_ && streamFailed_.load(std::memory_order_acquire)) Fail(failure_);
   if (running_) Woken();
 }

@@ -75,14 +75,19 @@ class TAudioIO : public QObject, protected StreamClient {
   // The last failure, empty if none; it stays while the device is opened again and is
   // cleared once the stream runs.
   const std::string& ErrorText() const { return error_; }
-  // The server's name of the device the stream last started on (empty if unknown or
-  // never started); it stays after a failure, so that it names the device being retried.
+  // The server's name of the device the stream uses (empty if unknown or never started);
+  // it stays after a failure, so that it names the device being retried. It follows the
+  // stream when the server moves it: the buffers handed over after DeviceChanged() come
+  // from the new device, those before it from the old one.
   const std::string& DeviceName() const { return deviceName_; }
 
  signals:
   // The stream runs (the device has answered; DeviceName() names it now). Raised on the
   // window thread, within Start where the device answers at once.
   void StreamStarted();
+  // DeviceName() has changed: the server moved the stream, or a reopen after a fault
+  // found another device. Window thread; before StreamStarted when a start finds it.
+  void DeviceChanged();
 
  protected:
   explicit TAudioIO(Direction direction);
@@ -105,6 +110,7 @@ class TAudioIO : public QObject, protected StreamClient {
 
   void Opened() override;
   void Failed(const char* text) override;
+  void Moved() override;
 
   std::vector<std::vector<std::int16_t>> buffers_;
 
@@ -116,6 +122,10 @@ class TAudioIO : public QObject, protected StreamClient {
   void TakeDeliveries();
   // Window thread: a stream that the device reports open starts running.
   void TakeOpened();
+  // Window thread: takes the new device's name once every buffer handed over before the
+  // move has been delivered.
+  void FollowMove();
+  void SetDeviceName(const std::string& name);
 
   Direction direction_;
   int bufferSize_ = 8192;
@@ -133,7 +143,12 @@ class TAudioIO : public QObject, protected StreamClient {
   std::atomic<bool> opened_{false};        // set by the device's thread
   std::atomic<bool> streamFailed_{false};  // set by the audio thread after failure_
   char failure_[256] = {};                 // written by the audio thread before the flag
-  int wakeFd_ = -1;                        // eventfd
+  // A move: how many buffers the audio thread had handed over before it (kNoMove: none
+  // pending), against the count handed over and the count the window thread has taken.
+  static constexpr std::uint64_t kNoMove = ~std::uint64_t{0};
+  std::atomic<std::uint64_t> posted_{0}, movedAfter_{kNoMove};
+  std::uint64_t taken_ = 0;
+  int wakeFd_ = -1;  // eventfd
   QSocketNotifier* wakeNotifier_ = nullptr;
   QTimer* retry_ = nullptr;
 };

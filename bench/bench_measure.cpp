@@ -1,8 +1,10 @@
 // A measuring pass of both channels: on a new capture buffer, on an unchanged store, and
-// the floor of a loop that only sums the squares of the same 2 x 22050 samples.
+// two floors: a loop that only sums the squares of the store's 2 x 22050 positions, and
+// a plain 64-bit sum of squares of the capture's 11025 stereo frames.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -18,7 +20,15 @@ struct Fixture {
   measure::PassMemo yellowMemo, blueMemo;
   std::vector<std::uint8_t> capture = BenchCapture();
   Fixture() { measure::CopyCapture(store, capture.data(), 44100); }
+  // Both channels at once, as the measuring run and the log measure a buffer.
   double Pass() {
+    const auto [b, y] =
+        measure::MeasureChannels(store, 44100, {measure::kBlueChannel, 1.62288, blue, blueSums, blueMemo},
+                                 {measure::kYellowChannel, 0.066752, yellow, yellowSums, yellowMemo});
+    return b + y;
+  }
+  // One channel after the other, as the window's refresh pass measures its two rows.
+  double PassOneByOne() {
     return measure::MeasureChannel(measure::kBlueChannel, store, 44100, 1.62288, blue, blueSums, blueMemo) +
            measure::MeasureChannel(measure::kYellowChannel, store, 44100, 0.066752, yellow, yellowSums,
                                    yellowMemo);
@@ -33,6 +43,15 @@ void BM_PassNewBuffer(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PassNewBuffer)->Unit(benchmark::kMicrosecond);
+
+void BM_PassNewBufferOneByOne(benchmark::State& state) {
+  Fixture f;
+  for (auto _ : state) {
+    ++f.store.generation;
+    benchmark::DoNotOptimize(f.PassOneByOne());
+  }
+}
+BENCHMARK(BM_PassNewBufferOneByOne)->Unit(benchmark::kMicrosecond);
 
 void BM_PassUnchangedStore(benchmark::State& state) {
   Fixture f;
@@ -53,6 +72,21 @@ void BM_FloorSumOfSquares(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FloorSumOfSquares)->Unit(benchmark::kMicrosecond);
+
+// The floor a pass is measured against: a plain 64-bit sum of squares of the capture's
+// own 11025 stereo frames of 16-bit samples, as they come from the card.
+void BM_FloorInt16SumOfSquares(benchmark::State& state) {
+  Fixture f;
+  std::vector<std::int16_t> samples(22050);
+  std::memcpy(samples.data(), f.capture.data(), f.capture.size());
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(samples.data());
+    std::int64_t sum = 0;
+    for (const std::int16_t s : samples) sum += static_cast<std::int64_t>(s) * s;
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_FloorInt16SumOfSquares)->Unit(benchmark::kMicrosecond);
 
 void BM_ReadoutTexts(benchmark::State& state) {
   for (auto _ : state) {

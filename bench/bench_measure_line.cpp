@@ -1,18 +1,23 @@
 // What `kavolt --measure` spends per capture buffer beyond the sound server: copying the
 // buffer into the store, the measuring pass of both channels, the over-range check and
-// one formatted line (CSV or text) with its time stamp. BM_PassOnly is the window's
+// one formatted line (CSV or text) with its time stamp. BM_PassOnly is the instrument's
 // measuring pass alone on a new buffer, for comparison.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "bench/BenchCapture.h"
-#include "measure/LogLine.h"
+#include "instrument/LogLine.h"
+#include "measure/Calibration.h"
 
 namespace {
+
+using instrument::Row;
+using instrument::Spec;
 
 struct Fixture {
   measure::Store store;
@@ -22,11 +27,23 @@ struct Fixture {
                                        blueSums = std::make_unique<measure::SquareSums>();
   measure::PassMemo yellowMemo, blueMemo;
   std::vector<std::uint8_t> capture = BenchCapture();
-  measure::Reading Buffer() {
+  // The instrument's measuring pass of both input rows (Instrument::MeasureInputs).
+  std::pair<double, double> Pass() {
+    return measure::MeasureChannels(
+        store, 44100, {measure::kYellowChannel, Spec(Row::Yellow).gain, *yellow, *yellowSums, yellowMemo},
+        {measure::kBlueChannel, Spec(Row::Blue).gain, *blue, *blueSums, blueMemo});
+  }
+  // What the instrument does with a capture buffer (instrument/Instrument.cpp).
+  instrument::Reading Buffer() {
     measure::CopyCapture(store, capture.data(), 44100);
-    measure::Reading r = measure::MeasureBuffer(store, 44100, {*yellow, *yellowSums, yellowMemo},
-                                                {*blue, *blueSums, blueMemo}, {});
-    r.sourceMv = 180;
+    instrument::Reading r;
+    const auto [y, b] = Pass();
+    r.rows[Row::Blue] =
+        instrument::InputReading(Row::Blue, b, std::nullopt, measure::OverRange(measure::kBlueChannel, store, 44100));
+    r.rows[Row::Yellow] = instrument::InputReading(Row::Yellow, y, std::nullopt,
+                                                   measure::OverRange(measure::kYellowChannel, store, 44100));
+    r.rows[Row::Source] = instrument::SourceReading(3000, std::nullopt);
+    r.generating = true;
     r.frequencyHz = 50;
     return r;
   }
@@ -37,31 +54,28 @@ void BM_PassOnly(benchmark::State& state) {
   measure::CopyCapture(f.store, f.capture.data(), 44100);
   for (auto _ : state) {
     ++f.store.generation;  // as if a new buffer had arrived
-    benchmark::DoNotOptimize(measure::MeasureChannel(measure::kBlueChannel, f.store, 44100,
-                                                     measure::kBlueGain, *f.blue, *f.blueSums, f.blueMemo) +
-                             measure::MeasureChannel(measure::kYellowChannel, f.store, 44100,
-                                                     measure::kYellowGain, *f.yellow, *f.yellowSums,
-                                                     f.yellowMemo));
+    benchmark::DoNotOptimize(f.Pass());
   }
 }
 BENCHMARK(BM_PassOnly)->Unit(benchmark::kMicrosecond);
 
 void BM_MeasureCsvLine(benchmark::State& state) {
   Fixture f;
-  for (auto _ : state) benchmark::DoNotOptimize(measure::CsvLine(measure::Now(), f.Buffer()));
+  for (auto _ : state) benchmark::DoNotOptimize(instrument::CsvLine(instrument::Now(), f.Buffer()));
 }
 BENCHMARK(BM_MeasureCsvLine)->Unit(benchmark::kMicrosecond);
 
 void BM_MeasureTextLine(benchmark::State& state) {
   Fixture f;
-  for (auto _ : state) benchmark::DoNotOptimize(measure::TextLine(measure::Now(), f.Buffer()));
+  for (auto _ : state) benchmark::DoNotOptimize(instrument::TextLine(instrument::Now(), f.Buffer()));
 }
 BENCHMARK(BM_MeasureTextLine)->Unit(benchmark::kMicrosecond);
 
 // The line alone: time stamp and formatting.
 void BM_CsvLineOnly(benchmark::State& state) {
-  const measure::Reading r{47.1994, 44.4818, 180.0, 50, false, false, false};
-  for (auto _ : state) benchmark::DoNotOptimize(measure::CsvLine(measure::Now(), r));
+  Fixture f;
+  const instrument::Reading r = f.Buffer();
+  for (auto _ : state) benchmark::DoNotOptimize(instrument::CsvLine(instrument::Now(), r));
 }
 BENCHMARK(BM_CsvLineOnly)->Unit(benchmark::kMicrosecond);
 

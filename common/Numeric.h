@@ -32,4 +32,13 @@ inline std::string FixedText(std::int64_t scaled, int decimals, int width) {
   return digits;
 }
 
+// A value as decimal text with `decimals` digits after a "." (halves to even, no
+// padding), or empty when it is not a number or too large to write: a fault must not
+// come out as digits that look like a measurement.
+inline std::string DecimalText(long double value, int decimals) {
+  for (int i = 0; i < decimals; ++i) value *= 10;
+  if (!(std::fabs(value) < 0x1p62L)) return {};
+  return FixedText(Round(value), decimals, 0);
+}
+
 }  // namespace kavolt

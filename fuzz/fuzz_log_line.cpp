@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fuzz/FuzzInput.h"
-#include "measure/LogLine.h"
+#include "instrument/LogLine.h"
 
 namespace {
 
@@ -61,7 +61,8 @@ bool IsDigits(const std::string& text, std::size_t from, std::size_t count) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Input in{data, size};
   // The time comes from the system clock, so it is always a real local time.
-  measure::LocalTime time;
+  using instrument::Row;
+  instrument::LocalTime time;
   time.year = in.Take<std::uint16_t>() % 10000;
   time.month = 1 + in.Take<std::uint8_t>() % 12;
   time.day = 1 + in.Take<std::uint8_t>() % 31;
@@ -69,39 +70,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   time.minute = in.Take<std::uint8_t>() % 60;
   time.second = in.Take<std::uint8_t>() % 61;
   time.millisecond = in.Take<std::uint16_t>() % 1000;
-  measure::Reading r;
-  r.yellowMv = in.Take<double>();
-  r.blueMv = in.Take<double>();
+  instrument::Reading r;
+  r.rows[Row::Yellow].mv = in.Take<double>();
+  r.rows[Row::Blue].mv = in.Take<double>();
   const auto flags = in.Take<std::uint8_t>();
-  const double source = in.Take<double>();
-  const int frequency = in.Take<std::int32_t>();
-  if (flags & 1) r.sourceMv = source;
-  if (flags & 2) r.frequencyHz = frequency;
-  r.yellowOver = flags & 4;
-  r.blueOver = flags & 8;
+  r.rows[Row::Source].mv = in.Take<double>();
+  r.frequencyHz = in.Take<std::int32_t>();
+  r.generating = flags & 1;
+  r.rows[Row::Yellow].overRange = flags & 4;
+  r.rows[Row::Blue].overRange = flags & 8;
   r.calibrated = flags & 16;
 
-  const std::string line = measure::CsvLine(time, r);
+  const std::string line = instrument::CsvLine(time, r);
   Require(!line.empty() && line.back() == '\n' && line.find('\n') == line.size() - 1);
   const std::vector<std::string> fields = Fields(line.substr(0, line.size() - 1));
-  Require(fields.size() == Fields(measure::CsvHeader()).size());
+  Require(fields.size() == Fields(instrument::CsvHeader()).size());
   // 2026-12-15T21:40:01.250
   const std::string& t = fields[0];
   Require(t.size() == 23 && IsDigits(t, 0, 4) && t[4] == '-' && IsDigits(t, 5, 2) && t[7] == '-' &&
           IsDigits(t, 8, 2) && t[10] == 'T' && IsDigits(t, 11, 2) && t[13] == ':' && IsDigits(t, 14, 2) &&
           t[16] == ':' && IsDigits(t, 17, 2) && t[19] == '.' && IsDigits(t, 20, 3));
-  CheckNumber(fields[1], r.yellowMv, 1, 2);
-  CheckNumber(fields[2], r.blueMv, 1000, 3);
-  if (r.sourceMv)
-    CheckNumber(fields[3], *r.sourceMv, 1000, 3);
+  CheckNumber(fields[1], r.rows[Row::Yellow].mv, 1, 2);
+  CheckNumber(fields[2], r.rows[Row::Blue].mv, 1000, 3);
+  if (r.generating)
+    CheckNumber(fields[3], r.rows[Row::Source].mv, 1000, 3);
   else
     Require(fields[3].empty());
-  Require(fields[4] == (r.frequencyHz ? std::to_string(*r.frequencyHz) : std::string()));
-  Require(fields[5] == (r.yellowOver ? "1" : "0"));
-  Require(fields[6] == (r.blueOver ? "1" : "0"));
+  Require(fields[4] == (r.generating ? std::to_string(r.frequencyHz) : std::string()));
+  Require(fields[5] == (r.rows[Row::Yellow].overRange ? "1" : "0"));
+  Require(fields[6] == (r.rows[Row::Blue].overRange ? "1" : "0"));
   Require(fields[7] == (r.calibrated ? "1" : "0"));
 
-  const std::string text = measure::TextLine(time, r);
+  const std::string text = instrument::TextLine(time, r);
   Require(!text.empty() && text.back() == '\n');
   return 0;
 }

@@ -15,7 +15,7 @@
 #include <cstdlib>
 
 #include "measure/Calibration.h"
-#include "ui/CalibrationStore.h"
+#include "instrument/CalibrationStore.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   char folder[] = "/tmp/kavolt-fuzz-settings.XXXXXX";
   Require(mkdtemp(folder) != nullptr);
   setenv("XDG_CONFIG_HOME", folder, 1);
-  path = ui::CalibrationSettings().fileName();
+  path = instrument::CalibrationSettings().fileName();
   Require(path.startsWith(QString::fromLocal8Bit(folder) + '/'));
   Require(QDir().mkpath(QFileInfo(path).path()));
   static const QString made = QString::fromLocal8Bit(folder);
@@ -54,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   file.close();
 
   for (const QString& device : kDevices) {
-    const measure::Calibration c = ui::LoadCalibration(device, device);
-    for (const auto& factor : {c.yellow, c.blue, c.source})
+    const instrument::Factors c = instrument::LoadCalibration(device, device);
+    for (const auto& factor : c.values)
       Require(!factor || measure::UsableFactor(*factor));
   }
 

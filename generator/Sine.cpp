@@ -58,6 +58,10 @@ void FillBuffer(void* buffer, int sizeBytes, std::int64_t filledCount, int frame
   }
 }
 
+double SetVoltage(int amplitude) {
+  return static_cast<double>(static_cast<long double>(amplitude) / 7 * 0.24L * 1.7L);
+}
+
 std::int64_t SetMillivolts(int amplitude) {
   return kavolt::Round(amplitude * 1.71L / 22 * 0.21L * 3.5L / 20) * 20;
 }

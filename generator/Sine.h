@@ -26,6 +26,9 @@ void FillBuffer(void* buffer, int sizeBytes, std::int64_t filledCount, int frame
 // cheaper road where it can.
 std::int16_t SampleAt(std::int64_t index, int frameRate, int frequency, int amplitude);
 
+// The set voltage before its 20 mV steps, what the source's needle meter shows and what a
+// calibration factor of the source is taken against: amplitude / 7 * 0.24 * 1.7 mV.
+double SetVoltage(int amplitude);
 // The set voltage of the readout: m = Round(amplitude * 1.71 / 22 * 0.21 * 3.5 / 20) * 20 mV.
 std::int64_t SetMillivolts(int amplitude);
 // m shown as volts with two decimals, "0.18 V".

@@ -15,12 +15,6 @@
 
 namespace measure {
 
-// Factors the user stored for the devices in use; empty where none is stored.
-struct Calibration {
-  std::optional<double> yellow, blue, source;
-  bool Any() const { return yellow || blue || source; }
-};
-
 // The value shown for a measured value under an optional factor.
 inline double Calibrated(double value, const std::optional<double>& factor) {
   return factor ? value * *factor : value;

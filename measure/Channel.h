@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "measure/SampleStore.h"
 
@@ -30,15 +31,16 @@ enum class Readout {
 
 // What differs between the two input rows.
 struct ChannelRow {
-  int firstPosition;   // p0: 1 = second sample of each frame, 0 = first
+  int firstPosition;   // p0: 0 = first sample of each frame (left), 1 = second (right)
   int filterDivisor;   // d
   long double offset;  // value = |R * gain - offset| / scale
   long double scale;
   Readout readout;
 };
 
-inline constexpr ChannelRow kYellowChannel{1, 2, 0.0L, 1.0L, Readout::Millivolts};
-inline constexpr ChannelRow kBlueChannel{0, 4, 80.0L, 24.0L, Readout::Volts};
+// Yellow reads the left channel, blue the right one, as the menu titles say.
+inline constexpr ChannelRow kYellowChannel{0, 2, 0.0L, 1.0L, Readout::Millivolts};
+inline constexpr ChannelRow kBlueChannel{1, 4, 80.0L, 24.0L, Readout::Volts};
 
 // The inputs of the last pass of a channel. A pass whose inputs are all the same
 // (unchanged store, same N, same carried-over C[N]) rebuilds exactly the same arrays,
@@ -57,6 +59,21 @@ struct PassMemo {
 // within 0 .. kMaxPositions so that the store is never read past its end.
 double MeasureChannel(const ChannelRow& row, const Store& store, int bufferSizeBytes, double gain,
                       ChannelSamples& samples, SquareSums& sums, PassMemo& memo);
+
+// A channel's part in MeasureChannels: its row, gain, arrays and memo.
+struct ChannelPass {
+  const ChannelRow& row;
+  double gain;
+  ChannelSamples& samples;
+  SquareSums& sums;
+  PassMemo& memo;
+};
+
+// The passes of two channels at once, each with exactly the results (values, arrays and
+// memos) MeasureChannel gives it, in about the time of one: their chains run side by
+// side. Returns the two values in millivolts, `a`'s first.
+std::pair<double, double> MeasureChannels(const Store& store, int bufferSizeBytes, const ChannelPass& a,
+                                          const ChannelPass& b);
 
 // The same pass without the shortcut, in the floating-point steps written above
 // (reference for tests and the benchmark).

@@ -2,37 +2,134 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 namespace measure {
 
-LogFile::~LogFile() {
+namespace {
+
+std::string SystemError() { return std::strerror(errno ? errno : EIO); }
+
+}  // namespace
+
+LogStorage::~LogStorage() {
   if (file_) std::fclose(file_);
+}
+
+bool LogStorage::Open(const std::string& path, std::string& error) {
+  path_ = path;
+  // "a+": every write goes to the end, and the last byte can be read.
+  file_ = std::fopen(path.c_str(), "a+");
+  if (!file_) {
+    error = SystemError();
+    return false;
+  }
+  // No buffer: each Append is one write of the system, whose failure is seen at once.
+  std::setvbuf(file_, nullptr, _IONBF, 0);
+  return true;
+}
+
+bool LogStorage::End(long long& size, char& last, std::string& error) {
+  errno = 0;
+  last = '\n';
+  if (std::fseek(file_, 0, SEEK_END) != 0 || (size = std::ftell(file_)) < 0) {
+    error = SystemError();
+    return false;
+  }
+  if (size > 0) {
+    int c = EOF;
+    if (std::fseek(file_, -1, SEEK_END) != 0 || (c = std::fgetc(file_)) == EOF) {
+      error = SystemError();
+      return false;
+    }
+    last = static_cast<char>(c);
+  }
+  // A stream open for reading and writing needs a seek between the two.
+  return std::fseek(file_, 0, SEEK_END) == 0;
+}
+
+bool LogStorage::Append(const char* data, std::size_t size, std::string& error) {
+  errno = 0;
+  if (std::fwrite(data, 1, size, file_) == size) return true;
+  error = SystemError();
+  std::clearerr(file_);
+  return false;
+}
+
+bool LogStorage::Cut(long long size, std::string& error) {
+  std::error_code code;
+  std::filesystem::resize_file(path_, static_cast<std::uintmax_t>(size), code);
+  if (code) error = code.message();
+  return !code;
+}
+
+bool LogStorage::Sync(std::string& error) {
+  errno = 0;
+  if (std::fflush(file_) == 0) return true;
+  error = SystemError();
+  return false;
+}
+
+LogFile::LogFile(std::unique_ptr<LogStorage> storage) : storage_(std::move(storage)) {}
+
+LogFile::~LogFile() {
+  std::string error;
+  if (open_ && unsynced_) storage_->Sync(error);  // nobody is left to tell a failure to
 }
 
 bool LogFile::Open(const std::string& path, const std::string& header) {
   path_ = path;
-  file_ = std::fopen(path.c_str(), "a");
-  if (!file_) {
-    error_ = path + ": " + std::strerror(errno);
-    return false;
+  std::string error;
+  long long size = 0;
+  char last = '\n';
+  open_ =
+      storage_->Open(path, error) && storage_->End(size, last, error) && (size != 0 || Append(header, error));
+  if (!open_) error_ = path + ": " + error;
+  return open_;
+}
+
+bool LogFile::Append(const std::string& line, std::string& error) {
+  long long start = 0;
+  char last = '\n';
+  if (!storage_->End(start, last, error)) return false;
+  // A file whose last line lacks its newline (written by hand, or a fragment that could
+  // not be cut off) gets one, so that the record starts on a line of its own.
+  const std::string record = last == '\n' ? line : '\n' + line;
+  if (storage_->Append(record.data(), record.size(), error)) {
+    unsynced_ = true;
+    return true;
   }
-  // A line shorter than the buffer leaves it in one write at the flush.
-  std::setvbuf(file_, buffer_, _IOFBF, sizeof buffer_);
-  if (std::fseek(file_, 0, SEEK_END) != 0) {
-    error_ = path + ": " + std::strerror(errno);
-    return false;
-  }
-  return std::ftell(file_) != 0 || Write(header);
+  // Whatever part of the record reached the file is cut off again.
+  long long now = 0;
+  std::string ignored;
+  if (storage_->End(now, last, ignored) && now > start) storage_->Cut(start, ignored);
+  return false;
 }
 
 bool LogFile::Write(const std::string& line) {
-  if (!file_) return false;
-  errno = 0;
-  const bool written = std::fwrite(line.data(), 1, line.size(), file_) == line.size();
-  if (std::fflush(file_) != 0 || !written) {
-    error_ = path_ + ": " + std::strerror(errno ? errno : EIO);
-    std::clearerr(file_);
+  change_ = Change::None;
+  if (!open_) return false;
+  std::string error;
+  if (!Append(line, error)) {
+    error_ = path_ + ": " + error;
+    if (lost_++ == 0) change_ = Change::Failing;
     return false;
+  }
+  if (lost_ > 0) {
+    resumedAfter_ = lost_;
+    lost_ = 0;
+    change_ = Change::Resumed;
+  }
+  const auto now = std::chrono::steady_clock::now();
+  if (now - synced_ >= kSyncInterval) {
+    synced_ = now;
+    const bool wasFailing = syncFailing_;
+    syncFailing_ = !storage_->Sync(error);
+    unsynced_ = syncFailing_;
+    if (syncFailing_ && !wasFailing && change_ == Change::None) {
+      error_ = path_ + ": " + error;
+      change_ = Change::Failing;
+    }
   }
   return true;
 }

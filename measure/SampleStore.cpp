@@ -11,6 +11,7 @@ void CopyCapture(Store& store, const void* buffer, int sizeBytes) {
     const auto raw = static_cast<std::uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
     store.values[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(raw);
   }
+  store.written = std::max(store.written, n);
   ++store.generation;
 }
 

@@ -15,6 +15,10 @@ struct Store {
   std::array<std::int32_t, kStorePositions> values{};
   // Counts the capture copies, so that a pass can tell an unchanged store.
   std::uint64_t generation = 0;
+  // Positions at and above it have never been written and hold 0 (the upper half, with
+  // the configured buffer), so that a pass knows where its input is zero without
+  // reading it. Only CopyCapture writes `values`.
+  int written = 0;
 };
 
 // Copies the 16-bit little-endian samples of a capture buffer of `sizeBytes` bytes into

@@ -44,10 +44,6 @@ std::int32_t NeedleTarget(const RangeRow& row, double value) {
   return static_cast<std::int32_t>(kavolt::Round(x));
 }
 
-double SourceValue(int amplitude) {
-  return static_cast<double>(static_cast<long double>(amplitude) / 7 * 0.24L * 1.7L);
-}
-
 const RangeRow& UpdateMeter(std::span<const RangeRow> table, double value, bool analogOff, MeterState state,
                             MeterPainter& painter) {
   const RangeRow& row = FindRange(table, value);

@@ -37,9 +37,6 @@ const RangeRow& FindRange(std::span<const RangeRow> table, double value);
 // Round(value * k + c), kept within +-1e9.
 std::int32_t NeedleTarget(const RangeRow& row, double value);
 
-// The set voltage of the source meter: Amplitude / 7 * 0.24 * 1.7 mV.
-double SourceValue(int amplitude);
-
 // What an update asks of the row's canvas and window.
 class MeterPainter {
  public:

@@ -1,5 +1,5 @@
 # The Debian package (cpack -G DEB, or scripts/package): the program, its desktop entry,
-# icon, AppStream metadata, man page (once there is one) and the Debian documents.
+# icon, AppStream metadata, the man page (docs/kavolt.1) and the Debian documents.
 # Dependencies: the shared libraries' packages (dpkg-shlibdeps) plus the font packages
 # whose faces stand in for the ones the window names.
 
@@ -18,6 +18,8 @@ set(KAVOLT_CHANGELOG_GZ ${CMAKE_BINARY_DIR}/changelog.Debian.gz)
 execute_process(COMMAND gzip -9nc ${KAVOLT_PACKAGING}/changelog OUTPUT_FILE ${KAVOLT_CHANGELOG_GZ})
 install(FILES ${KAVOLT_PACKAGING}/copyright ${KAVOLT_CHANGELOG_GZ}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kavolt COMPONENT Unspecified)
+install(FILES ${KAVOLT_PACKAGING}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME kavolt COMPONENT Unspecified)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kavolt)
@@ -37,7 +39,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, fonts-dejavu-core")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pipewire-pulse | pulseaudio")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, fonts-dejavu-core")  # libqt6charts6 (the plots): by SHLIBDEPS
+# qt6-wayland: without it a Wayland session runs the window through XWayland;
+# libqt6svg6 draws the window's icon (kavolt.svg).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pipewire-pulse | pulseaudio, qt6-wayland, libqt6svg6")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

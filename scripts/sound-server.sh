@@ -5,6 +5,9 @@
 # "kavolt_loop_in" (the default input), so that what the program plays comes back to
 # its capture; null sink "kavolt_inject" with "kavolt_inject_in" for signals played in
 # with pacat. 100 % volume passes samples bit-exact.
+#   sound_server_lowpass HZ SIDE  (after start) adds a circuit of its own for the sweep tests,
+#                             leaving the devices above as they are
+#   sound_server_lowpass_remove   takes that circuit out again
 
 sound_server_start() {
   SOUND_SERVER_DIR=$(mktemp -d /tmp/kvs.XXXXXX)
@@ -51,4 +54,40 @@ sound_server_stop() {
     rm -rf "$SOUND_SERVER_DIR"
     SOUND_SERVER_DIR=""
   fi
+}
+
+# A known circuit for the frequency-response tests, beside the devices above: what is
+# played into the sink "kavolt_sweep" reaches the source "kavolt_sweep_in" with one channel,
+# SIDE ("left" or "right": the yellow row's, the circuit's output), through a second-order
+# Butterworth low-pass (swh-plugins' buttlow_iir, corner HZ, damping 1.4, the plugin's
+# largest) and the other one (the blue row's, the circuit's input) untouched:
+#   kavolt_sweep.monitor --SIDE--> loopback --> kavolt_lowpass (LADSPA) --> kavolt_sweep_out, SIDE
+#                        --other-> loopback -----------------------------> kavolt_sweep_out, other
+#   kavolt_sweep_out.monitor remapped as kavolt_sweep_in
+# A run chooses it with PULSE_SINK=kavolt_sweep PULSE_SOURCE=kavolt_sweep_in.
+# The filter, with W = tan(pi f / 44100) / tan(pi HZ / 44100): |H| = 1 / |1 - W^2 + 1.4 j W|.
+sound_server_lowpass() {
+  local corner=$1 filtered=front-left plain=front-right
+  local loop="channels=1 remix=no latency_msec=30 source_dont_move=true sink_dont_move=true"
+  if [ "${2:-left}" = right ]; then filtered=front-right plain=front-left; fi
+  sound_server_lowpass_remove
+  pactl load-module module-null-sink sink_name=kavolt_sweep rate=44100 channels=2 \
+    sink_properties=device.description=kavolt_sweep >/dev/null &&
+  pactl load-module module-null-sink sink_name=kavolt_sweep_out rate=44100 channels=2 \
+    sink_properties=device.description=kavolt_sweep_out >/dev/null &&
+  pactl load-module module-remap-source master=kavolt_sweep_out.monitor source_name=kavolt_sweep_in \
+    source_properties=device.description=kavolt_sweep_in >/dev/null &&
+  pactl load-module module-ladspa-sink sink_name=kavolt_lowpass sink_master=kavolt_sweep_out \
+    plugin=butterworth_1902 label=buttlow_iir control="$corner",1.4 channels=1 channel_map=$filtered >/dev/null &&
+  pactl load-module module-loopback source=kavolt_sweep.monitor sink=kavolt_lowpass \
+    channel_map=$filtered $loop >/dev/null &&
+  pactl load-module module-loopback source=kavolt_sweep.monitor sink=kavolt_sweep_out \
+    channel_map=$plain $loop >/dev/null
+}
+
+sound_server_lowpass_remove() {
+  local id
+  for id in $(pactl list short modules | awk '/kavolt_sweep|kavolt_lowpass/ {print $1}' | sort -rn); do
+    pactl unload-module "$id" 2>/dev/null || true
+  done
 }

@@ -8,8 +8,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "meters/Ranging.h"
-#include "ui/D_L_R_G_Z_U_Up.h"
+#include "generator/Sine.h"
+#include "measure/Calibration.h"
 
 namespace ui {
 
@@ -47,32 +47,29 @@ std::optional<double> Volts(QString text) {
   return ok ? std::optional<double>(value) : std::nullopt;
 }
 
-const char* RowName(Factor f) {
-  return f == Factor::Yellow ? "žlutý kanál" : f == Factor::Blue ? "modrý kanál" : "zdroj";
-}
+using instrument::Spec;
+
+// A factor in a Czech sentence: four decimals after a decimal comma ("činitel 1,1001").
+QString CzechFactor(double factor) { return QString::number(factor, 'f', 4).replace('.', ','); }
+
+QString Named(const QString& device) { return device.isEmpty() ? QStringLiteral("(bez názvu)") : device; }
 
 }  // namespace
 
-CalibrationDialog::CalibrationDialog(TForm1& form) : QDialog(&form), form_(form), wait_(new QTimer(this)) {
+CalibrationDialog::CalibrationDialog(QWidget* parent, instrument::Instrument& engine)
+    : QDialog(parent), engine_(engine), wait_(new QTimer(this)) {
   setWindowTitle(QStringLiteral("kalibrace"));
   setAttribute(Qt::WA_DeleteOnClose);
   auto* layout = new QVBoxLayout(this);
-  auto* intro = new QLabel(
-      QStringLiteral("Přiveďte na vstup ustálený střídavý signál, změřte jeho efektivní napětí multimetrem, "
-                     "zadejte je ve voltech a stiskněte „Kalibrovat“. Kalibrace platí pro zařízení, které je "
-                     "právě používáno:\nvstup %1, výstup %2")
-          .arg(form.CalibrationSource.isEmpty() ? QStringLiteral("(bez názvu)") : form.CalibrationSource,
-               form.CalibrationSink.isEmpty() ? QStringLiteral("(bez názvu)") : form.CalibrationSink));
-  intro->setWordWrap(true);
-  layout->addWidget(intro);
+  devices_ = new QLabel;
+  devices_->setWordWrap(true);
+  layout->addWidget(devices_);
+  ShowDevices();
   auto* grid = new QGridLayout;
   grid->addWidget(new QLabel(QStringLiteral("ukazuje KAVOLT")), 0, 1);
   grid->addWidget(new QLabel(QStringLiteral("ukazuje multimetr [V]")), 0, 2);
-  yellow =
-      AddRow(grid, 1, QStringLiteral("&levý kanál – žlutý"), QStringLiteral("žlutý kanál"), Factor::Yellow);
-  blue = AddRow(grid, 2, QStringLiteral("&pravý kanál – modrý"), QStringLiteral("modrý kanál"), Factor::Blue);
-  source =
-      AddRow(grid, 3, QStringLiteral("&zdroj – výstup LINE OUT"), QStringLiteral("zdroj"), Factor::Source);
+  int line = 1;
+  for (const instrument::RowSpec& spec : instrument::Rows()) rows[spec.row] = AddRow(grid, line++, spec.row);
   layout->addLayout(grid);
   message = new QLabel;
   message->setWordWrap(true);
@@ -90,27 +87,40 @@ CalibrationDialog::CalibrationDialog(TForm1& form) : QDialog(&form), form_(form)
   }
   layout->addLayout(buttons);
   connect(factory, &QPushButton::clicked, this, [this] {
-    ForgetCalibration(form_.CalibrationSource, form_.CalibrationSink);
-    form_.ApplyCalibration();
+    engine_.ForgetCalibration();
     Tell(QStringLiteral("Obnoveny výchozí hodnoty: přístroje ukazují bez kalibrace."));
   });
   connect(close, &QPushButton::clicked, this, &QDialog::close);
-  connect(&form, &TForm1::BufferMeasured, this, &CalibrationDialog::TakeBuffer);
+  connect(&engine_, &instrument::Instrument::Measured, this, &CalibrationDialog::TakeBuffer);
+  connect(&engine_, &instrument::Instrument::CalibrationChanged, this, [this] {
+    ShowDevices();
+    ShowReadings(engine_.Current());
+  });
   wait_->setSingleShot(true);
   wait_->setInterval(kWaitMs);
   connect(wait_, &QTimer::timeout, this, [this] {
     measuring_.reset();
     Tell(QStringLiteral("Ze vstupu nepřichází zvuk; kalibrace neproběhla."));
   });
-  ShowReadings();
+  ShowReadings(engine_.Current());
+  // Its width stays while messages of other lengths come and go.
+  setFixedWidth(sizeHint().width());
 }
 
-CalibrationDialog::Row CalibrationDialog::AddRow(QGridLayout* grid, int line, const QString& name,
-                                                 const QString& accessibleName, Factor f) {
-  auto* label = new QLabel(name);
+void CalibrationDialog::ShowDevices() {
+  devices_->setText(
+      QStringLiteral("Přiveďte na vstup ustálený střídavý signál, změřte jeho efektivní napětí multimetrem, "
+                     "zadejte je ve voltech a stiskněte „Kalibrovat“. Kalibrace platí pro zařízení, které je "
+                     "právě používáno:\nvstup %1, výstup %2")
+          .arg(Named(engine_.CaptureDevice()), Named(engine_.PlaybackDevice())));
+}
+
+CalibrationDialog::Row CalibrationDialog::AddRow(QGridLayout* grid, int line, instrument::Row id) {
+  const QString accessibleName = QString::fromUtf8(Spec(id).accessibleName);
+  auto* label = new QLabel(QString::fromUtf8(Spec(id).dialogLabel));
   Row row{new QLabel, new QLineEdit, new QPushButton(QStringLiteral("Kalibrovat"))};
   label->setBuddy(row.trueVolts);
-  row.reading->setAccessibleName(QStringLiteral("%1 ukazuje").arg(accessibleName));
+  row.reading->setObjectName(QStringLiteral("%1 ukazuje").arg(accessibleName));
   row.trueVolts->setAccessibleName(
       QStringLiteral("%1: napětí podle multimetru ve voltech").arg(accessibleName));
   row.calibrate->setAccessibleName(QStringLiteral("Kalibrovat %1").arg(accessibleName));
@@ -119,27 +129,32 @@ CalibrationDialog::Row CalibrationDialog::AddRow(QGridLayout* grid, int line, co
   grid->addWidget(row.reading, line, 1);
   grid->addWidget(row.trueVolts, line, 2);
   grid->addWidget(row.calibrate, line, 3);
-  connect(row.calibrate, &QPushButton::clicked, this, [this, f] { Calibrate(f); });
-  connect(row.trueVolts, &QLineEdit::returnPressed, this, [this, f] { Calibrate(f); });
+  connect(row.calibrate, &QPushButton::clicked, this, [this, id] { Calibrate(id); });
+  connect(row.trueVolts, &QLineEdit::returnPressed, this, [this, id] { Calibrate(id); });
   return row;
 }
 
+// A screen reader finds the message and the readings in their names.
 void CalibrationDialog::Tell(const QString& text) {
   message->setText(text);
-  message->setAccessibleDescription(text);
+  message->setAccessibleName(text.isEmpty() ? QStringLiteral("zpráva") : text);
 }
 
-void CalibrationDialog::ShowReadings() {
-  auto shown = [](const QString& text, bool over) {
-    return over ? text + QStringLiteral("  přebuzeno") : text;
-  };
-  yellow.reading->setText(shown(form_.Panel3->Caption(), form_.YellowOverRange && form_.InputLive()));
-  blue.reading->setText(shown(form_.Panel2->Caption(), form_.BlueOverRange && form_.InputLive()));
-  source.reading->setText(form_.Panel10->Caption());
+void CalibrationDialog::Show(const Row& row, const QString& text) {
+  row.reading->setText(text);
+  row.reading->setAccessibleName(QStringLiteral("%1: %2").arg(row.reading->objectName(), text.trimmed()));
 }
 
-void CalibrationDialog::Calibrate(Factor f) {
-  const Row& row = f == Factor::Yellow ? yellow : f == Factor::Blue ? blue : source;
+void CalibrationDialog::ShowReadings(const instrument::Reading& reading) {
+  for (const instrument::RowSpec& spec : instrument::Rows()) {
+    const instrument::RowReading& r = reading.rows[spec.row];
+    const QString text = QString::fromStdString(r.text);
+    Show(rows[spec.row], r.overRange ? text + QStringLiteral("  přebuzeno") : text);
+  }
+}
+
+void CalibrationDialog::Calibrate(instrument::Row id) {
+  const Row& row = rows[id];
   const QString text = row.trueVolts->text().trimmed();
   if (text.isEmpty()) {
     Tell(QStringLiteral("Zadejte napětí, které ukazuje multimetr, ve voltech (například 0,5)."));
@@ -150,56 +165,64 @@ void CalibrationDialog::Calibrate(Factor f) {
     Tell(QStringLiteral("„%1“ není číslo. Zadejte napětí ve voltech, například 0,5.").arg(text));
     return;
   }
-  if (f == Factor::Source) {
+  if (!Spec(id).channel) {
     double factor = 0;
     const measure::Refusal refusal =
-        measure::SourceFactor(*volts, meters::SourceValue(form_.Amplitude), factor);
+        measure::SourceFactor(*volts, generator::SetVoltage(engine_.Amplitude()), factor);
     if (refusal == measure::Refusal::TooSmall) {
       Tell(QStringLiteral("Generátor je ztlumený. Nastavte amplitudu větší než nula."));
       return;
     }
     if (refusal != measure::Refusal::None) return Tell(RefusalText(refusal));
-    StoreFactor(f, form_.CalibrationSink, factor);
-    form_.ApplyCalibration();
-    ShowReadings();
-    Tell(QStringLiteral("Zdroj kalibrován (činitel %1).").arg(factor, 0, 'f', 4));
+    engine_.StoreFactor(id, engine_.PlaybackDevice(), factor);
+    TellCalibrated(id, factor);
     return;
   }
   if (!(*volts > 0)) return Tell(RefusalText(measure::Refusal::NotPositive));
-  measuring_ = f;
+  measuring_ = id;
   trueVolts_ = *volts;
   readings_.clear();
   clipped_ = false;
   wait_->start();
-  Tell(QStringLiteral("Měřím %1…").arg(QString::fromUtf8(RowName(f))));
+  Tell(QStringLiteral("Měřím %1…").arg(QString::fromUtf8(Spec(id).accessibleName)));
 }
 
-void CalibrationDialog::TakeBuffer() {
-  ShowReadings();
-  if (!measuring_) return;
-  const bool yellowRow = *measuring_ == Factor::Yellow;
-  readings_.push_back(yellowRow ? form_.YellowRawValue : form_.BlueRawValue);
-  clipped_ = clipped_ || (yellowRow ? form_.YellowOverRange : form_.BlueOverRange);
+// Buffers of one device only: a stream moved in the middle starts the count again, so
+// that the factor belongs to the device that delivered every buffer it came from.
+void CalibrationDialog::TakeBuffer(const instrument::Reading& reading) {
+  ShowReadings(reading);
+  if (!measuring_ || !reading.live) return;
+  if (readings_.empty() || reading.captureDevice != device_) {
+    readings_.clear();
+    clipped_ = false;
+    device_ = reading.captureDevice;
+  }
+  const instrument::RowReading& r = reading.rows[*measuring_];
+  readings_.push_back(r.rawMv);
+  clipped_ = clipped_ || r.overRange;
   if (static_cast<int>(readings_.size()) >= kBuffersTaken) Finish();
 }
 
 void CalibrationDialog::Finish() {
-  const Factor f = *measuring_;
+  const instrument::Row id = *measuring_;
   measuring_.reset();
   wait_->stop();
   double factor = 0;
   const measure::Refusal refusal = measure::InputFactor(trueVolts_, readings_, clipped_, factor);
   if (refusal != measure::Refusal::None) return Tell(RefusalText(refusal));
-  StoreFactor(f, form_.CalibrationSource, factor);
-  form_.ApplyCalibration();
-  Tell(QStringLiteral("%1 kalibrován (činitel %2).")
-           .arg(f == Factor::Yellow ? QStringLiteral("Žlutý kanál") : QStringLiteral("Modrý kanál"))
-           .arg(factor, 0, 'f', 4));
+  engine_.StoreFactor(id, QString::fromStdString(device_), factor);
+  TellCalibrated(id, factor);
 }
 
-CalibrationDialog* OpenCalibrationDialog(TForm1& form) {
+void CalibrationDialog::TellCalibrated(instrument::Row id, double factor) {
+  Tell(QStringLiteral("%1 kalibrován (činitel %2).")
+           .arg(QString::fromUtf8(Spec(id).calibratedName))
+           .arg(CzechFactor(factor)));
+}
+
+CalibrationDialog* OpenCalibrationDialog(QWidget* parent, instrument::Instrument& engine) {
   static QPointer<CalibrationDialog> open;
-  if (!open) open = new CalibrationDialog(form);
+  if (!open) open = new CalibrationDialog(parent, engine);
   open->show();
   open->raise();
   open->activateWindow();

@@ -1,18 +1,18 @@
 // The main window TForm1: three instrument rows and the generator's controls.
 //
-//   capture buffer --AudioIn1BufferFilled--> SampleStore
-//   idle pass: MeasureBlue/YellowChannel -> values, readouts
+// The window is a view of the instrument (Engine, instrument/Instrument.h), which owns
+// the audio components, the capture store, the measurement and the calibration in use:
+//   idle pass: the engine's current reading -> MeasureBlue/YellowChannel -> values, readouts
 //              UpdateBlue/Yellow/SourceMeter -> faces and needles on Image3/Image1/Image2
 //              (the loop waits for the next message after a pass that changed nothing)
-//   sliders --TrackBar1/2Change--> Amplitude, Frequency, source readouts
-//   output buffer request --AudioOut1FillBuffer--> sine samples
+//   sliders --TrackBar1/2Change--> the engine's generator setting, source readouts
 //   menus --commands--> which rows show needle meters, readouts, or nothing
-//   calibration (CalibrationStore, per device) --factors--> values after the pass
+//   engine --CalibrationChanged--> source readouts, caption
 //
-// The window keeps the controls and all shared state as public fields under the names
-// the rest of the program uses; its methods are thin calls into measure/, meters/ and
-// generator/, mostly through the row table in ui/Rows.cpp, which says what each row is.
-// ConnectEvents() wires every event. Everything runs on the window thread.
+// The window keeps the controls and its drawing state as public fields under the names
+// the rest of the program uses; its methods are thin calls into meters/ through the row
+// table in ui/Rows.cpp, which says what each row is on screen. ConnectEvents() wires
+// every event. Everything runs on the window thread.
 //
 // Row map. The handler names are run-together Czech without accents, and several of them
 // say something else than what the handler does; the words in quotes translate the name,
@@ -56,11 +56,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "audioio/TAudioIn.h"
-#include "audioio/TAudioOut.h"
-#include "measure/Calibration.h"
-#include "measure/Channel.h"
-#include "measure/SampleStore.h"
+#include "instrument/Instrument.h"
 #include "meters/Ranging.h"
 #include "vcl/TEdit.h"
 #include "vcl/TForm.h"
@@ -70,15 +66,17 @@
 #include "vcl/TSpeedButton.h"
 #include "vcl/TTrackBar.h"
 
-namespace ui {
-class MeasureLog;
-}
-
 class TForm1 : public vcl::TForm {
   Q_OBJECT
  public:
   TForm1();
   ~TForm1() override;
+
+  // The instrument this window shows, and its parts under the window's names.
+  std::unique_ptr<instrument::Instrument> Engine;
+  audioio::TAudioIn* AudioIn1;
+  audioio::TAudioOut* AudioOut1;
+  const measure::Store& SampleStore;
 
   // Controls, in creation order.
   vcl::TImage *Image1, *Image3, *Image2, *Image4, *Image5;
@@ -100,37 +98,20 @@ class TForm1 : public vcl::TForm {
   vcl::TMenuItem *mixnpult1, *zobrazitvoltmetrstejnosmrnhozdroje3, *digitlnvoltmetrstejnosmrnhozdroje2,
       *digitlnvoltmetrstdavhozdroje50Hz1, *zobrazitvoltmetrstejnosmrnhozdroje4;
   vcl::TMenuItem* kalibrace1 = nullptr;
+  vcl::TMenuItem* frekvenncharakteristika1 = nullptr;  // "frekvenční charakteristika…"
+  vcl::TMenuItem* prbhmen1 = nullptr;                  // "průběh měření…"
 
-  // Audio components.
-  std::unique_ptr<audioio::TAudioIn> AudioIn1;
-  std::unique_ptr<audioio::TAudioOut> AudioOut1;
-  // Looks at the sound devices four times a second: the caption tells what is wrong,
-  // and an input that stopped delivering is seen even when nothing else happens.
+  // Looks at the sound devices four times a second: the caption tells what is wrong.
   QTimer* SoundWatch = nullptr;
   void ShowSoundState();
   QString LoggedSoundProblem;  // the last problem written to standard error
   // The input delivers: its readings may be shown as current.
-  bool InputLive() const;
-  // The measurement log (kavolt --log FILE); none without the option.
-  std::unique_ptr<ui::MeasureLog> Log;
+  bool InputLive() const { return Engine->InputLive(); }
 
-  // Shared state: capture store, channels and values (millivolts).
-  measure::Store SampleStore;
-  measure::ChannelSamples YellowSamples{}, BlueSamples{};
-  measure::SquareSums YellowSquareSums{}, BlueSquareSums{};
-  measure::PassMemo YellowPass, BluePass;
+  // What the last refresh pass showed: the engine's reading at that pass.
+  instrument::Reading Shown;
+  // Values on the needle meters (millivolts).
   double YellowValue = 0, BlueValue = 0, SourceValue = 0;
-  double YellowGain = 0, BlueGain = 0;
-  // Calibration: the factors stored for the devices in use (none: values as measured),
-  // the values before the factors, and whether the newest capture buffer clipped a row.
-  measure::Calibration Calibration;
-  QString CalibrationSource, CalibrationSink;  // the devices Calibration was read for
-  double YellowRawValue = 0, BlueRawValue = 0;
-  bool YellowOverRange = false, BlueOverRange = false;
-  std::uint64_t MeasuredGeneration = 0;  // the capture buffer the last pass reported
-  // Reads the factors stored for the devices in use and shows them (source readouts,
-  // caption); the next pass applies them to the input rows.
-  void ApplyCalibration();
   // Ranging state of the three meters.
   std::int32_t YellowNeedleX = 0, YellowNeedleDrawnX = 0;
   std::int32_t BlueNeedleX = 0, BlueNeedleDrawnX = 0;
@@ -146,8 +127,7 @@ class TForm1 : public vcl::TForm {
   void FormCreate(QObject* Sender);
   void MyIdleEvent(QObject* Sender, bool& Done);
 
-  // Measurement.
-  bool AudioIn1BufferFilled(void* Buffer, int& Size);
+  // Measurement: the rows take the engine's reading.
   void MeasureYellowChannel();
   void MeasureBlueChannel();
 
@@ -161,29 +141,10 @@ class TForm1 : public vcl::TForm {
   void DrawBlueCase();
   void DrawSourceCase();
   void DrawFooterStrip();
-  void DrawYellowScale10mV();
-  void DrawYellowScale30mV();
-  void DrawYellowScale300mV();
-  void DrawYellowScale1V();
-  void DrawYellowScale3V();
-  void DrawYellowScale10V();
-  void DrawYellowScale30V();
-  void DrawBlueScale300mV();
-  void DrawBlueScale1V();
-  void DrawBlueScale3V();
-  void DrawBlueScale10V();
-  void DrawBlueScale30V();
   void DrawSourceScale300mV();
-  void DrawSourceScale1V();
-  void DrawSourceScale3V();
-  void DrawSourceScale10V();
-  void DrawSourceScale30V();
-  void DrawYellowNeedle();
-  void DrawBlueNeedle();
   void DrawSourceNeedle();
 
   // Generator.
-  bool AudioOut1FillBuffer(void* Buffer, int& Size);
   void TrackBar1Change(QObject* Sender);
   void TrackBar2Change(QObject* Sender);
 
@@ -200,10 +161,10 @@ class TForm1 : public vcl::TForm {
   void digitlnvoltmetrstdavhozdroje50Hz1Click(QObject* Sender);
   void zobrazitvoltmetrstejnosmrnhozdroje4Click(QObject* Sender);
   void kalibrace1Click(QObject* Sender);
-
- signals:
-  // A pass has measured a new capture buffer while the input delivers.
-  void BufferMeasured();
+  void frekvenncharakteristika1Click(QObject* Sender);
+  void prbhmen1Click(QObject* Sender);
+  // Writes the source readouts for what the generator plays (a tool's setting, or the sliders').
+  void ShowGeneratorSetting();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -212,14 +173,18 @@ class TForm1 : public vcl::TForm {
   void CreateControls();
   void CreateMenu();
   void FitMenuBar();
-  void CreateAudio();
   // Connects every event the window handles: audio buffers, the sound watch, sliders,
   // menu commands and the idle pass.
   void ConnectEvents();
-  QString SourceText() const;
-  void ReadCalibration();
+  // Shows the calibration in use: source readouts, caption, a damaged settings file.
+  void ShowCalibration();
+  void TellDamagedCalibration();
+  void TellLogFailed(const QString& error);
+  void TellLogResumed(long long missing);
+  void TellLog(const QString& text);
+  void ShowSourceReadouts();
   void ShowOverRange();
-  QColor YellowTextColour, BlueTextColour;  // the readouts' colours when in range
+  instrument::RowValues<QColor> TextColours;  // the readouts' colours when in range
 };
 
 extern TForm1* Form1;

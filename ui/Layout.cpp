@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "ui/D_L_R_G_Z_U_Up.h"
-#include "ui/Rows.h"
+#include "ui/ScreenReader.h"
 #include "ui/Spaces.h"
 #include "vcl/TPanel.h"
 
@@ -143,7 +143,8 @@ void TForm1::CreateControls() {
     return control;
   };
   Image1 = image("Image1", -4, 0, 800, 165);
-  Image1->SetEnabled(false);  // takes no mouse input
+  // Takes no mouse input; it stays enabled, so that a screen reader can reach its reading.
+  Image1->setAttribute(Qt::WA_TransparentForMouseEvents);
   Image3 = image("Image3", -4, 164, 800, 165);
   Image2 = image("Image2", -4, 328, 800, 169);
   Image4 = image("Image4", 0, 502, 800, 10);
@@ -174,14 +175,5 @@ void TForm1::CreateControls() {
   TrackBar2 = slider("TrackBar2", 488, 313, 20, 999, 50, 20);
   for (const PanelLook& look : LatePanels()) CreatePanel(*this, look);
 
-  QWidget::setTabOrder(Edit2, TrackBar1);
-  QWidget::setTabOrder(TrackBar1, TrackBar2);
-
-  // For screen readers: the sliders bear their labels' words; each needle meter row bears
-  // its menu's title, without the access-key mark and the spaces that spread the titles.
-  TrackBar1->setAccessibleName("amplituda");
-  TrackBar2->setAccessibleName("frekvence");
-  for (const ui::MeterRow& row : ui::MeterRows())
-    (this->*row.canvas)
-        ->setAccessibleName(QString((this->*row.menu.title)->Caption()).remove('&').simplified());
+  ui::SetUpScreenReader(*this);  // names, descriptions and the keyboard's order
 }

@@ -20,7 +20,10 @@ const ui::RowMenu& InstructionsMenu() {
         "na mixážním pultu nastavte posuvné regulátory WAVE a  VOLUME na maximum, zvolte vstup "
         "RECORD LINE IN a nastavte posuvným ovládačem maximum. ",
         false, nullptr},
-       {&TForm1::kalibrace1, "kalibrace…", false, &TForm1::kalibrace1Click}}};
+       {&TForm1::kalibrace1, "kalibrace…", false, &TForm1::kalibrace1Click},
+       {&TForm1::frekvenncharakteristika1, "frekvenční charakteristika…", false,
+        &TForm1::frekvenncharakteristika1Click},
+       {&TForm1::prbhmen1, "průběh měření…", false, &TForm1::prbhmen1Click}}};
   return menu;
 }
 

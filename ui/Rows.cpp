@@ -10,42 +10,34 @@ namespace ui {
 
 namespace {
 
-// Shown in a row's digital readout while its input delivers nothing.
-const QString kNoReading = QStringLiteral("- - -");
-
 // One entry per line, so that the tables read as tables.
 // clang-format off
-std::array<MeterRow, 3> MakeRows() {
-  return {{
-      {"blue", &TForm1::Image3, nullptr, meters::Hue::Cyan, &meters::BlueFace, meters::kBlueNeedle,
+std::vector<MeterRow> MakeRows() {
+  return {
+      {instrument::Row::Blue, &TForm1::Image3, nullptr, meters::Hue::Cyan, &meters::BlueFace, meters::kBlueNeedle,
        meters::kVoltRanges, &TForm1::BlueValue, &TForm1::BlueFace, &TForm1::BlueNeedleX,
        &TForm1::BlueNeedleDrawnX, &TForm1::BlueAnalogOff,
-       &measure::kBlueChannel, &TForm1::BlueGain, &TForm1::BlueSamples, &TForm1::BlueSquareSums,
-       &TForm1::BluePass, &TForm1::BlueRawValue, &TForm1::BlueOverRange, &measure::Calibration::blue,
-       &TForm1::Panel2, {&TForm1::Panel2}, &TForm1::Panel9, nullptr,
+       &TForm1::Panel2, {&TForm1::Panel2}, &TForm1::Panel9, nullptr, {&TForm1::Panel2, &TForm1::Panel12},
        {&TForm1::volba, "volba   &VOLTMETRU ( pravý kanál-modrý )" + Spaces(10), nullptr,
         {{&TForm1::rukovstejnosmrnvoltmetr1, "ručkový střídavý voltmetr ", true,
           &TForm1::rukovstejnosmrnvoltmetr1Click},
          {&TForm1::rukovstdavvoltmetr1, "digitální střídavý voltmetr ", false,
           &TForm1::rukovstdavvoltmetr1Click},
          {&TForm1::NEZOBRAZITVOLTMETR1, "NEZOBRAZIT VOLTMETR", false, &TForm1::NEZOBRAZITVOLTMETR1Click}}}},
-      {"yellow", &TForm1::Image1, nullptr, meters::Hue::Yellow, &meters::YellowFace, meters::kYellowNeedle,
+      {instrument::Row::Yellow, &TForm1::Image1, nullptr, meters::Hue::Yellow, &meters::YellowFace, meters::kYellowNeedle,
        meters::kYellowRanges, &TForm1::YellowValue, &TForm1::YellowFace, &TForm1::YellowNeedleX,
        &TForm1::YellowNeedleDrawnX, &TForm1::YellowAnalogOff,
-       &measure::kYellowChannel, &TForm1::YellowGain, &TForm1::YellowSamples, &TForm1::YellowSquareSums,
-       &TForm1::YellowPass, &TForm1::YellowRawValue, &TForm1::YellowOverRange, &measure::Calibration::yellow,
-       &TForm1::Panel3, {&TForm1::Panel3}, &TForm1::Panel8, &TForm1::Panel11,
+       &TForm1::Panel3, {&TForm1::Panel3}, &TForm1::Panel8, &TForm1::Panel11, {&TForm1::Panel3, &TForm1::Panel11},
        {&TForm1::Volbamicchpstrojamprmetr1, "volba   &VOLTMETRU ( levý kanál-žlutý )" + Spaces(14), nullptr,
         {{&TForm1::rukovstejnosmrnamprmetr1, "ručkový střídavý voltmetr", true,
           &TForm1::rukovstejnosmrnamprmetr1Click},
          {&TForm1::digitlnstdavamprmetr50Hz1, "digitální střídavý voltmetr", false,
           &TForm1::digitlnstdavamprmetr50Hz1Click},
          {&TForm1::NEZOBRAZITAMPRMETR1, "NEZOBRAZIT VOLTMETR", false, &TForm1::NEZOBRAZITAMPRMETR1Click}}}},
-      {"source", &TForm1::Image2, &TForm1::Image4, meters::Hue::Grey, &meters::SourceFace, meters::kSourceNeedle,
+      {instrument::Row::Source, &TForm1::Image2, &TForm1::Image4, meters::Hue::Grey, &meters::SourceFace, meters::kSourceNeedle,
        meters::kVoltRanges, &TForm1::SourceValue, &TForm1::SourceFace, &TForm1::SourceNeedleX,
        &TForm1::SourceNeedleDrawnX, &TForm1::SourceAnalogOff,
-       nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &measure::Calibration::source,
-       &TForm1::Panel10, {&TForm1::Panel10, &TForm1::Panel6, &TForm1::Panel5}, &TForm1::Panel1, nullptr,
+       &TForm1::Panel10, {&TForm1::Panel10, &TForm1::Panel6, &TForm1::Panel5}, &TForm1::Panel1, nullptr, {},
        {&TForm1::mixnpult1, Spaces(45) + "volba   &ZDROJE ", &TForm1::mixnpult1Click,
         {{&TForm1::zobrazitvoltmetrstejnosmrnhozdroje3, "ručkový voltmetr střídavého zdroje ", false,
           &TForm1::zobrazitvoltmetrstejnosmrnhozdroje3Click},
@@ -56,7 +48,7 @@ std::array<MeterRow, 3> MakeRows() {
           &TForm1::digitlnvoltmetrstdavhozdroje50Hz1Click},
          {&TForm1::zobrazitvoltmetrstejnosmrnhozdroje4, "NEZOBRAZIT VOLTMETR ZDROJE", false,
           &TForm1::zobrazitvoltmetrstejnosmrnhozdroje4Click}}}},
-  }};
+  };
 }
 // clang-format on
 
@@ -77,8 +69,8 @@ class RowPainter : public meters::MeterPainter {
 
 }  // namespace
 
-const std::array<MeterRow, 3>& MeterRows() {
-  static const std::array<MeterRow, 3> rows = MakeRows();
+std::span<const MeterRow> MeterRows() {
+  static const std::vector<MeterRow> rows = MakeRows();
   return rows;
 }
 const MeterRow& BlueRow() { return MeterRows()[0]; }
@@ -99,20 +91,12 @@ void PaintNeedle(TForm1& form, const MeterRow& row) {
   meters::DrawNeedle((form.*row.canvas)->Canvas(), row.needle, form.*row.needleX, form.*row.needleDrawnX);
 }
 
-// While the input delivers nothing, a row shows no reading and its needle rests, so that
-// an old value is never taken for a current one.
-void Measure(TForm1& form, const MeterRow& row) {
-  vcl::TPanel* readout = form.*row.readout;
-  if (!form.InputLive()) {
-    form.*row.value = form.*row.rawValue = 0;
-    readout->SetCaption(kNoReading);
-    return;
-  }
-  form.*row.rawValue =
-      measure::MeasureChannel(*row.channel, form.SampleStore, form.AudioIn1->BufferSize(), form.*row.gain,
-                              form.*row.samples, form.*row.squareSums, form.*row.pass);
-  form.*row.value = measure::Calibrated(form.*row.rawValue, form.Calibration.*row.factor);
-  readout->SetCaption(QString::fromStdString(measure::ReadoutText(row.channel->readout, form.*row.value)));
+// While the input delivers nothing, the reading has no value for the row and its needle
+// rests, so that an old value is never taken for a current one.
+void Measure(TForm1& form, const MeterRow& row, const instrument::Reading& reading) {
+  const instrument::RowReading& r = reading.rows[row.id];
+  form.*row.value = r.meterMv;
+  (form.*row.readout)->SetCaption(QString::fromStdString(r.text));
 }
 
 void Update(TForm1& form, const MeterRow& row) {

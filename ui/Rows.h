@@ -1,8 +1,8 @@
-// The window's three instrument rows, one entry each: which canvas a row paints, in which
-// hue, with which faces and needle, which panels show its numbers, which menu switches it,
-// and which of the window's fields keep its state. Ranging, drawing, measuring, the
-// commands and start-up all read a row from here; per-row data that a later change adds
-// (a calibration factor, a logged column) gets a field here too.
+// The window's three instrument rows, one entry each: which instrument row it shows
+// (instrument/Rows.h: measurement, calibration, log columns), which canvas it paints, in
+// which hue, with which faces and needle, which panels show its numbers and turn red over
+// range, which menu switches it, and which of the window's fields keep its drawing state.
+// Ranging, drawing, the readouts, the commands and start-up all read a row from here.
 //
 // The entries are in the order the menu bar and the refresh pass take them: blue, yellow,
 // source. On screen the yellow row is at the top, the blue one in the middle.
@@ -15,8 +15,7 @@
 #include <span>
 #include <vector>
 
-#include "measure/Calibration.h"
-#include "measure/Channel.h"
+#include "instrument/Reading.h"
 #include "meters/Face.h"
 #include "meters/Hue.h"
 #include "meters/Needle.h"
@@ -51,7 +50,7 @@ struct RowMenu {
 };
 
 struct MeterRow {
-  const char* name;  // "blue", "yellow", "source"
+  instrument::Row id;
 
   // Painting: the row's canvas, its colour and its faces and needle.
   vcl::TImage* TForm1::*canvas;
@@ -68,18 +67,6 @@ struct MeterRow {
   std::int32_t TForm1::*needleDrawnX;
   bool TForm1::*analogOff;
 
-  // Measurement of the input channel; `channel` is nullptr on the source row, whose value
-  // comes from the amplitude slider.
-  const measure::ChannelRow* channel;
-  double TForm1::*gain;
-  measure::ChannelSamples TForm1::*samples;
-  measure::SquareSums TForm1::*squareSums;
-  measure::PassMemo TForm1::*pass;
-  double TForm1::*rawValue;  // the value before the user's calibration factor
-  bool TForm1::*overRange;   // the newest capture buffer clipped this channel
-  // The user's calibration factor of the row (the source row's scales its set voltage).
-  std::optional<double> measure::Calibration::*factor;
-
   // Panels: the readout that shows the row's value in digits, every digital readout the
   // row's commands can show, the unit box beside the needle meter and the unit label in it
   // that ranging rewrites (nullptr: the unit never changes).
@@ -87,11 +74,18 @@ struct MeterRow {
   std::vector<vcl::TPanel * TForm1::*> readouts;
   vcl::TPanel* TForm1::*unitBox;
   vcl::TPanel* TForm1::*unitLabel;
+  // The panels whose letters turn red while the card clips the row's input (none: the
+  // row cannot be over range).
+  std::vector<vcl::TPanel * TForm1::*> overRangeLetters;
 
   RowMenu menu;
 };
 
-const std::array<MeterRow, 3>& MeterRows();
+// Shown in a row's digital readout while its input delivers nothing (the reading's text).
+inline const QString kNoReading = QString::fromUtf8(instrument::kNoReading);
+
+// The rows in the order the menu bar and the refresh pass take them.
+std::span<const MeterRow> MeterRows();
 const MeterRow& BlueRow();
 const MeterRow& YellowRow();
 const MeterRow& SourceRow();
@@ -100,7 +94,8 @@ const MeterRow& SourceRow();
 void PaintCase(TForm1& form, const MeterRow& row);
 void PaintFace(TForm1& form, const MeterRow& row, meters::Range range);
 void PaintNeedle(TForm1& form, const MeterRow& row);
-void Measure(TForm1& form, const MeterRow& row);
+// An input row takes its value and readout text from the reading.
+void Measure(TForm1& form, const MeterRow& row, const instrument::Reading& reading);
 void Update(TForm1& form, const MeterRow& row);
 
 }  // namespace ui

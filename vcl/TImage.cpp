@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "vcl/Accessibility.h"
+#include "vcl/SpokenReading.h"
 #include "vcl/Stacking.h"
 
 namespace vcl {
@@ -15,9 +16,15 @@ TImage::TImage(QWidget* parent, int left, int top, int width, int height)
   InstallAccessibility();
 }
 
+void TImage::SetInstrument(const QString& instrument, const QHash<QString, QString>& spokenAs) {
+  spoken_ = new SpokenReading(*this, instrument, spokenAs);
+  spoken_->Set(reading_);
+}
+
 void TImage::SetReading(const QString& reading) {
-  if (reading == accessibleDescription()) return;
-  setAccessibleDescription(reading);
+  if (reading == reading_) return;
+  reading_ = reading;
+  if (spoken_) spoken_->Set(reading);
 }
 
 TImage::~TImage() { canvas_.reset(); }
@@ -43,6 +50,7 @@ void TImage::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   // Logical pixels: on a high-density screen the bitmap is scaled like everything else.
   painter.drawImage(rect(), bitmap_);
+  SpokenReading::PaintFocus(*this, painter);
 }
 
 }  // namespace vcl

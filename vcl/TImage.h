@@ -1,11 +1,13 @@
 // An image control: a windowless control showing a retained bitmap of exactly its own
 // size, drawn on through its Canvas(). The bitmap is created (white) on first drawing and
 // kept until drawn over; before that the control shows its parent's background.
-// To screen readers it is a graphic with its accessible name and, as its description,
-// the reading it shows (SetReading; empty while it shows none).
+// To screen readers it is a graphic with its accessible name; once it names an instrument
+// (SetInstrument) it is a reading that takes the keyboard focus while it shows one
+// (vcl/SpokenReading.h).
 // Thread: window thread only.
 #pragma once
 
+#include <QHash>
 #include <QImage>
 #include <QWidget>
 #include <memory>
@@ -13,6 +15,8 @@
 #include "vcl/TCanvas.h"
 
 namespace vcl {
+
+class SpokenReading;
 
 class TImage : public QWidget {
   Q_OBJECT
@@ -28,9 +32,12 @@ class TImage : public QWidget {
   bool Visible() const { return isVisibleTo(parentWidget()); }
   void SetVisible(bool visible) { setVisible(visible); }
   void SetEnabled(bool enabled) { setEnabled(enabled); }
-  // The reading the picture shows, in words, for screen readers; setting the same one
-  // again announces nothing.
+  // The instrument the picture shows, for screen readers (see vcl/SpokenReading.h).
+  void SetInstrument(const QString& instrument, const QHash<QString, QString>& spokenAs = {});
+  // The reading the picture shows, in words (empty while it shows none); setting the same
+  // one again announces nothing.
   void SetReading(const QString& reading);
+  QString Reading() const { return reading_; }
 
   // For the canvas: the bitmap to draw into, and a note that it changed.
   QImage& BitmapForDrawing();
@@ -42,6 +49,8 @@ class TImage : public QWidget {
  private:
   QImage bitmap_;
   std::unique_ptr<TCanvas> canvas_;
+  QString reading_;
+  SpokenReading* spoken_ = nullptr;
 };
 
 }  // namespace vcl

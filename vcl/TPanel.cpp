@@ -6,6 +6,7 @@
 
 #include "vcl/Accessibility.h"
 #include "vcl/Fonts.h"
+#include "vcl/SpokenReading.h"
 
 namespace vcl {
 
@@ -50,8 +51,17 @@ void TPanel::SetCaption(const QString& caption) {
   if (caption == caption_) return;
   caption_ = caption;
   ++captionChanges_;
-  setAccessibleName(caption);
+  if (spoken_)
+    spoken_->Set(caption);
+  else
+    setAccessibleName(caption);
   update();
+  emit CaptionChanged(caption);
+}
+
+void TPanel::SetInstrument(const QString& instrument, const QHash<QString, QString>& spokenAs) {
+  spoken_ = new SpokenReading(*this, instrument, spokenAs);
+  spoken_->Set(caption_);
 }
 
 void TPanel::SetColor(const QColor& color) {
@@ -103,11 +113,13 @@ void TPanel::paintEvent(QPaintEvent*) {
   DrawBevel(p, r, inner_, bevelWidth_);
   Q_ASSERT(r == InnerRect());
   p.fillRect(r, color_);
-  if (caption_.isEmpty()) return;
-  p.setPen(fontColor_);
-  p.setFont(font());
-  const int horizontal = alignment_ == taCenter ? Qt::AlignHCenter : Qt::AlignLeft;
-  p.drawText(r, horizontal | Qt::AlignVCenter | Qt::TextSingleLine, caption_);
+  if (!caption_.isEmpty()) {
+    p.setPen(fontColor_);
+    p.setFont(font());
+    const int horizontal = alignment_ == taCenter ? Qt::AlignHCenter : Qt::AlignLeft;
+    p.drawText(r, horizontal | Qt::AlignVCenter | Qt::TextSingleLine, caption_);
+  }
+  SpokenReading::PaintFocus(*this, p);
 }
 
 }  // namespace vcl

@@ -2,13 +2,15 @@
 // (none, raised or lowered, of a given width) and optionally a single sunken border;
 // its one-line caption is centred vertically and centred or left-justified, in the
 // panel's own font. Setting the caption it already has changes and repaints nothing.
-// To screen readers a panel is a label named by its caption; a changed caption is
-// announced as a name change, so that a reader can follow a readout.
+// To screen readers a panel is a label named by its caption. A readout panel names its
+// instrument (SetInstrument): it then takes the keyboard focus while it shows a caption
+// and is named "<instrument>: <caption>" (vcl/SpokenReading.h).
 // Thread: window thread only.
 #pragma once
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QString>
 #include <QWidget>
 
@@ -17,6 +19,8 @@
 class QPainter;
 
 namespace vcl {
+
+class SpokenReading;
 
 enum TBevelCut { bvNone, bvLowered, bvRaised };
 enum TAlignment { taLeftJustify, taCenter };
@@ -29,6 +33,8 @@ class TPanel : public QWidget {
 
   QString Caption() const { return caption_; }
   void SetCaption(const QString& caption);
+  // The instrument whose reading the caption is, for screen readers.
+  void SetInstrument(const QString& instrument, const QHash<QString, QString>& spokenAs = {});
   // How often the caption really changed (for tests of the unchanged-caption rule).
   int CaptionChanges() const { return captionChanges_; }
 
@@ -57,9 +63,13 @@ class TPanel : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
 
+ signals:
+  void CaptionChanged(const QString& caption);
+
  private:
   QString caption_;
   int captionChanges_ = 0;
+  SpokenReading* spoken_ = nullptr;
   QColor color_;
   TBevelCut outer_ = bvRaised, inner_ = bvNone;
   int bevelWidth_ = 1;

@@ -35,6 +35,27 @@ void TTrackBar::UserScroll(Action&& action) {
 }
 
 void TTrackBar::keyPressEvent(QKeyEvent* event) {
+  if (event->modifiers() & Qt::ControlModifier) {
+    int direction = 0;
+    switch (event->key()) {
+      case Qt::Key_Right:
+      case Qt::Key_Up:
+      case Qt::Key_PageUp:
+        direction = 1;
+        break;
+      case Qt::Key_Left:
+      case Qt::Key_Down:
+      case Qt::Key_PageDown:
+        direction = -1;
+        break;
+      default:
+        break;
+    }
+    if (direction != 0) {
+      UserScroll([&] { setValue(value() + direction * LargeStep()); });
+      return;
+    }
+  }
   switch (event->key()) {
     case Qt::Key_Left:
     case Qt::Key_Right:

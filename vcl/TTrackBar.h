@@ -4,10 +4,14 @@
 // (also the one that ends a drag, and a key press at either end that moves nothing),
 // and whenever code sets a position different from the current one; never when code
 // sets the position it already has.
+// Keys: the arrows move by the line size and Page Up/Down by the page size; with Ctrl
+// held, each of them moves by a tenth of the range (LargeStep), so that a keyboard user
+// crosses the range in ten presses.
 // Thread: window thread only.
 #pragma once
 
 #include <QSlider>
+#include <algorithm>
 
 #include "vcl/Types.h"
 
@@ -27,6 +31,7 @@ class TTrackBar : public QSlider {
   void SetLineSize(int step) { setSingleStep(step); }
   void SetPageSize(int step) { setPageStep(step); }
   void SetThumbLength(int length) { thumbLength_ = length; }
+  int LargeStep() const { return std::max(1, (maximum() - minimum() + 5) / 10); }
   int ThumbLength() const { return thumbLength_; }
   bool Visible() const { return isVisibleTo(parentWidget()); }
   void SetVisible(bool visible) { setVisible(visible); }

@@ -15,6 +15,13 @@ std::vector<std::string> Split(const QString& line) {
   for (const QString& w : line.split(' ', Qt::SkipEmptyParts)) words.push_back(w.toStdString());
   return words;
 }
+// The environment with LANG alone choosing the language of messages.
+QProcessEnvironment WithLang(const QString& lang) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) env.remove(name);
+  env.insert("LANG", lang);
+  return env;
+}
 }  // namespace
 
 class CommandLineTest : public QObject {
@@ -67,6 +74,44 @@ class CommandLineTest : public QObject {
     QCOMPARE(QString::fromStdString(parsed.plan->logPath), log);
   }
 
+  void sweepLines_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<int>("amplitude");
+    QTest::addColumn<bool>("text");
+    QTest::newRow("the whole band, slider's start amplitude") << "--sweep 20,10000,20" << 20 << 10000 << 20 << 3000 << false;
+    QTest::newRow("limits, text") << "--sweep 9999,10000,200 --amplitude 32767 --text" << 9999 << 10000 << 200 << 32767
+                                  << true;
+    QTest::newRow("amplitude first, csv") << "--amplitude 1 --csv --sweep 20,21,2" << 20 << 21 << 2 << 1 << false;
+  }
+  void sweepLines() {
+    QFETCH(QString, line);
+    const app::Parsed parsed = app::ParseCommandLine(Split(line));
+    QVERIFY2(parsed.plan, parsed.error.c_str());
+    QCOMPARE(int(parsed.plan->mode), int(Mode::Sweep));
+    QTEST(parsed.plan->sweep.fromHz, "from");
+    QTEST(parsed.plan->sweep.toHz, "to");
+    QTEST(parsed.plan->sweep.points, "points");
+    QTEST(parsed.plan->sweep.amplitude, "amplitude");
+    QTEST(parsed.plan->format == app::Format::Text, "text");
+  }
+
+  // A good sweep with no sound server: --measure's exit status 3, one line why, no output.
+  void sweepWithoutSound() {
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PULSE_SERVER", "unix:/nonexistent/kavolt-no-server");
+    program.setProcessEnvironment(env);
+    program.start(KAVOLT_PROGRAM, {"--sweep", "100,1000,3"});
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(program.exitCode(), app::kExitNoSound);
+    const QString errors = QString::fromUtf8(program.readAllStandardError());
+    QVERIFY2(errors.startsWith("kavolt: ") && errors.count('\n') == 1, qPrintable(errors));
+    QCOMPARE(program.readAllStandardOutput(), QByteArray());
+  }
+
   void badLines_data() {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("message");
@@ -105,6 +150,31 @@ class CommandLineTest : public QObject {
                                            << "kavolt: --count works only with --measure";
     QTest::newRow("generate without measure") << "--generate 3000,50"
                                               << "kavolt: --generate works only with --measure";
+    // --sweep: the refusal names the value that is wrong.
+    QTest::newRow("sweep from below the band") << "--sweep 19,10000,20"
+                                               << "kavolt: --sweep: from-frequency 19 Hz is outside 20..10000 Hz";
+    QTest::newRow("sweep to above the band") << "--sweep 20,10001,20"
+                                             << "kavolt: --sweep: to-frequency 10001 Hz is outside 20..10000 Hz";
+    QTest::newRow("sweep downwards")
+        << "--sweep 1000,100,5" << "kavolt: --sweep: from-frequency 1000 Hz is not below to-frequency 100 Hz";
+    QTest::newRow("sweep of one frequency")
+        << "--sweep 100,100,5" << "kavolt: --sweep: from-frequency 100 Hz is not below to-frequency 100 Hz";
+    QTest::newRow("sweep of one point") << "--sweep 20,10000,1" << "kavolt: --sweep: 1 points is outside 2..200";
+    QTest::newRow("sweep of too many points")
+        << "--sweep 20,10000,201" << "kavolt: --sweep: 201 points is outside 2..200";
+    QTest::newRow("sweep amplitude zero")
+        << "--sweep 20,10000,20 --amplitude 0" << "kavolt: --amplitude: 0 is outside 1..32767";
+    QTest::newRow("sweep amplitude too high")
+        << "--sweep 20,10000,20 --amplitude 32768" << "kavolt: --amplitude: 32768 is outside 1..32767";
+    QTest::newRow("sweep amplitude not a number")
+        << "--sweep 20,10000,20 --amplitude 3e3" << "kavolt: --amplitude: '3e3' is not a whole number (e.g. 3000)";
+    QTest::newRow("sweep of two values")
+        << "--sweep 20,10000" << "kavolt: --sweep: '20,10000' is not FROM,TO,POINTS in whole numbers (e.g. 20,10000,20)";
+    QTest::newRow("sweep with decimals")
+        << "--sweep 20.5,10000,20"
+        << "kavolt: --sweep: '20.5,10000,20' is not FROM,TO,POINTS in whole numbers (e.g. 20,10000,20)";
+    QTest::newRow("sweep with a log") << "--sweep 20,10000,20" << "kavolt: --log does not go with --sweep";
+    QTest::newRow("amplitude without sweep") << "--amplitude 3000" << "kavolt: --amplitude works only with --sweep";
     // The refusal stays one line whatever the argument holds.
     QTest::newRow("line break in a value") << "--measure --count 1\n2"
                                            << "kavolt: --count: '1\\n2' is not a whole number of 1 or more";
@@ -147,14 +217,44 @@ class CommandLineTest : public QObject {
     QFETCH(QString, lang);
     QFETCH(QString, firstLine);
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) env.remove(name);
-    env.insert("LANG", lang);
-    program.setProcessEnvironment(env);
+    program.setProcessEnvironment(WithLang(lang));
     program.start(KAVOLT_PROGRAM, {"--help"});
     QVERIFY(program.waitForFinished(10000));
     QCOMPARE(program.exitCode(), 0);
     QCOMPARE(QString::fromUtf8(program.readAllStandardOutput()).section('\n', 0, 0), firstLine);
+  }
+
+  // Every message in one language: Czech under a Czech locale, English otherwise; the
+  // audio layer's reasons included.
+  void messagesFollowTheLocale_data() {
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    const QStringList noSound{"--measure", "--count", "1"};
+    QTest::newRow("refusal, Czech") << "cs_CZ.UTF-8" << QStringList{"--bogus"}
+                                    << "kavolt: neznámá volba '--bogus' (viz kavolt --help)\n";
+    QTest::newRow("refusal, English") << "en_US.UTF-8" << QStringList{"--bogus"}
+                                      << "kavolt: unknown option '--bogus' (see kavolt --help)\n";
+    QTest::newRow("out of range, Czech") << "cs_CZ.UTF-8" << QStringList{"--measure", "--generate", "1,5"}
+                                         << "kavolt: --generate: kmitočet 5 Hz je mimo 20..999 Hz\n";
+    QTest::newRow("no sound, Czech") << "cs_CZ.UTF-8" << noSound
+                                     << "kavolt: žádný zvukový vstup: zvukový server neběží\n";
+    QTest::newRow("no sound, English")
+        << "C.UTF-8" << noSound << "kavolt: no sound input: the sound server is not running\n";
+    QTest::newRow("no sound, unset") << "" << noSound
+                                     << "kavolt: no sound input: the sound server is not running\n";
+  }
+  void messagesFollowTheLocale() {
+    QFETCH(QString, lang);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    QProcess program;
+    QProcessEnvironment env = WithLang(lang);
+    env.insert("PULSE_SERVER", "unix:/nonexistent/kavolt-no-server");
+    program.setProcessEnvironment(env);
+    program.start(KAVOLT_PROGRAM, arguments);
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(QString::fromUtf8(program.readAllStandardError()), message);
   }
 
   void version() {

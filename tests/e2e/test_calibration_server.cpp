@@ -13,20 +13,20 @@
 #include "tests/SoundServer.h"
 #include "tests/TestMain.h"
 #include "ui/CalibrationDialog.h"
-#include "ui/CalibrationStore.h"
+#include "instrument/CalibrationStore.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
 
 namespace {
 
-// Writes `seconds` of 44100 Hz stereo, first sample of each frame from `blue`, second
-// from `yellow`.
+// Writes `seconds` of 44100 Hz stereo, first sample of each frame (left) from `yellow`,
+// second (right) from `blue`.
 void WriteSignal(QFile& file, double seconds, const std::function<std::int16_t(int)>& blue,
                  const std::function<std::int16_t(int)>& yellow) {
   const int frames = static_cast<int>(seconds * 44100);
   std::vector<std::int16_t> samples(2 * static_cast<std::size_t>(frames));
   for (int n = 0; n < frames; ++n) {
-    samples[2 * n] = blue(n);
-    samples[2 * n + 1] = yellow(n);
+    samples[2 * n] = yellow(n);
+    samples[2 * n + 1] = blue(n);
   }
   file.write(reinterpret_cast<const char*>(samples.data()), static_cast<qint64>(samples.size() * 2));
 }
@@ -65,7 +65,7 @@ class CalibrationServerTest : public QObject {
   void init() {
     KAVOLT_REQUIRE_SOUND_SERVER();
     QVERIFY(testsound::SetDefaultSource("kavolt_inject_in"));
-    ui::CalibrationSettings().clear();
+    instrument::CalibrationSettings().clear();
   }
   void cleanup() { testsound::SetDefaultSource("kavolt_loop_in"); }
 
@@ -83,11 +83,11 @@ class CalibrationServerTest : public QObject {
     QCOMPARE(QString::fromStdString(form.AudioIn1->DeviceName()), QString("kavolt_inject_in"));
     const QColor yellow = form.Panel3->FontColor(), blue = form.Panel2->FontColor();
     Injection injection(file.fileName());
-    QVERIFY(testsound::WaitFor([&] { return form.YellowOverRange && form.YellowValue > 1000; }, 10000));
+    QVERIFY(testsound::WaitFor([&] { return form.Engine->Current().rows[instrument::Row::Yellow].overRange && form.YellowValue > 1000; }, 10000));
     testsound::WaitFor([] { return false; }, 100);  // a pass or two to paint it
     QCOMPARE(form.Panel11->FontColor(), QColor(Qt::red));
     QCOMPARE(form.Panel3->FontColor(), QColor(Qt::red));
-    QVERIFY(!form.BlueOverRange);
+    QVERIFY(!form.Engine->Current().rows[instrument::Row::Blue].overRange);
     QCOMPARE(form.Panel12->FontColor(), blue);
     QCOMPARE(form.Panel2->FontColor(), blue);
     const QString shots = qEnvironmentVariable("KAVOLT_SHOTS");
@@ -96,11 +96,11 @@ class CalibrationServerTest : public QObject {
       form.digitlnstdavamprmetr50Hz1Click(nullptr);
       form.rukovstdavvoltmetr1Click(nullptr);
       testsound::WaitFor([] { return false; }, 300);
-      if (form.YellowOverRange) form.grab().save(shots + "/over-range-readouts.png");
+      if (form.Engine->Current().rows[instrument::Row::Yellow].overRange) form.grab().save(shots + "/over-range-readouts.png");
     }
     qInfo("clipped: yellow %s, blue %s", qPrintable(form.Panel3->Caption()),
           qPrintable(form.Panel2->Caption()));
-    QVERIFY(testsound::WaitFor([&] { return !form.YellowOverRange && form.YellowValue < 1000; }, 10000));
+    QVERIFY(testsound::WaitFor([&] { return !form.Engine->Current().rows[instrument::Row::Yellow].overRange && form.YellowValue < 1000; }, 10000));
     testsound::WaitFor([] { return false; }, 100);
     QCOMPARE(form.Panel11->FontColor(), yellow);
     QCOMPARE(form.Panel3->FontColor(), yellow);
@@ -120,11 +120,11 @@ class CalibrationServerTest : public QObject {
       QVERIFY(testsound::WaitFor([&] { return form.YellowValue > 300; }, 10000));
       testsound::WaitFor([] { return false; }, 600);
       before = form.YellowValue;
-      auto* dialog = ui::OpenCalibrationDialog(form);
+      auto* dialog = ui::OpenCalibrationDialog(&form, *form.Engine);
       // The sine's true RMS, as a multimeter on a card with 2 V full scale would read it:
       // 16384 / 32768 * 2 V / sqrt 2 = 0.707 V.
-      dialog->yellow.trueVolts->setText("0,707");
-      dialog->yellow.calibrate->click();
+      dialog->rows[instrument::Row::Yellow].trueVolts->setText("0,707");
+      dialog->rows[instrument::Row::Yellow].calibrate->click();
       QVERIFY(testsound::WaitFor([&] { return !dialog->Measuring(); }, 8000));
       QVERIFY2(dialog->message->text().startsWith("Žlutý kanál kalibrován"),
                qPrintable(dialog->message->text()));
@@ -132,7 +132,7 @@ class CalibrationServerTest : public QObject {
             qPrintable(dialog->message->text()));
     }
     TForm1 form;
-    QVERIFY(testsound::WaitFor([&] { return form.YellowValue > 300 && form.Calibration.yellow; }, 10000));
+    QVERIFY(testsound::WaitFor([&] { return form.YellowValue > 300 && form.Engine->FactorsInUse()[instrument::Row::Yellow]; }, 10000));
     testsound::WaitFor([] { return false; }, 600);
     qInfo("yellow before: %.1f mV, after (new window): %s, caption: %s", before,
           qPrintable(form.Panel3->Caption()), qPrintable(form.Caption()));

@@ -1,4 +1,5 @@
-// The program with a display that is set but cannot be reached: one line, exit status 1.
+// The program with a display that is set but cannot be reached: one line, exit status 1,
+// also with Qt's Wayland plugin installed (qt6-wayland, as on every GNOME desktop).
 #include <QProcess>
 #include <QTest>
 
@@ -10,6 +11,12 @@ class DisplayTest : public QObject {
     QTest::newRow("no X server behind DISPLAY") << QStringList{"QT_QPA_PLATFORM=xcb", "DISPLAY=:139"};
     QTest::newRow("Wayland without a compositor")
         << QStringList{"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=kavolt-none", "DISPLAY="};
+    // As on a desktop: a runtime folder (libwayland says nothing of its own then), or
+    // the platform left to Qt's choice in a Wayland session.
+    QTest::newRow("Wayland without a compositor, runtime folder set") << QStringList{
+        "QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=kavolt-none", "DISPLAY=", "XDG_RUNTIME_DIR=/tmp"};
+    QTest::newRow("Wayland session without a compositor") << QStringList{
+        "QT_QPA_PLATFORM=", "XDG_SESSION_TYPE=wayland", "WAYLAND_DISPLAY=kavolt-none", "DISPLAY="};
   }
   void unreachableDisplay() {
     QFETCH(QStringList, environment);

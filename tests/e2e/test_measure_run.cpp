@@ -1,7 +1,8 @@
 // The program run from the command line against the test sound server: `--measure`
 // gives the numbers the window gives for the same sound, its generator loops back as
 // the window's does, the window's log survives SIGKILL, and a Czech locale changes no
-// number in the lines.
+// number in the lines. Standard output that cannot be written ends a run with one
+// message and its own exit status; SIGTERM, SIGINT and SIGHUP end it cleanly.
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -9,7 +10,7 @@
 #include <complex>
 #include <csignal>
 
-#include "measure/LogLine.h"
+#include "instrument/LogLine.h"
 #include "tests/ExpectedReadings.h"
 #include "tests/SoundServer.h"
 #include "tests/TestMain.h"
@@ -56,18 +57,32 @@ Run Measure(const QStringList& arguments, const QString& locale = {}) {
           QString::fromUtf8(program.readAllStandardError())};
 }
 
+// The program on the offscreen platform (its window needs no display then).
+void StartOffscreen(QProcess& program, const QStringList& arguments) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  program.setProcessEnvironment(env);
+  program.start(KAVOLT_PROGRAM, arguments);
+}
+
+int LineCount(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : 0;
+}
+
 // A stereo sine played into the injection sink for the whole test, read from its monitor.
 class Injected {
  public:
-  Injected() {
+  // By default: first sample of each frame (left, yellow meter) 100 Hz at 1/2 of full
+  // scale, second (right, blue meter) 300 Hz at 1/4. Both fit whole periods into a
+  // buffer's 11025 frames, so every buffer of the steady sine reads the same. `remix`
+  // (sox's) makes the left and the right channel from the 300 Hz (1) and 100 Hz (2) sines.
+  explicit Injected(const QStringList& remix = {"2v0.5", "1v0.25"}) {
     const QString file = dir_.filePath("signal.raw");
-    // First sample of each frame (blue meter): 300 Hz at 1/4 of full scale; second
-    // (yellow meter): 100 Hz at 1/2. Both fit whole periods into a buffer's 11025 frames,
-    // so every buffer of the steady sine reads the same.
     ok_ = testsound::Run("sox",
-                         {"-n",    "-r",     "44100", "-c",    "2",  "-b",   "16",  "-e",   "signed-integer",
-                          "-t",    "raw",    file,    "synth", "40", "sine", "300", "sine", "100",
-                          "remix", "1v0.25", "2v0.5"}) == 0 &&
+                         QStringList{"-n", "-r", "44100", "-c", "2", "-b", "16", "-e", "signed-integer", "-t",
+                                     "raw", file, "synth", "40", "sine", "300", "sine", "100", "remix"} +
+                             remix) == 0 &&
           testsound::SetDefaultSource("kavolt_inject_in");
     pacat_.start("pacat", {"--playback", "--device=kavolt_inject", "--raw", "--format=s16le", "--rate=44100",
                            "--channels=2", file});
@@ -116,7 +131,7 @@ class MeasureRunTest : public QObject {
     const Run run = Measure({"--count", "8"});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.lines.size(), 9);
-    QCOMPARE(run.lines[0] + "\n", QString::fromStdString(measure::CsvHeader()));
+    QCOMPARE(run.lines[0] + "\n", QString::fromStdString(instrument::CsvHeader()));
     // The first buffer may still hold the moments before the stream reached the sine.
     for (int i = 2; i < run.lines.size(); ++i) {
       Line line;
@@ -133,6 +148,61 @@ class MeasureRunTest : public QObject {
     QVERIFY2(text.lines.last().contains("žlutý " + yellowCaption.trimmed() + "  modrý " + blueCaption),
              qPrintable(text.lines.last() + " / " + yellowCaption + " / " + blueCaption));
     qInfo("window %.3f mV, %.3f mV; measure: %s", yellow, blue, qPrintable(run.lines.last()));
+  }
+
+  // A sine on one channel only reads on that channel's row, the other row at zero: the
+  // left channel (a mono plug's tip) on the yellow row, the right one on the blue row;
+  // in the window, in its log and in `--measure` alike.
+  void oneChannelReadsOnItsOwnRow_data() {
+    QTest::addColumn<QStringList>("remix");
+    QTest::addColumn<bool>("left");
+    QTest::newRow("left only") << QStringList{"2v0.5", "0"} << true;
+    QTest::newRow("right only") << QStringList{"0", "2v0.5"} << false;
+  }
+  void oneChannelReadsOnItsOwnRow() {
+    QFETCH(QStringList, remix);
+    QFETCH(bool, left);
+    Injected signal(remix);
+    QVERIFY(signal.ok());
+    const double yellowSine = expected::Yellow(16383.5, 100), blueSine = expected::Blue(16383.5, 100);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("log.csv");
+    {
+      TForm1 form;
+      QVERIFY(form.Engine->OpenLog(path.toStdString()));
+      QVERIFY2(testsound::WaitFor(
+                   [&] {
+                     return left ? Near(form.YellowValue, yellowSine, 0.02) &&
+                                       form.Panel2->Caption() == "0.00 V"
+                                 : Near(form.BlueValue, blueSine, 0.02) && form.Panel3->Caption() == "0.0 mV";
+                   },
+                   15000),
+               qPrintable(form.Panel3->Caption() + " / " + form.Panel2->Caption()));
+      // The log's newest line is the same pass's numbers.
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::ReadOnly));
+      const QString last = QString::fromUtf8(file.readAll()).trimmed().section('\n', -1);
+      Line line;
+      QVERIFY2(Parse(last, line), qPrintable(last));
+      QCOMPARE(QString::number(line.yellowMv, 'f', 2), QString::number(form.YellowValue, 'f', 2));
+      QCOMPARE(QString::number(line.blueV, 'f', 3), QString::number(form.BlueValue / 1000, 'f', 3));
+      qInfo("window: yellow %s, blue %s; log: %s", qPrintable(form.Panel3->Caption()),
+            qPrintable(form.Panel2->Caption()), qPrintable(last));
+    }
+    const Run run = Measure({"--count", "6"});
+    QCOMPARE(run.exitCode, 0);
+    for (int i = 2; i < run.lines.size(); ++i) {
+      Line line;
+      QVERIFY2(Parse(run.lines[i], line), qPrintable(run.lines[i]));
+      if (left) {
+        QVERIFY2(Near(line.yellowMv, yellowSine, 0.02), qPrintable(run.lines[i]));
+        QVERIFY2(line.blueV < 0.005, qPrintable(run.lines[i]));  // the blue row's own zero reads 3.3 mV
+      } else {
+        QVERIFY2(Near(line.blueV * 1000, blueSine, 0.02), qPrintable(run.lines[i]));
+        QCOMPARE(line.yellowMv, 0.0);
+      }
+    }
+    qInfo("--measure: %s", qPrintable(run.lines.last()));
   }
 
   // The program's own sine looped back, as in the window's loopback test.
@@ -159,15 +229,8 @@ class MeasureRunTest : public QObject {
     QTemporaryDir dir;
     const QString path = dir.filePath("mereni.csv");
     QProcess window;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    window.setProcessEnvironment(env);
-    window.start(KAVOLT_PROGRAM, {"--log", path});
-    const auto lineCount = [&] {
-      QFile f(path);
-      return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : 0;
-    };
-    QVERIFY(testsound::WaitFor([&] { return lineCount() >= 6; }, 20000));
+    StartOffscreen(window, {"--log", path});
+    QVERIFY(testsound::WaitFor([&] { return LineCount(path) >= 6; }, 20000));
     ::kill(static_cast<pid_t>(window.processId()), SIGKILL);
     window.waitForFinished();
     QFile file(path);
@@ -178,7 +241,7 @@ class MeasureRunTest : public QObject {
     const QString last = lines.takeLast();  // after the final newline: empty, or a cut line
     Line cut;
     QVERIFY2(last.isEmpty() || !Parse(last, cut), qPrintable(last));
-    QCOMPARE(lines[0] + "\n", QString::fromStdString(measure::CsvHeader()));
+    QCOMPARE(lines[0] + "\n", QString::fromStdString(instrument::CsvHeader()));
     for (int i = 1; i < lines.size(); ++i) {
       Line line;
       QVERIFY2(Parse(lines[i], line), qPrintable(lines[i]));
@@ -207,6 +270,72 @@ class MeasureRunTest : public QObject {
     }
     const Run text = Measure({"--count", "1", "--text", "--generate", "3000,50"}, "cs_CZ.UTF-8");
     QVERIFY2(text.lines.value(0).contains("zdroj 0.18 V  50 Hz"), qPrintable(text.lines.value(0)));
+  }
+
+  // Standard output redirected by a shell as a user would. A reader that has gone ends
+  // the run quietly (status 0, long before its count); any other error is said once and
+  // ends it with status 4 (app/Output.h).
+  void outputFailures_data() {
+    QTest::addColumn<QString>("command");  // $0 is the program
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    const QString full = "kavolt: standard output cannot be written: No space left on device\n";
+    const QString closed = "kavolt: standard output cannot be written: Bad file descriptor\n";
+    QTest::newRow("measure, full disk") << "\"$0\" --measure --count 3 >/dev/full" << 4 << full;
+    QTest::newRow("measure --text, full disk") << "\"$0\" --measure --count 3 --text >/dev/full" << 4 << full;
+    QTest::newRow("measure, closed") << "\"$0\" --measure --count 3 >&-" << 4 << closed;
+    QTest::newRow("measure, closed pipe")
+        << "\"$0\" --measure --count 400 | head -1 >/dev/null; exit ${PIPESTATUS[0]}" << 0 << "";
+    QTest::newRow("help, full disk") << "\"$0\" --help >/dev/full" << 4 << full;
+    QTest::newRow("version, closed") << "\"$0\" --version >&-" << 4 << closed;
+  }
+  void outputFailures() {
+    QFETCH(QString, command);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    QProcess shell;
+    shell.start("bash", {"-c", command, KAVOLT_PROGRAM});
+    QVERIFY(shell.waitForFinished(30000));  // 400 buffers would take 100 s
+    QCOMPARE(shell.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(QString::fromUtf8(shell.readAllStandardError()), message);
+    QCOMPARE(shell.exitCode(), status);
+  }
+
+  // A signal ends a run as its own end does: the streams closed, the log's lines whole
+  // (each parses, the last ends with its newline), no fault said, and the exit status
+  // 128 + the signal's number.
+  void signalEndsCleanly_data() {
+    QTest::addColumn<bool>("window");
+    QTest::addColumn<int>("signal");
+    QTest::newRow("measure, SIGTERM") << false << SIGTERM;
+    QTest::newRow("measure, SIGINT") << false << SIGINT;
+    QTest::newRow("window, SIGTERM") << true << SIGTERM;
+    QTest::newRow("window, SIGHUP") << true << SIGHUP;
+  }
+  void signalEndsCleanly() {
+    QFETCH(bool, window);
+    QFETCH(int, signal);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("mereni.csv");
+    QProcess program;
+    StartOffscreen(program, window ? QStringList{"--log", path} : QStringList{"--measure", "--log", path});
+    QVERIFY(testsound::WaitFor([&] { return LineCount(path) >= 4; }, 20000));
+    ::kill(static_cast<pid_t>(program.processId()), signal);
+    QVERIFY(program.waitForFinished(10000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 128 + signal);
+    QFile file(path);
+    const QString errors = QString::fromUtf8(program.readAllStandardError());
+    QVERIFY2(!errors.contains("kavolt:"), qPrintable(errors));  // the offscreen platform's own notes aside
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    QVERIFY(text.endsWith('\n'));
+    const QStringList lines = text.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines[0] + "\n", QString::fromStdString(instrument::CsvHeader()));
+    for (int i = 1; i < lines.size(); ++i) {
+      Line line;
+      QVERIFY2(Parse(lines[i], line), qPrintable(lines[i]));
+    }
   }
 };
 

@@ -5,7 +5,9 @@ Run by tests/e2e/screen-reader.sh, which gives it a virtual display, a private s
 and an accessibility bus. Starts the program, prints the accessibility tree after start-up,
 then goes through every row's menu commands as a screen-reader user would (through the
 menu items' actions) and after each one reads every readout, both sliders and every menu
-item. Exits non-zero on the first thing a screen reader would get wrong.
+item. Then it moves the focus with the Tab key over every reading, changes the signal
+while a reading has the focus and sees the focused object's name follow. Exits non-zero
+on anything a screen reader would get wrong.
 """
 import re
 import subprocess
@@ -20,17 +22,22 @@ from gi.repository import Atspi, GLib  # noqa: E402
 PROGRAM = sys.argv[1]
 S = Atspi.StateType
 
-# Readout texts as the program writes them (leading spaces belong to some captions).
-VOLTS = re.compile(r"^ ?\d+\.\d\d V$")
+# Readings as a screen reader gets them: "<instrument>: <reading>", the reading as the
+# readout shows it, or "žádná data" while the input delivers nothing.
+NO_DATA = "žádná data"
+VOLTS = re.compile(r"^\d+\.\d\d V$")
 YELLOW = re.compile(r"^\d+(\.\d)? (mV|V)$")
-HERTZ = re.compile(r"^ ?\d+ Hz$")
+HERTZ = re.compile(r"^\d+ Hz$")
 
-# Needle meter rows: accessible name, and the readout whose text the needle reads.
+# Needle meter rows: the menu title (the picture's description), the readout whose text
+# the needle reads, and the instrument named in both.
 ROWS = {
-    "yellow": ("volba VOLTMETRU ( levý kanál-žlutý )", "Panel3"),
-    "blue": ("volba VOLTMETRU ( pravý kanál-modrý )", "Panel2"),
-    "source": ("volba ZDROJE", "Panel10"),
+    "yellow": ("volba VOLTMETRU ( levý kanál-žlutý )", "Panel3", "žlutý voltmetr"),
+    "blue": ("volba VOLTMETRU ( pravý kanál-modrý )", "Panel2", "modrý voltmetr"),
+    "source": ("volba ZDROJE", "Panel10", "voltmetr zdroje"),
 }
+INSTRUMENTS = {"Panel3": "žlutý voltmetr", "Panel2": "modrý voltmetr", "Panel10": "voltmetr zdroje",
+               "Panel6": "voltmetr zdroje", "Panel5": "měřič frekvence"}
 
 # Each row command: menu title (its words), item, readout panels shown afterwards, and
 # whether the row's picture shows a needle (and so carries a reading).
@@ -49,6 +56,7 @@ COMMANDS = [
 ]
 
 READOUT_ORDER = ["Panel2", "Panel3", "Panel6", "Panel5", "Panel10"]
+SLIDER_DESCRIPTIONS = {"amplituda": re.compile(r"^\d+,\d\d V$"), "frekvence": HERTZ}
 READOUT_PATTERNS = {"Panel3": YELLOW, "Panel2": VOLTS, "Panel10": VOLTS, "Panel6": VOLTS, "Panel5": HERTZ}
 
 failures = []
@@ -86,6 +94,16 @@ def showing(node):
     return node.get_state_set().contains(S.SHOWING)
 
 
+def has(node, state):
+    return node.get_state_set().contains(state)
+
+
+def reading_of(name, instrument):
+    """The reading part of a reading's name, or None if the name is not the instrument's."""
+    prefix = instrument + ": "
+    return name[len(prefix):] if name.startswith(prefix) else None
+
+
 def find_app(pid, timeout):
     end = time.monotonic() + timeout
     while time.monotonic() < end:
@@ -109,8 +127,10 @@ class Window:
                 self.labels.append(node)
             elif role == Atspi.Role.SLIDER:
                 self.sliders[node.get_name()] = node
-            elif role == Atspi.Role.IMAGE and node.get_name():
-                self.images[node.get_name()] = node
+            elif role == Atspi.Role.IMAGE and node.get_description():
+                self.images[node.get_description()] = node
+            elif role == Atspi.Role.TEXT:
+                self.edit = node
             elif role == Atspi.Role.MENU_ITEM and node.get_parent().get_role() == Atspi.Role.MENU_BAR:
                 self.menus[words(node.get_name())] = node
         # The window's own labels in the order the window makes them: the caption strip,
@@ -131,9 +151,13 @@ class Window:
         return found
 
 
+STATES = [("showing", S.SHOWING), ("focusable", S.FOCUSABLE), ("focused", S.FOCUSED),
+          ("sensitive", S.SENSITIVE), ("enabled", S.ENABLED)]
+
+
 def print_tree(app):
     for node, depth in walk(app):
-        states = "showing" if showing(node) else "not showing"
+        states = ", ".join(word for word, state in STATES if has(node, state)) or "-"
         line = f"{'  ' * depth}[{node.get_role_name()}] \"{node.get_name()}\""
         if node.get_description():
             line += f" description \"{node.get_description()}\""
@@ -146,23 +170,31 @@ def print_tree(app):
 def read_everything(window, shown, needle_rows, when):
     """Reads every readout, both sliders, the needle rows and every menu item."""
     for name, panel in window.readouts.items():
-        text = panel.get_name()
-        check(READOUT_PATTERNS[name].match(text), f"{when}: {name} reads \"{text}\"")
+        text = reading_of(panel.get_name(), INSTRUMENTS[name])
+        check(text is not None and (text == NO_DATA or READOUT_PATTERNS[name].match(text)),
+              f"{when}: {name} is named \"{panel.get_name()}\"")
         check(showing(panel) == (name in shown), f"{when}: {name} showing {showing(panel)}")
-    for row, (title, readout) in ROWS.items():
+        check(has(panel, S.FOCUSABLE), f"{when}: {name} can take the focus")
+    for row, (title, readout, instrument) in ROWS.items():
         image = window.images.get(title)
         check(image is not None, f"{when}: needle row \"{title}\" found")
         if image is None:
             continue
-        reading = image.get_description()
-        expected = window.readouts[readout].get_name() if needle_rows[row] else ""
-        check(reading == expected, f"{when}: row \"{title}\" reads \"{reading}\", expected \"{expected}\"")
+        # the readout may be a refresh pass ahead of the picture
+        wait_until(lambda: image.get_name() == window.readouts[readout].get_name() if needle_rows[row] else True, 2)
+        name = image.get_name()
+        expected = window.readouts[readout].get_name() if needle_rows[row] else instrument
+        check(name == expected, f"{when}: row \"{title}\" is named \"{name}\", expected \"{expected}\"")
+        check(has(image, S.FOCUSABLE) == needle_rows[row], f"{when}: row \"{title}\" focusable")
+        check(has(image, S.SENSITIVE) and has(image, S.ENABLED), f"{when}: row \"{title}\" sensitive and enabled")
     for name, (minimum, maximum) in {"amplituda": (0, 32767), "frekvence": (20, 999)}.items():
         slider = window.sliders.get(name)
         check(slider is not None, f"{when}: slider \"{name}\" found (sliders: {list(window.sliders)})")
         if slider is not None:
             check((slider.get_minimum_value(), slider.get_maximum_value()) == (minimum, maximum),
                   f"{when}: slider \"{name}\" range")
+            check(SLIDER_DESCRIPTIONS[name].match(slider.get_description()),
+                  f"{when}: slider \"{name}\" described as \"{slider.get_description()}\"")
     for title in window.menus:
         for item, _ in window.items(title):
             check(item != "", f"{when}: an item of \"{title}\" has no name")
@@ -175,6 +207,81 @@ def wait_until(condition, seconds):
             return True
         pump(0.1)
     return condition()
+
+
+XK_TAB = 0xFF09
+
+
+def press_tab():
+    Atspi.generate_keyboard_event(XK_TAB, None, Atspi.KeySynthType.PRESSRELEASE | Atspi.KeySynthType.SYM)
+
+
+def focused(app):
+    for node, _ in walk(app):
+        if has(node, S.FOCUSED) and node.get_role() != Atspi.Role.FRAME:
+            return node
+    return None
+
+
+def tab_round(app, presses=14):
+    """Presses Tab `presses` times; returns every object that got the focus, in order."""
+    seen = []
+    for _ in range(presses):
+        before = focused(app)
+        press_tab()
+        wait_until(lambda: focused(app) is not None and focused(app) != before, 2)
+        node = focused(app)
+        if node is not None:
+            seen.append(node)
+    return seen
+
+
+def focus_by_tab(app, wanted, presses=14):
+    """Tabs until `wanted(node)` holds for the focused object; returns it or None."""
+    for _ in range(presses):
+        node = focused(app)
+        if node is not None and wanted(node):
+            return node
+        before = node
+        press_tab()
+        wait_until(lambda: focused(app) is not None and focused(app) != before, 2)
+    node = focused(app)
+    return node if node is not None and wanted(node) else None
+
+
+def run_command(window, title, item):
+    dict(window.items(title))[item].do_action(0)
+
+
+def follows_while_focused(app, window, description, change, when):
+    """Focuses the needle row with this description by Tab, changes the signal, and sees
+    the focused row's name follow (at most one change a second)."""
+    image = focus_by_tab(app, lambda n: n.get_description() == description)
+    check(image is not None, f"{when}: Tab reaches the needle row \"{description}\"")
+    if image is None:
+        return
+    before = image.get_name()
+    names = []
+
+    def on_name(event):
+        if event.source == image:
+            names.append((time.monotonic(), event.source.get_name()))
+
+    listener = Atspi.EventListener.new(on_name)
+    listener.register("object:property-change:accessible-name")
+    try:
+        change()
+        wait_until(lambda: image.get_name() != before, 6)
+        pump(2.5)  # let it settle: the newest reading must come through
+    finally:
+        listener.deregister("object:property-change:accessible-name")
+    after = image.get_name()
+    print(f"{when}: focused \"{before}\" -> \"{after}\"; changes " +
+          ", ".join(f"{t - names[0][0]:.2f} s \"{n}\"" for t, n in names) if names else f"{when}: no change")
+    check(after != before, f"{when}: the focused row's name followed the signal (still \"{after}\")")
+    check(has(image, S.FOCUSED), f"{when}: the row kept the focus")
+    gaps = [b[0] - a[0] for a, b in zip(names, names[1:])]
+    check(all(g > 0.8 for g in gaps), f"{when}: name changes at least about a second apart ({gaps})")
 
 
 def main():
@@ -199,11 +306,24 @@ def main():
         print("== accessibility tree after start-up")
         print_tree(app)
         window = Window(app)
-        check(set(window.menus) == {"návod", *(t for t, _ in ROWS.values())}, f"menu titles {list(window.menus)}")
+        check(set(window.menus) == {"návod", *(t for t, _, _ in ROWS.values())}, f"menu titles {list(window.menus)}")
         for name, position in {"amplituda": 3000, "frekvence": 50}.items():
             slider = window.sliders.get(name)
             check(slider is not None and slider.get_current_value() == position,
                   f"slider \"{name}\" at {position}")
+        edit = getattr(window, "edit", None)
+        check(edit is not None and edit.get_name() == "nastavení amplitudy" and not has(edit, S.FOCUSABLE),
+              "the amplitude label box is named and passed by the keyboard")
+        # No window manager runs here to give the window the keyboard: it is given it as
+        # a window manager gives it when the user picks the window.
+        windows = subprocess.run(["xdotool", "search", "--pid", str(program.pid)], capture_output=True,
+                                 text=True).stdout.split()
+        for window_id in windows:
+            subprocess.run(["xdotool", "windowfocus", window_id], capture_output=True)
+        wait_until(lambda: focused(app) is not None, 3)
+        first = focused(app)
+        check(first is not None and showing(first) and first.get_name() != "",
+              f"the first focus is on something seen and named ({first.get_name() if first else None})")
         needle_rows = {row: True for row in ROWS}
         read_everything(window, set(), needle_rows, "after start-up")
 
@@ -218,26 +338,64 @@ def main():
             when = f"after \"{title}\" > \"{item}\""
             wait_until(lambda: all(showing(window.readouts[p]) == (p in shown) for p in window.readouts), 5)
             # the picture's reading follows at the next refresh pass
-            wait_until(lambda: (window.images[ROWS[row][0]].get_description() != "") == needle, 5)
+            wait_until(lambda: has(window.images[ROWS[row][0]], S.FOCUSABLE) == needle, 5)
             read_everything(window, shown, needle_rows, when)
             print(f"{when}: shown {sorted(shown) or 'none'};",
                   ", ".join(f"{p} \"{n.get_name()}\"" for p, n in window.readouts.items()))
 
         print("== a changed reading is announced")
-        # The source row is a needle meter again (the last command): its picture's reading and
-        # the hidden readout both follow the amplitude slider.
+        # The source row is a needle meter again (the last command): its picture's name and
+        # the hidden readout's both follow the amplitude slider at once while unfocused.
+        window.sliders["amplituda"].grab_focus()
+        wait_until(lambda: has(window.sliders["amplituda"], S.FOCUSED), 2)
         changes.clear()
         window.sliders["amplituda"].set_current_value(6000)
-        name_of, reading_of = ("accessible-name", "0.34 V"), ("accessible-description", "0.34 V")
-        wait_until(lambda: any(t.endswith(name_of[0]) and n.strip() == "0.34 V" for t, n, _ in changes) and
-                   any(t.endswith(reading_of[0]) and d.strip() == "0.34 V" for t, _, d in changes), 5)
+        said = "voltmetr zdroje: 0.34 V"
+        wait_until(lambda: sum(t.endswith("accessible-name") and n == said for t, n, _ in changes) >= 2, 5)
         for kind, name, description in changes:
             print(f"announced: {kind} name \"{name}\" description \"{description}\"")
-        check(any(t.endswith("accessible-name") and n.strip() == "0.34 V" for t, n, _ in changes),
-              "the source readout's new text \"0.34 V\" is announced as a name change")
-        check(any(t.endswith("accessible-description") and n == ROWS["source"][0] and d.strip() == "0.34 V"
-                  for t, n, d in changes),
-              "the source needle row's new reading \"0.34 V\" is announced as a description change")
+        check(any(t.endswith("accessible-name") and n == said and d == "" for t, n, d in changes),
+              f"the source readout's new reading is announced as the name \"{said}\"")
+        check(any(t.endswith("accessible-name") and n == said and d == ROWS["source"][0] for t, n, d in changes),
+              f"the source needle row's new reading is announced as the name \"{said}\"")
+        check(window.sliders["amplituda"].get_description() == "0,34 V",
+              f"the amplitude slider describes its value as \"{window.sliders['amplituda'].get_description()}\"")
+
+        print("== every reading by keyboard")
+        seen = tab_round(app)
+        names = [n.get_description() if n.get_role() == Atspi.Role.IMAGE else n.get_name() for n in seen]
+        print("Tab visits:", " | ".join(f"[{n.get_role_name()}] \"{n.get_name()}\"" for n in seen))
+        for title, _, _ in ROWS.values():
+            check(title in names, f"Tab reaches the needle row \"{title}\"")
+        for name in ("amplituda", "frekvence"):
+            check(name in names, f"Tab reaches the slider \"{name}\"")
+        for node in seen:
+            check(showing(node) and node.get_name() != "", f"the focused \"{node.get_name()}\" is seen and named")
+        run_command(window, ROWS["yellow"][0], "digitální střídavý voltmetr")
+        run_command(window, "volba ZDROJE", "digitální voltmetr střídavého zdroje a digitální měřič frekvence")
+        pump(1)
+        seen = tab_round(app)
+        print("Tab visits:", " | ".join(f"[{n.get_role_name()}] \"{n.get_name()}\"" for n in seen))
+        for panel in ("Panel3", "Panel6", "Panel5"):
+            check(any(n.get_name() == window.readouts[panel].get_name() and n.get_role() == Atspi.Role.LABEL
+                      for n in seen), f"Tab reaches the digital readout {panel} (\"{INSTRUMENTS[panel]}\")")
+        run_command(window, ROWS["yellow"][0], "ručkový střídavý voltmetr")
+        run_command(window, "volba ZDROJE", "ručkový voltmetr střídavého zdroje")
+        pump(1)
+
+        print("== a focused reading follows the signal")
+        amplitude = window.sliders["amplituda"]
+        follows_while_focused(app, window, ROWS["source"][0],
+                              lambda: [amplitude.set_current_value(v) or pump(0.15) for v in (9000, 9500, 10000, 10500)],
+                              "source row")
+        if reading_of(window.readouts["Panel3"].get_name(), "žlutý voltmetr") != NO_DATA:
+            # The line output comes back to the line input on the test sound server.
+            follows_while_focused(app, window, ROWS["yellow"][0], lambda: amplitude.set_current_value(3000),
+                                  "yellow row (its input is the generator's own output)")
+        else:
+            print("yellow row: its input delivers nothing here; the source row stands for it")
+        print("== accessibility tree at the end")
+        print_tree(app)
     finally:
         program.terminate()
         try:

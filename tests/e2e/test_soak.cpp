@@ -21,9 +21,8 @@
 
 #include "tests/SoundServer.h"
 #include "tests/TestMain.h"
-#include "ui/CalibrationStore.h"
+#include "instrument/CalibrationStore.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
-#include "ui/MeasureLog.h"
 
 namespace {
 
@@ -118,13 +117,13 @@ class SoakTest : public QObject {
     TForm1 form;
     form.show();
     QVERIFY(testsound::WaitFor([&] { return form.AudioIn1->FilledBuffers() >= 3; }, 12000));
-    ui::StoreFactor(ui::Factor::Yellow, QString::fromStdString(form.AudioIn1->DeviceName()), 1.25);
-    form.ApplyCalibration();
+    instrument::StoreFactor(instrument::Row::Yellow, QString::fromStdString(form.AudioIn1->DeviceName()), 1.25);
+    form.Engine->ReloadCalibration();
     const auto calibrated = form.AudioIn1->FilledBuffers();
     QVERIFY(testsound::WaitFor([&] { return form.AudioIn1->FilledBuffers() >= calibrated + 2; }, 5000));
-    QCOMPARE(form.YellowValue, form.YellowRawValue * 1.25);
+    QCOMPARE(form.YellowValue, form.Engine->Current().rows[instrument::Row::Yellow].rawMv * 1.25);
     const QString logPath = folder_.filePath("soak.csv");
-    form.Log = std::make_unique<ui::MeasureLog>(logPath.toStdString(), &form);
+    form.Engine->OpenLog(logPath.toStdString());
     const double yellow = form.YellowValue, blue = form.BlueValue;  // amplitude 3000, 50 Hz
     QVERIFY(yellow > 50 && blue > 50);
     const long start = ResidentKiB();
@@ -190,8 +189,8 @@ class SoakTest : public QObject {
         end - start);
     QVERIFY(kills >= 1 && suspensions >= 1);
     // The factor outlives every reopening of the streams, and the log stays well formed.
-    QCOMPARE(form.YellowValue, form.YellowRawValue * 1.25);
-    form.Log.reset();
+    QCOMPARE(form.YellowValue, form.Engine->Current().rows[instrument::Row::Yellow].rawMv * 1.25);
+    form.Engine->CloseLog();
     QFile log(logPath);
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = log.readAll().split('\n');

@@ -52,7 +52,7 @@ cases = {
     "-32768 everywhere": store_of(lambda k: -32768, lambda k: -32768),
 }
 for name, store in cases.items():
-    sy = measure(store, 1, 2)
-    sb = measure(store, 0, 4)
+    sy = measure(store, 0, 2)  # yellow: the first sample of each frame (left channel)
+    sb = measure(store, 1, 4)  # blue: the second sample (right channel)
     vy, vb = yellow(sy), blue(sb)
     print(f'{name}: yellow S={sy} value={vy:.15g} "{yellow_text(vy)}"; blue S={sb} value={vb:.15g} "{blue_text(vb)}"')

@@ -1,18 +1,38 @@
 // Lines of the measurement log: the numbers, their rounding and empty fields; the text
-// form's captions; and the file that keeps them (header once, appended, failures said).
+// form's captions; and the file that keeps them (header once, appended, failures said,
+// whole lines only when the disk fills part-way through one).
 #include <QTemporaryDir>
 #include <QTest>
 #include <fstream>
 #include <limits>
 #include <sstream>
 
+#include "instrument/LogLine.h"
+#include "measure/Calibration.h"
 #include "measure/LogFile.h"
-#include "measure/LogLine.h"
+#include "tests/LogStorageInMemory.h"
 
-using measure::Reading;
+using instrument::Reading;
+using instrument::Row;
 
 namespace {
-const measure::LocalTime kTime{2026, 3, 7, 9, 5, 2, 45};
+const instrument::LocalTime kTime{2026, 3, 7, 9, 5, 2, 45};
+
+// A reading with these values shown; no source and no frequency without a generator.
+Reading Make(double yellow, double blue, std::optional<double> source, bool yellowOver, bool blueOver,
+             bool calibrated) {
+  Reading r;
+  r.rows[Row::Yellow] = instrument::InputReading(Row::Yellow, yellow, std::nullopt, yellowOver);
+  r.rows[Row::Blue] = instrument::InputReading(Row::Blue, blue, std::nullopt, blueOver);
+  if (source) {
+    r.generating = true;
+    r.frequencyHz = 50;
+    r.rows[Row::Source].mv = *source;
+    r.rows[Row::Source].text = measure::SourceReadoutText(*source);
+  }
+  r.calibrated = calibrated;
+  return r;
+}
 
 std::string Read(const std::string& path) {
   std::ifstream in(path);
@@ -52,12 +72,9 @@ class LogLineTest : public QObject {
     QFETCH(bool, yellowOver);
     QFETCH(bool, calibrated);
     QFETCH(QString, line);
-    Reading r{yellow, blue, std::nullopt, std::nullopt, yellowOver, false, calibrated};
-    if (generator) {
-      r.sourceMv = 180;
-      r.frequencyHz = 50;
-    }
-    QCOMPARE(QString::fromStdString(measure::CsvLine(kTime, r)), line);
+    const Reading r = Make(yellow, blue, generator ? std::optional<double>(180) : std::nullopt, yellowOver,
+                           false, calibrated);
+    QCOMPARE(QString::fromStdString(instrument::CsvLine(kTime, r)), line);
   }
 
   // A value that cannot be a reading leaves its own field empty; the rest of the line,
@@ -84,50 +101,39 @@ class LogLineTest : public QObject {
     QFETCH(double, blue);
     QFETCH(double, source);
     QFETCH(QString, fields);
-    const Reading r{yellow, blue, source, 50, true, false, true};
-    QCOMPARE(QString::fromStdString(measure::CsvLine(kTime, r)),
+    const Reading r = Make(yellow, blue, source, true, false, true);
+    QCOMPARE(QString::fromStdString(instrument::CsvLine(kTime, r)),
              "2026-03-07T09:05:02.045," + fields + "50,1,0,1\n");
   }
 
   void headerNamesEveryField() {
-    const std::string header = measure::CsvHeader();
-    const Reading r{1, 2, 180.0, 50, false, false, false};
-    const std::string line = measure::CsvLine(kTime, r);
+    const std::string header = instrument::CsvHeader();
+    QCOMPARE(header,
+             std::string("time,yellow_mV,blue_V,source_V,frequency_Hz,yellow_over_range,blue_over_range,"
+                         "calibrated\n"));
+    const Reading r = Make(1, 2, 180.0, false, false, false);
+    const std::string line = instrument::CsvLine(kTime, r);
     QCOMPARE(std::count(header.begin(), header.end(), ','), std::count(line.begin(), line.end(), ','));
   }
 
   // The text form carries the window's own readout captions.
   void textLineShowsTheReadouts() {
-    const Reading r{47.1994, 44.4818, 180.0, 50, false, true, false};
-    QCOMPARE(QString::fromStdString(measure::TextLine(kTime, r)),
+    const Reading r = Make(47.1994, 44.4818, 180.0, false, true, false);
+    QCOMPARE(QString::fromStdString(instrument::TextLine(kTime, r)),
              QString("2026-03-07T09:05:02.045  žlutý 47.2 mV  modrý 0.04 V  zdroj 0.18 V  50 Hz"
                      "  modrý přebuzen  nekalibrováno\n"));
   }
 
-  // The same buffer through the shared entry gives the pass's values bit for bit.
-  void measureBufferIsTheChannelPass() {
-    measure::Store store;
-    std::vector<std::uint8_t> bytes(44100);
-    for (int i = 0; i < 22050; ++i) {
-      const auto s = static_cast<std::uint16_t>(i % 2 ? 1000 : (i % 7) * 900 - 3000);
-      bytes[2 * i] = s & 0xff;
-      bytes[2 * i + 1] = s >> 8;
-    }
-    measure::CopyCapture(store, bytes.data(), 44100);
-    auto ys = std::make_unique<measure::ChannelSamples>(), bs = std::make_unique<measure::ChannelSamples>();
-    auto yq = std::make_unique<measure::SquareSums>(), bq = std::make_unique<measure::SquareSums>();
-    measure::PassMemo ym, bm;
-    const Reading r = measure::MeasureBuffer(store, 44100, {*ys, *yq, ym}, {*bs, *bq, bm}, {});
-    QCOMPARE(r.yellowMv,
-             measure::MeasureChannelFull(measure::kYellowChannel, store, 44100, 0.066752, *ys, *yq));
-    QCOMPARE(r.blueMv, measure::MeasureChannelFull(measure::kBlueChannel, store, 44100, 1.62288, *bs, *bq));
-    QVERIFY(!r.calibrated);
-    measure::Calibration twice;
-    twice.yellow = 2.0;
-    const Reading c = measure::MeasureBuffer(store, 44100, {*ys, *yq, ym}, {*bs, *bq, bm}, twice);
-    QCOMPARE(c.yellowMv, 2 * r.yellowMv);
-    QCOMPARE(c.blueMv, r.blueMv);
-    QVERIFY(c.calibrated);
+  // A row's factor multiplies the measured value; the text shows the product.
+  void inputReadingAppliesTheFactor() {
+    const instrument::RowReading plain = instrument::InputReading(Row::Yellow, 47.1994, std::nullopt, false);
+    const instrument::RowReading twice = instrument::InputReading(Row::Yellow, 47.1994, 2.0, true);
+    QCOMPARE(plain.mv, 47.1994);
+    QVERIFY(!plain.calibrated);
+    QCOMPARE(twice.mv, 2 * 47.1994);
+    QCOMPARE(twice.rawMv, 47.1994);
+    QCOMPARE(twice.text, std::string("94.4 mV"));
+    QVERIFY(twice.calibrated && twice.overRange);
   }
 
   void fileGetsItsHeaderOnceAndKeepsEarlierLines() {
@@ -152,6 +158,49 @@ class LogLineTest : public QObject {
     measure::LogFile full;  // a device that takes no data
     QVERIFY(!full.Open("/dev/full", "header\n") || !full.Write("line\n"));
     QVERIFY2(full.Error().find("No space left") != std::string::npos, full.Error().c_str());
+  }
+
+  // Six records onto a file that already holds `before`; the disk fills after `room`
+  // bytes (during the third record, or just before it) and takes data again for the
+  // sixth. Each record starts on a line of its own, a line is in the file whole or not at
+  // all, and the three missing lines are counted and handed over once, when writing
+  // works again.
+  void diskFillsAndEmpties_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("room");
+    QTest::addColumn<bool>("cutFails");
+    QTest::addColumn<QString>("after");
+    const QString kept = "header\nrecord 1\nrecord 2\n";
+    QTest::newRow("full mid-line") << "" << 30 << false << kept + "record 6\n";
+    QTest::newRow("full at a line's end") << "" << 25 << false << kept + "record 6\n";
+    QTest::newRow("last line without newline")
+        << "precious line" << 23 << false << "precious line\nrecord 1\nrecord 2\nrecord 6\n";
+    // A fragment that cannot be cut off stays; the next record still starts a line.
+    QTest::newRow("cut refused") << "" << 30 << true << kept + "recor\nrecord 6\n";
+  }
+  void diskFillsAndEmpties() {
+    QFETCH(QString, before);
+    QFETCH(int, room);
+    QFETCH(bool, cutFails);
+    QFETCH(QString, after);
+    auto owned = std::make_unique<LogStorageInMemory>();
+    LogStorageInMemory& disk = *owned;
+    disk.content = before.toStdString();
+    disk.room = room;
+    disk.cutFails = cutFails;
+    measure::LogFile file(std::move(owned));
+    QVERIFY(file.Open("mem.csv", "header\n"));
+    using Change = measure::LogFile::Change;
+    const Change expected[] = {Change::None, Change::None, Change::Failing,
+                               Change::None, Change::None, Change::Resumed};
+    for (int i = 1; i <= 6; ++i) {
+      if (i == 6) disk.room = -1;
+      QCOMPARE(file.Write("record " + std::to_string(i) + "\n"), i < 3 || i == 6);
+      QCOMPARE(file.LastChange(), expected[i - 1]);
+    }
+    QCOMPARE(QString::fromStdString(disk.content), after);
+    QCOMPARE(file.Lost(), 3LL);
+    QVERIFY2(file.Error() == "mem.csv: No space left on device", file.Error().c_str());
   }
 };
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <tuple>
 
 #include "measure/Calibration.h"
 #include "measure/Channel.h"
@@ -50,6 +51,16 @@ struct ChannelFixture {
   double S() const { return sums[kBufferBytes / 2 + 1]; }
 };
 
+// Sample shapes the bit-for-bit tables share: noise over the whole 16-bit range, the
+// ends of the range, a full swing every frame, and -1 (truncation toward zero).
+const SampleOf kNoise = [](int i) {
+  std::mt19937 random(static_cast<unsigned>(i));
+  return std::uniform_int_distribution<int>(-32768, 32767)(random);
+};
+const SampleOf kLowest = [](int) { return -32768; };
+const SampleOf kSwing = [](int i) { return i % 2 == 0 ? -32768 : 32767; };
+const SampleOf kMinusOne = [](int) { return -1; };
+
 }  // namespace
 
 Q_DECLARE_METATYPE(SampleOf)
@@ -76,10 +87,10 @@ class MeasureTest : public QObject {
                                      << 11025281173.0 << 44.4818369192409 << "0.04 V";
     QTest::newRow("1 everywhere") << one << one << 11024.0 << 0.0471986511837409 << "0.0 mV" << 11024.0
                                   << 3.28552094129947 << "0.00 V";
-    QTest::newRow("first sample only")
-        << thousand << zero << 0.0 << 0.0 << "0.0 mV" << 11025281173.0 << 44.4818369192409 << "0.04 V";
-    QTest::newRow("second sample only")
-        << zero << thousand << 11024333214.0 << 47.1993644970806 << "47.2 mV" << 0.0 << 0.0 << "0.00 V";
+    QTest::newRow("first sample only (left)")
+        << thousand << zero << 11024333214.0 << 47.1993644970806 << "47.2 mV" << 0.0 << 0.0 << "0.00 V";
+    QTest::newRow("second sample only (right)")
+        << zero << thousand << 0.0 << 0.0 << "0.0 mV" << 11025281173.0 << 44.4818369192409 << "0.04 V";
     // C[0] only starts the filter: 1000 itself is never squared, only 500, 250, ... are.
     QTest::newRow("C[0] only") << onlyFirst << onlyFirst << 333214.0 << 0.259490585234241 << "0.3 mV"
                                << 1281173.0 << 2.81789732114171 << "0.00 V";
@@ -140,13 +151,13 @@ class MeasureTest : public QObject {
   }
 
   void lowFrequencySineGivesHalfItsAmplitude() {
-    // A 50 Hz sine of amplitude A on the second sample: R comes out near A / 2, since half
+    // A 50 Hz sine of amplitude A on the first sample (left): R comes out near A / 2, since half
     // of the N summed positions hold zeros.
     constexpr double kAmplitude = 10000;
     const SampleOf sine = [](int k) {
       return static_cast<int>(std::lround(kAmplitude * std::sin(2 * M_PI * 50 * k / 44100.0)));
     };
-    const Store store = StoreOf([](int) { return 0; }, sine);
+    const Store store = StoreOf(sine, [](int) { return 0; });
     ChannelFixture yellow;
     const double value = yellow.Measure(kYellowChannel, store, kYellowGain);
     const double rms = std::sqrt(yellow.S() / 22050);
@@ -173,15 +184,9 @@ class MeasureTest : public QObject {
     QTest::addColumn<SampleOf>("sample");
     QTest::addColumn<int>("bufferBytes");
     QTest::addColumn<int>("carried");  // C[N] before the first pass
-    const SampleOf noise = [](int i) {
-      std::mt19937 random(static_cast<unsigned>(i));
-      return std::uniform_int_distribution<int>(-32768, 32767)(random);
-    };
-    const SampleOf lowest = [](int) { return -32768; };
+    const SampleOf &noise = kNoise, &lowest = kLowest, &swing = kSwing, &one = kMinusOne;
     const SampleOf highest = [](int) { return 32767; };
-    const SampleOf swing = [](int i) { return i % 2 == 0 ? -32768 : 32767; };
     const SampleOf spike = [](int i) { return i == 5000 ? -32768 : 0; };
-    const SampleOf one = [](int) { return -1; };
     QTest::newRow("noise") << noise << 44100 << 0;
     QTest::newRow("all -32768") << lowest << 44100 << 0;
     QTest::newRow("all 32767") << highest << 44100 << 0;
@@ -224,11 +229,96 @@ class MeasureTest : public QObject {
     }
   }
 
+  // Both channels in one pass, and each alone, against the pass written step by step: on
+  // stores as captures leave them (never-written positions hold 0, where the fast passes
+  // stop stepping once a chain has decayed to 0), for the rows as they are, with their
+  // store positions swapped, and with equal divisors.
+  void passesOverCapturesAreBitIdenticalToTheLiteralOne_data() {
+    QTest::addColumn<SampleOf>("sample");
+    QTest::addColumn<int>("earlierBytes");  // a capture of noise before, 0: none
+    QTest::addColumn<int>("capturedBytes");
+    QTest::addColumn<int>("bufferBytes");
+    QTest::addColumn<int>("carried");  // C[N] before the first pass
+    const SampleOf &noise = kNoise, &lowest = kLowest, &swing = kSwing, &one = kMinusOne;
+    QTest::newRow("noise") << noise << 0 << 44100 << 44100 << 0;
+    QTest::newRow("all -32768, carried 32767") << lowest << 0 << 44100 << 44100 << 32767;
+    QTest::newRow("full swing, carried -32768") << swing << 0 << 44100 << 44100 << -32768;
+    QTest::newRow("all -1") << one << 0 << 44100 << 44100 << 0;
+    QTest::newRow("after a larger capture") << swing << 88200 << 44100 << 44100 << 0;
+    QTest::newRow("short capture") << noise << 0 << 1002 << 44100 << 7;
+    QTest::newRow("odd-sized capture") << lowest << 0 << 1001 << 44100 << 0;
+    QTest::newRow("nothing captured") << noise << 0 << 0 << 44100 << -5;
+    QTest::newRow("fewer positions than captured") << noise << 0 << 44100 << 1002 << 3;
+    QTest::newRow("no positions") << noise << 0 << 44100 << 0 << 0;
+  }
+  void passesOverCapturesAreBitIdenticalToTheLiteralOne() {
+    QFETCH(SampleOf, sample);
+    QFETCH(int, earlierBytes);
+    QFETCH(int, capturedBytes);
+    QFETCH(int, bufferBytes);
+    QFETCH(int, carried);
+    const auto bytesOf = [](const SampleOf& of, int size) {
+      std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size) + 1);
+      for (int i = 0; i < size / 2; ++i) {
+        const auto s = static_cast<std::uint16_t>(of(i));
+        bytes[2 * i] = s & 0xff;
+        bytes[2 * i + 1] = s >> 8;
+      }
+      return bytes;
+    };
+    Store store;
+    if (earlierBytes)
+      CopyCapture(store, bytesOf([](int i) { return i * 7919 % 65536 - 32768; }, earlierBytes).data(),
+                  earlierBytes);
+    CopyCapture(store, bytesOf(sample, capturedBytes).data(), capturedBytes);
+    const int n = std::clamp(bufferBytes / 2, 0, kMaxPositions);
+    const ChannelRow swappedYellow{0, 2, 0.0L, 1.0L, Readout::Millivolts};
+    const ChannelRow swappedBlue{1, 4, 80.0L, 24.0L, Readout::Volts};
+    const ChannelRow yellowAsBlue{0, 2, 0.0L, 1.0L, Readout::Millivolts};
+    const ChannelRow blueAsYellow{1, 4, 80.0L, 24.0L, Readout::Volts};
+    const std::pair<const ChannelRow*, const ChannelRow*> pairs[] = {{&kBlueChannel, &kYellowChannel},
+                                                                     {&kYellowChannel, &kBlueChannel},
+                                                                     {&swappedBlue, &swappedYellow},
+                                                                     {&kYellowChannel, &yellowAsBlue},
+                                                                     {&kBlueChannel, &blueAsYellow}};
+    for (const auto& [rowA, rowB] : pairs) {
+      // a and b measured together, each also alone, and each by the literal pass.
+      ChannelFixture a, b, aAlone, bAlone, aLiteral, bLiteral;
+      for (ChannelFixture* f : {&a, &b, &aAlone, &bAlone, &aLiteral, &bLiteral}) {
+        f->samples[n] = carried;
+        f->sums.fill(-1.0);
+      }
+      for (int pass = 0; pass < 3; ++pass) {
+        const auto [valueA, valueB] =
+            MeasureChannels(store, bufferBytes, {*rowA, kBlueGain, a.samples, a.sums, a.memo},
+                            {*rowB, kYellowGain, b.samples, b.sums, b.memo});
+        const double aloneA = aAlone.Measure(*rowA, store, kBlueGain, bufferBytes);
+        const double aloneB = bAlone.Measure(*rowB, store, kYellowGain, bufferBytes);
+        const double literalA =
+            MeasureChannelFull(*rowA, store, bufferBytes, kBlueGain, aLiteral.samples, aLiteral.sums);
+        const double literalB =
+            MeasureChannelFull(*rowB, store, bufferBytes, kYellowGain, bLiteral.samples, bLiteral.sums);
+        for (const auto& [value, alone, literal] :
+             {std::tuple{valueA, aloneA, literalA}, std::tuple{valueB, aloneB, literalB}}) {
+          QCOMPARE(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(literal));
+          QCOMPARE(std::bit_cast<std::uint64_t>(alone), std::bit_cast<std::uint64_t>(literal));
+        }
+        for (const auto& [together, alone, literal] :
+             {std::tuple{&a, &aAlone, &aLiteral}, std::tuple{&b, &bAlone, &bLiteral}}) {
+          QVERIFY(together->samples == literal->samples && alone->samples == literal->samples);
+          QVERIFY(std::memcmp(together->sums.data(), literal->sums.data(), sizeof literal->sums) == 0);
+          QVERIFY(std::memcmp(alone->sums.data(), literal->sums.data(), sizeof literal->sums) == 0);
+          QVERIFY(together->memo == alone->memo);
+        }
+      }
+    }
+  }
+
   // A channel is over range when a sample of the newest buffer reaches either end of the
   // 16-bit range; samples of the other channel or past the buffer do not count.
   void overRange_data() {
-    QTest::addColumn<SampleOf>("first");   // the blue channel's sample of each frame
-    QTest::addColumn<SampleOf>("second");  // the yellow channel's
+    QTest::addColumn<SampleOf>("first");   // the yellow channel's sample of each frame (left)
+    QTest::addColumn<SampleOf>("second");  // the blue channel's (right)
     QTest::addColumn<int>("bytes");
     QTest::addColumn<bool>("blueOver");
     QTest::addColumn<bool>("yellowOver");
@@ -237,9 +327,9 @@ class MeasureTest : public QObject {
     QTest::newRow("silence") << zero << zero << kBufferBytes << false << false;
     QTest::newRow("one below either end") << nearlyFull << nearlyFull << kBufferBytes << false << false;
     QTest::newRow("blue reaches 32767 once")
-        << SampleOf([](int f) { return f == 5000 ? 32767 : 0; }) << zero << kBufferBytes << true << false;
+        << zero << SampleOf([](int f) { return f == 5000 ? 32767 : 0; }) << kBufferBytes << true << false;
     QTest::newRow("yellow reaches -32768 in its last frame")
-        << zero << SampleOf([](int f) { return f == 11024 ? -32768 : 0; }) << kBufferBytes << false << true;
+        << SampleOf([](int f) { return f == 11024 ? -32768 : 0; }) << zero << kBufferBytes << false << true;
     QTest::newRow("square on both") << SampleOf([](int f) { return f % 100 < 50 ? 32767 : -32768; })
                                     << SampleOf([](int f) { return f % 100 < 50 ? 32767 : -32768; })
                                     << kBufferBytes << true << true;

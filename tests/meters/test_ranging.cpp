@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "generator/Sine.h"
 #include "meters/Ranging.h"
 
 using namespace meters;
@@ -88,7 +89,7 @@ class RangingTest : public QObject {
     QFETCH(double, millivolts);
     QFETCH(Range, range);
     QFETCH(int, x);
-    const double v = SourceValue(amplitude);
+    const double v = generator::SetVoltage(amplitude);
     QVERIFY2(std::fabs(v - millivolts) < 1e-9, qPrintable(QString::number(v, 'g', 17)));
     const RangeRow& row = FindRange(kVoltRanges, v);
     QCOMPARE(row.range, range);

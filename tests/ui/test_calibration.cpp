@@ -4,37 +4,41 @@
 // mark of a row that the card clipped.
 #include <unistd.h>
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <bit>
 #include <cmath>
 #include <functional>
 
 #include "audioio/InProcessDevice.h"
+#include "generator/Sine.h"
 #include "measure/Calibration.h"
 #include "meters/Ranging.h"
 #include "tests/TestMain.h"
 #include "ui/CalibrationDialog.h"
-#include "ui/CalibrationStore.h"
+#include "instrument/CalibrationStore.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
 
 using audioio::Direction;
 using audioio::InProcessDevice;
-using ui::Factor;
+using instrument::Row;
 
 namespace {
 
 const QString kSource = "alsa_input.usb-Card/1 analog", kSink = "alsa_output.usb-Card/1 analog";
 
 // One capture buffer (44100 bytes, stereo) with a sine on each channel: the first sample
-// of a frame goes to the blue row, the second to the yellow row.
+// of a frame (left) goes to the yellow row, the second (right) to the blue row.
 using SampleOf = std::function<std::int16_t(int frame)>;
 SampleOf Sine(double amplitude) {
   return [=](int n) { return static_cast<std::int16_t>(std::lround(amplitude * std::sin(n * 0.0142))); };
@@ -48,8 +52,8 @@ const SampleOf kSilence = [](int) { return std::int16_t{0}; };
 void Feed(TForm1& form, const SampleOf& blue, const SampleOf& yellow) {
   std::vector<std::int16_t> buffer(22050);
   for (int i = 0; i < 22050; i += 2) {
-    buffer[i] = blue(i / 2);
-    buffer[i + 1] = yellow(i / 2);
+    buffer[i] = yellow(i / 2);
+    buffer[i + 1] = blue(i / 2);
   }
   InProcessDevice::Capturing()->Capture(buffer);
   QCoreApplication::processEvents();
@@ -59,7 +63,7 @@ void Feed(TForm1& form, const SampleOf& blue, const SampleOf& yellow) {
 
 bool SaysCalibrated(const TForm1& form) { return form.Caption().endsWith("   kalibrováno"); }
 
-QStringList StoredKeys() { return ui::CalibrationSettings().allKeys(); }
+QStringList StoredKeys() { return instrument::CalibrationSettings().allKeys(); }
 
 // What the code under test writes to standard error while it runs.
 QByteArray StandardError(const std::function<void()>& run) {
@@ -97,10 +101,10 @@ class CalibrationTest : public QObject {
     qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
     InProcessDevice::Install();
     // The settings the tests write are in the temporary folder, never the user's.
-    QVERIFY(ui::CalibrationSettings().fileName().startsWith(config_.path() + '/'));
+    QVERIFY(instrument::CalibrationSettings().fileName().startsWith(config_.path() + '/'));
   }
   void init() {
-    ui::CalibrationSettings().clear();
+    instrument::CalibrationSettings().clear();
     InProcessDevice::SetDeviceName(Direction::Capture, kSource.toStdString());
     InProcessDevice::SetDeviceName(Direction::Playback, kSink.toStdString());
   }
@@ -125,13 +129,13 @@ class CalibrationTest : public QObject {
                                      << "" << 0.0 << 0.0 << 3.0;
   }
   void storedFactorsPerDevice() {
-    ui::StoreFactor(Factor::Yellow, kSource, 1.25);
-    ui::StoreFactor(Factor::Blue, kSource, 0.8);
-    ui::StoreFactor(Factor::Source, kSink, 2.0);
-    ui::StoreFactor(Factor::Yellow, "alsa_input.pci-0000_00_1f.3.analog-stereo", 1.5);
-    ui::StoreFactor(Factor::Source, "", 3.0);
+    instrument::StoreFactor(instrument::Row::Yellow, kSource, 1.25);
+    instrument::StoreFactor(instrument::Row::Blue, kSource, 0.8);
+    instrument::StoreFactor(instrument::Row::Source, kSink, 2.0);
+    instrument::StoreFactor(instrument::Row::Yellow, "alsa_input.pci-0000_00_1f.3.analog-stereo", 1.5);
+    instrument::StoreFactor(instrument::Row::Source, "", 3.0);
     {
-      QSettings settings = ui::CalibrationSettings();
+      QSettings settings = instrument::CalibrationSettings();
       settings.setValue("capture/broken/yellow", "abc");
       settings.setValue("capture/broken/blue", 1000.0);
       settings.setValue("playback/broken/source", -1.0);
@@ -141,10 +145,10 @@ class CalibrationTest : public QObject {
     QFETCH(double, yellow);
     QFETCH(double, blue);
     QFETCH(double, generator);
-    const measure::Calibration c = ui::LoadCalibration(source, sink);
-    QCOMPARE(c.yellow.value_or(0), yellow);
-    QCOMPARE(c.blue.value_or(0), blue);
-    QCOMPARE(c.source.value_or(0), generator);
+    const instrument::Factors c = instrument::LoadCalibration(source, sink);
+    QCOMPARE(c[instrument::Row::Yellow].value_or(0), yellow);
+    QCOMPARE(c[instrument::Row::Blue].value_or(0), blue);
+    QCOMPARE(c[instrument::Row::Source].value_or(0), generator);
   }
 
   // The factor multiplies the value the pass gives; readouts, needles and the caption
@@ -163,13 +167,13 @@ class CalibrationTest : public QObject {
     QFETCH(double, yellow);
     QFETCH(double, blue);
     QFETCH(double, generator);
-    if (yellow) ui::StoreFactor(Factor::Yellow, kSource, yellow);
-    if (blue) ui::StoreFactor(Factor::Blue, kSource, blue);
-    if (generator) ui::StoreFactor(Factor::Source, kSink, generator);
+    if (yellow) instrument::StoreFactor(instrument::Row::Yellow, kSource, yellow);
+    if (blue) instrument::StoreFactor(instrument::Row::Blue, kSource, blue);
+    if (generator) instrument::StoreFactor(instrument::Row::Source, kSink, generator);
     TForm1 form;
     Feed(form, Sine(12000), Sine(6000));
-    const double yellowExpected = yellow ? form.YellowRawValue * yellow : form.YellowRawValue;
-    const double blueExpected = blue ? form.BlueRawValue * blue : form.BlueRawValue;
+    const double yellowExpected = yellow ? form.Engine->Current().rows[instrument::Row::Yellow].rawMv * yellow : form.Engine->Current().rows[instrument::Row::Yellow].rawMv;
+    const double blueExpected = blue ? form.Engine->Current().rows[instrument::Row::Blue].rawMv * blue : form.Engine->Current().rows[instrument::Row::Blue].rawMv;
     QCOMPARE(std::bit_cast<std::uint64_t>(form.YellowValue), std::bit_cast<std::uint64_t>(yellowExpected));
     QCOMPARE(std::bit_cast<std::uint64_t>(form.BlueValue), std::bit_cast<std::uint64_t>(blueExpected));
     QCOMPARE(form.Panel3->Caption(),
@@ -178,7 +182,7 @@ class CalibrationTest : public QObject {
              QString::fromStdString(measure::ReadoutText(measure::Readout::Volts, blueExpected)));
     QCOMPARE(form.YellowNeedleX,
              meters::NeedleTarget(meters::FindRange(meters::kYellowRanges, yellowExpected), yellowExpected));
-    const double source = meters::SourceValue(form.Amplitude);
+    const double source = ::generator::SetVoltage(form.Amplitude);
     QCOMPARE(form.SourceValue, generator ? source * generator : source);
     QCOMPARE(form.Panel10->Caption(),
              generator ? QString::fromStdString(measure::SourceReadoutText(source * generator))
@@ -194,15 +198,18 @@ class CalibrationTest : public QObject {
     {
       TForm1 form;
       Feed(form, kSilence, Sine(10000));
-      before = form.YellowRawValue;
+      before = form.Engine->Current().rows[instrument::Row::Yellow].rawMv;
       ui::CalibrationDialog* dialog = OpenDialog(form);
       QVERIFY(dialog);
-      QTest::keyClicks(dialog->yellow.trueVolts, "0,5");
-      QTest::keyClick(dialog->yellow.trueVolts, Qt::Key_Return);
+      QTest::keyClicks(dialog->rows[instrument::Row::Yellow].trueVolts, "0,5");
+      QTest::keyClick(dialog->rows[instrument::Row::Yellow].trueVolts, Qt::Key_Return);
       QVERIFY(dialog->Measuring());
       for (int i = 0; i < ui::CalibrationDialog::kBuffersTaken; ++i) Feed(form, kSilence, Sine(10000));
       QVERIFY(!dialog->Measuring());
       QVERIFY2(dialog->message->text().startsWith("Žlutý kanál kalibrován"),
+               qPrintable(dialog->message->text()));
+      // A Czech sentence: the factor with a decimal comma.
+      QVERIFY2(dialog->message->text().contains(QRegularExpression("\\(činitel \\d+,\\d{4}\\)\\.$")),
                qPrintable(dialog->message->text()));
       Feed(form, kSilence, Sine(10000));
       QCOMPARE(form.YellowValue, 500.0);
@@ -211,7 +218,7 @@ class CalibrationTest : public QObject {
     {
       TForm1 form;
       Feed(form, kSilence, Sine(10000));
-      QCOMPARE(form.YellowRawValue, before);
+      QCOMPARE(form.Engine->Current().rows[instrument::Row::Yellow].rawMv, before);
       QCOMPARE(form.YellowValue, 500.0);
       QCOMPARE(form.Panel3->Caption(), QString("500.0 mV"));
       QVERIFY(SaysCalibrated(form));
@@ -227,8 +234,8 @@ class CalibrationTest : public QObject {
   void sourceCalibration() {
     TForm1 form;
     ui::CalibrationDialog* dialog = OpenDialog(form);
-    dialog->source.trueVolts->setText("0.35 V");
-    dialog->source.calibrate->click();
+    dialog->rows[instrument::Row::Source].trueVolts->setText("0.35 V");
+    dialog->rows[instrument::Row::Source].calibrate->click();
     Feed(form, kSilence, kSilence);
     QCOMPARE(form.Panel10->Caption(), QString("0.35 V"));
     QCOMPARE(form.SourceValue, 350.0);
@@ -242,8 +249,8 @@ class CalibrationTest : public QObject {
     QTest::addColumn<SampleOf>("signal");  // on the row's channel, for each buffer
     QTest::addColumn<int>("amplitude");    // the generator's
     QTest::addColumn<QString>("message");
-    const int y = static_cast<int>(Factor::Yellow), b = static_cast<int>(Factor::Blue),
-              s = static_cast<int>(Factor::Source);
+    const int y = static_cast<int>(instrument::Row::Yellow), b = static_cast<int>(instrument::Row::Blue),
+              s = static_cast<int>(instrument::Row::Source);
     QTest::newRow("empty") << y << "" << Sine(10000) << 3000 << "Zadejte napětí";
     QTest::newRow("text") << b << "pět" << Sine(10000) << 3000 << "„pět“ není číslo";
     QTest::newRow("zero") << y << "0" << Sine(10000) << 3000 << "větší než nula";
@@ -265,35 +272,58 @@ class CalibrationTest : public QObject {
     QFETCH(QString, message);
     TForm1 form;
     form.TrackBar1->SetPosition(amplitude);
-    const auto factor = static_cast<Factor>(row);
+    const auto factor = static_cast<instrument::Row>(row);
     // An unsteady signal changes from one buffer to the next: every other buffer silent.
     int buffer = 0;
     const bool unsteady = QString(QTest::currentDataTag()) == "unsteady";
     auto feed = [&] {
       const SampleOf now = unsteady && buffer++ % 2 ? Sine(10000) : signal;
-      Feed(form, factor == Factor::Blue ? now : kSilence, factor == Factor::Yellow ? now : kSilence);
+      Feed(form, factor == instrument::Row::Blue ? now : kSilence, factor == instrument::Row::Yellow ? now : kSilence);
     };
     feed();
     ui::CalibrationDialog* dialog = OpenDialog(form);
-    const ui::CalibrationDialog::Row& r = factor == Factor::Yellow ? dialog->yellow
-                                          : factor == Factor::Blue ? dialog->blue
-                                                                   : dialog->source;
+    const ui::CalibrationDialog::Row& r = dialog->rows[factor];
     r.trueVolts->setText(typed);
     r.calibrate->click();
     for (int i = 0; i < ui::CalibrationDialog::kBuffersTaken && dialog->Measuring(); ++i) feed();
     QVERIFY(!dialog->Measuring());
     QVERIFY2(dialog->message->text().contains(message), qPrintable(dialog->message->text()));
     QVERIFY(StoredKeys().isEmpty());
-    QVERIFY(!form.Calibration.Any());
+    QVERIFY(!instrument::AnyFactor(form.Engine->FactorsInUse()));
     QVERIFY(!SaysCalibrated(form));
+  }
+
+  // A screen reader finds the readings and the message in their names; the dialog keeps
+  // its width whatever the message.
+  void dialogSaysItsReadingsAndMessages() {
+    TForm1 form;
+    Feed(form, kSilence, Sine(10000));
+    ui::CalibrationDialog* dialog = OpenDialog(form);
+    const auto name = [](QWidget* w) {
+      return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+    };
+    QCOMPARE(name(dialog->rows[Row::Yellow].reading),
+             "žlutý kanál ukazuje: " + form.Panel3->Caption().trimmed());
+    QCOMPARE(name(dialog->rows[Row::Blue].reading),
+             "modrý kanál ukazuje: " + form.Panel2->Caption().trimmed());
+    QCOMPARE(name(dialog->rows[Row::Source].reading), "zdroj ukazuje: " + form.Panel10->Caption().trimmed());
+    const int width = dialog->width();
+    for (const char* typed : {"", "x", "123456789012345678901234567890 V", "0,5"}) {
+      dialog->rows[Row::Blue].trueVolts->setText(typed);
+      dialog->rows[Row::Blue].calibrate->click();
+      QCoreApplication::processEvents();
+      QVERIFY(!dialog->message->text().isEmpty());
+      QCOMPARE(name(dialog->message), dialog->message->text());
+      QCOMPARE(dialog->width(), width);
+    }
   }
 
   // No buffer comes: the dialog gives up after its wait instead of measuring forever.
   void noInputGivesUp() {
     TForm1 form;
     ui::CalibrationDialog* dialog = OpenDialog(form);
-    dialog->blue.trueVolts->setText("1");
-    dialog->blue.calibrate->click();
+    dialog->rows[instrument::Row::Blue].trueVolts->setText("1");
+    dialog->rows[instrument::Row::Blue].calibrate->click();
     QVERIFY(dialog->Measuring());
     QTRY_VERIFY_WITH_TIMEOUT(!dialog->Measuring(), ui::CalibrationDialog::kWaitMs + 2000);
     QVERIFY(dialog->message->text().contains("nepřichází zvuk"));
@@ -307,8 +337,8 @@ class CalibrationTest : public QObject {
     TForm1 form;
     Feed(form, Sine(12000), Square(100));
     ui::CalibrationDialog* dialog = OpenDialog(form);
-    dialog->yellow.trueVolts->setText("1,2");
-    dialog->yellow.calibrate->click();
+    dialog->rows[instrument::Row::Yellow].trueVolts->setText("1,2");
+    dialog->rows[instrument::Row::Yellow].calibrate->click();
     for (int i = 0; i < ui::CalibrationDialog::kBuffersTaken; ++i) Feed(form, Sine(12000), Square(100));
     QCoreApplication::processEvents();
     QVERIFY(dialog->grab().save(shots + "/calibration-dialog.png"));
@@ -319,7 +349,8 @@ class CalibrationTest : public QObject {
   void dialogFieldsAreLabelled() {
     TForm1 form;
     ui::CalibrationDialog* dialog = OpenDialog(form);
-    for (const auto* row : {&dialog->yellow, &dialog->blue, &dialog->source}) {
+    for (const auto* row : {&dialog->rows[instrument::Row::Yellow], &dialog->rows[instrument::Row::Blue],
+                            &dialog->rows[instrument::Row::Source]}) {
       bool labelled = false;
       for (QLabel* label : dialog->findChildren<QLabel*>())
         if (label->buddy() == row->trueVolts && label->text().contains('&')) labelled = true;
@@ -373,6 +404,14 @@ class CalibrationTest : public QObject {
     QTest::newRow("another device") << QByteArray() << QByteArray() << "file" << 0.0 << 0;
     QTest::newRow("read-only file") << QByteArray("1.25") << QByteArray() << "read-only" << 1.25 << 0;
     QTest::newRow("directory in its place") << QByteArray() << QByteArray() << "directory" << 0.0 << 1;
+    // The size bound: a valid file whose one comment line brings it to 64 KiB is read; one
+    // byte more and it is not read at all.
+    const auto padded = [](qsizetype size) {
+      const QByteArray text = "[capture/" + QUrl::toPercentEncoding(kSource) + "]\nyellow=1.25\n;";
+      return text + QByteArray(size - text.size(), '-');
+    };
+    QTest::newRow("64 KiB") << QByteArray() << padded(65536) << "file" << 1.25 << 0;
+    QTest::newRow("64 KiB and a byte") << QByteArray() << padded(65537) << "file" << 0.0 << 1;
   }
   void badSettingsFile() {
     QFETCH(QByteArray, yellow);
@@ -380,10 +419,10 @@ class CalibrationTest : public QObject {
     QFETCH(QString, place);
     QFETCH(double, used);
     QFETCH(int, said);
-    const QString path = ui::CalibrationSettings().fileName();
+    const QString path = instrument::CalibrationSettings().fileName();
     // A valid file written by the program, then its yellow factor replaced.
-    ui::StoreFactor(Factor::Yellow, yellow.isEmpty() ? QString("alsa_input.other") : kSource, 1.25);
-    ui::StoreFactor(Factor::Source, "alsa_output.other", 2.0);
+    instrument::StoreFactor(instrument::Row::Yellow, yellow.isEmpty() ? QString("alsa_input.other") : kSource, 1.25);
+    instrument::StoreFactor(instrument::Row::Source, "alsa_output.other", 2.0);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QByteArray content = file.readAll();
@@ -405,10 +444,10 @@ class CalibrationTest : public QObject {
     const QByteArray err = StandardError([&] {
       TForm1 form;
       Feed(form, kSilence, Sine(10000));
-      form.ApplyCalibration();  // as when the sound server changes the device
+      form.Engine->ReloadCalibration();  // as when the sound server changes the device
       Feed(form, kSilence, Sine(10000));
-      ui::LoadCalibration(kSource, kSink);
-      raw = form.YellowRawValue;
+      instrument::LoadCalibration(kSource, kSink);
+      raw = form.Engine->Current().rows[instrument::Row::Yellow].rawMv;
       value = form.YellowValue;
       for (auto* box : form.findChildren<QMessageBox*>("CalibrationFileError"))
         notes += box->isVisible() && !box->isModal();

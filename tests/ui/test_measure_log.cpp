@@ -1,5 +1,6 @@
 // The window's measurement log: per capture buffer one line with the numbers the window
-// shows for it; a file that cannot be written is said once, and the window measures on.
+// shows for it; a file that cannot be written is said once, and the window measures on;
+// when it can be written again, the window says how many lines are missing.
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -7,9 +8,9 @@
 #include <cmath>
 
 #include "audioio/InProcessDevice.h"
+#include "tests/LogStorageInMemory.h"
 #include "tests/TestMain.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
-#include "ui/MeasureLog.h"
 
 using audioio::InProcessDevice;
 
@@ -17,12 +18,12 @@ namespace {
 
 // Through the capture component, as the sound thread delivers it, then one refresh pass.
 // A sine of the given peak on each channel, clipped to the 16-bit range as a card clips.
-void Capture(TForm1& f, int first, int second, double hertz) {
+void Capture(TForm1& f, int blue, int yellow, double hertz) {
   std::vector<std::int16_t> buffer(22050);
   for (int i = 0; i < 22050; ++i) {
     const double s = std::sin(2 * M_PI * hertz * (i / 2) / 44100);
     buffer[i] =
-        static_cast<std::int16_t>(std::clamp<long>(std::lround((i % 2 ? second : first) * s), -32768, 32767));
+        static_cast<std::int16_t>(std::clamp<long>(std::lround((i % 2 ? blue : yellow) * s), -32768, 32767));
   }
   InProcessDevice::Capturing()->Capture(buffer);
   QCoreApplication::processEvents();
@@ -65,7 +66,7 @@ class MeasureLogTest : public QObject {
     QTemporaryDir dir;
     const QString path = dir.filePath("log.csv");
     TForm1 form;
-    form.Log = std::make_unique<ui::MeasureLog>(path.toStdString(), &form);
+    form.Engine->OpenLog(path.toStdString());
     Capture(form, blueAmplitude, yellowAmplitude, 300);
     const QStringList lines = Lines(path);
     QCOMPARE(lines.size(), 2);
@@ -84,8 +85,8 @@ class MeasureLogTest : public QObject {
   void unwritableFileIsSaidOnceAndMeasuringGoesOn() {
     TForm1 form;
     form.show();
-    form.Log = std::make_unique<ui::MeasureLog>("/nonexistent-folder/mereni.csv", &form);
-    QVERIFY(form.Log->Failed());
+    form.Engine->OpenLog("/nonexistent-folder/mereni.csv");
+    QVERIFY(form.Engine->LogError());
     QCOMPARE(MessageBoxes(form), 1);
     const auto* box = form.findChild<QMessageBox*>("MeasureLogError");
     QVERIFY2(box->text().startsWith("Záznam měření nelze zapsat: /nonexistent-folder/mereni.csv: "),
@@ -101,12 +102,41 @@ class MeasureLogTest : public QObject {
   void failingWritesAreSaidOnce() {
     TForm1 form;
     form.show();
-    form.Log = std::make_unique<ui::MeasureLog>("/dev/full", &form);
+    form.Engine->OpenLog("/dev/full");
     Capture(form, 20000, 9000, 300);
     Capture(form, 20000, 9000, 300);
-    QVERIFY(form.Log->Failed());
+    QVERIFY(form.Engine->LogError());
     QCOMPARE(MessageBoxes(form), 1);
     QVERIFY(form.YellowValue > 0);
+  }
+
+  // The disk fills half-way through the third line and has room again at the sixth:
+  // every line in the file is whole, and the message beside the window says the failure,
+  // then the count of missing lines.
+  void diskFullHalfWayIsCountedAndSaid() {
+    TForm1 form;
+    form.show();
+    auto owned = std::make_unique<LogStorageInMemory>();
+    LogStorageInMemory& disk = *owned;
+    form.Engine->OpenLog("mem.csv", std::move(owned));
+    Capture(form, 20000, 9000, 300);
+    Capture(form, 20000, 9000, 300);
+    disk.room = 20;  // less than a line
+    for (int i = 0; i < 3; ++i) Capture(form, 20000, 9000, 300);
+    QVERIFY(form.Engine->LogError());
+    QCOMPARE(MessageBoxes(form), 1);
+    const auto* box = form.findChild<QMessageBox*>("MeasureLogError");
+    QVERIFY2(box->text().startsWith("Záznam měření nelze zapsat: mem.csv: No space left"),
+             qPrintable(box->text()));
+    disk.room = -1;
+    Capture(form, 20000, 9000, 300);
+    QVERIFY(!form.Engine->LogError());
+    QCOMPARE(MessageBoxes(form), 1);
+    QCOMPARE(box->text(), QString("Záznam měření se opět zapisuje.\nChybějících řádků: 3"));
+    const QStringList lines = QString::fromStdString(disk.content).split('\n');
+    QCOMPARE(lines.size(), 5);  // the header, lines 1, 2 and 6, nothing after the last newline
+    for (int i = 1; i < 4; ++i) QVERIFY2(lines[i].split(',').size() == 8, qPrintable(lines[i]));
+    QCOMPARE(lines.last(), QString());
   }
 };
 

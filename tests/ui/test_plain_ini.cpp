@@ -3,7 +3,7 @@
 #include <QBuffer>
 #include <QTest>
 
-#include "ui/PlainIni.h"
+#include "instrument/PlainIni.h"
 
 namespace {
 
@@ -51,6 +51,10 @@ class PlainIniTest : public QObject {
                                            "8vLy8vLy8vLy8vLy8vLy8vLy8vLy8vLy8vLy8vLy8"
                                            "vLy8vLy8vLy8vLy8sAXHhceDNceGZmXDVcZFxibHVlPSgyKQo=")
                                     << false << "";
+    // The size bound: 64 KiB are read, one byte more is not (a comment line fills it).
+    const QByteArray valid = "[s]\nv=1\n;";
+    QTest::newRow("64 KiB") << valid + QByteArray(65536 - valid.size(), '-') << true << "s/v=1";
+    QTest::newRow("64 KiB and a byte") << valid + QByteArray(65537 - valid.size(), '-') << false << "";
   }
   void read() {
     QFETCH(QByteArray, text);
@@ -59,7 +63,7 @@ class PlainIniTest : public QObject {
     QBuffer file(&text);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QSettings::SettingsMap map;
-    QCOMPARE(ui::ReadPlainIni(file, map), ok);
+    QCOMPARE(instrument::ReadPlainIni(file, map), ok);
     if (ok) QCOMPARE(Shown(map), keys);
   }
 
@@ -74,11 +78,11 @@ class PlainIniTest : public QObject {
     QByteArray text;
     QBuffer out(&text);
     QVERIFY(out.open(QIODevice::WriteOnly));
-    QVERIFY(ui::WritePlainIni(out, map));
+    QVERIFY(instrument::WritePlainIni(out, map));
     QBuffer in(&text);
     QVERIFY(in.open(QIODevice::ReadOnly));
     QSettings::SettingsMap read;
-    QVERIFY2(ui::ReadPlainIni(in, read), text.constData());
+    QVERIFY2(instrument::ReadPlainIni(in, read), text.constData());
     QCOMPARE(read.keys(), map.keys());
     for (auto it = map.begin(); it != map.end(); ++it)
       QCOMPARE(read[it.key()].toString(), it.value().toString());
@@ -89,7 +93,7 @@ class PlainIniTest : public QObject {
     QByteArray text;
     QBuffer out(&text);
     QVERIFY(out.open(QIODevice::WriteOnly));
-    QVERIFY(!ui::WritePlainIni(out, {{"s/v", "1\n[t]"}}));
+    QVERIFY(!instrument::WritePlainIni(out, {{"s/v", "1\n[t]"}}));
   }
 };
 

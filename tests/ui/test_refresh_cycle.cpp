@@ -149,8 +149,7 @@ class RefreshCycleTest : public QObject {
       Steps().at(step)(*form);
       QVERIFY2(RunToRest(*form), qPrintable("no rest after " + step));
       const Snapshot before = Take(*form);
-      const auto yellow = form->YellowSamples;
-      const auto blueSums = form->BlueSquareSums;
+      const instrument::Reading reading = form->Engine->Current();
       bool done = false;
       form->MyIdleEvent(nullptr, done);  // the pass the resting loop leaves out
       QVERIFY2(done, qPrintable("after " + step));
@@ -162,8 +161,7 @@ class RefreshCycleTest : public QObject {
       QCOMPARE(after.captions, before.captions);
       QVERIFY(after.values == before.values);
       QVERIFY(after.state == before.state);
-      QVERIFY(form->YellowSamples == yellow);
-      QVERIFY(form->BlueSquareSums == blueSums);
+      QVERIFY(form->Engine->Current() == reading);
     }
   }
 
@@ -180,8 +178,8 @@ class RefreshCycleTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     const auto screen = [&] { return form->screen()->grabWindow(form->winId()).toImage(); };
     // The blue needle command draws its meter at zero; the pass after it brings the
-    // needle and the face back to the value of the input.
-    if (message == "menu command") Steps().at("20000/0")(*form);
+    // needle and the face back to the value of the input (20000 on the right channel).
+    if (message == "menu command") Steps().at("0/20000")(*form);
     QEventLoop loop;
     int passesAfterMessage = -1;
     // A capture buffer reaches the window through a socket notifier, which the loop sees

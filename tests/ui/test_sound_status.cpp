@@ -1,10 +1,10 @@
 // What the window says about the sound devices, for each state they can be in.
 #include <QTest>
 
-#include "ui/SoundStatus.h"
+#include "instrument/SoundStatus.h"
 
-using ui::SoundFacts;
-Q_DECLARE_METATYPE(ui::SoundFacts)
+using instrument::SoundFacts;
+Q_DECLARE_METATYPE(instrument::SoundFacts)
 
 class SoundStatusTest : public QObject {
   Q_OBJECT
@@ -44,9 +44,37 @@ class SoundStatusTest : public QObject {
     QFETCH(bool, live);
     QFETCH(QString, problem);
     QFETCH(bool, logged);
-    QCOMPARE(ui::InputLive(facts), live);
-    QCOMPARE(ui::SoundProblem(facts), problem);
-    QCOMPARE(ui::WorthLogging(facts), logged);
+    QCOMPARE(instrument::InputLive(facts), live);
+    QCOMPARE(instrument::SoundProblem(facts), problem);
+    QCOMPARE(instrument::WorthLogging(facts), logged);
+  }
+
+  // Standard error under a locale other than Czech: the same problems in English, the
+  // audio layer's reasons too; a reason the audio code did not write stays as it came.
+  void problemInEnglish_data() {
+    QTest::addColumn<SoundFacts>("facts");
+    QTest::addColumn<QString>("problem");
+    const std::string noServer = "zvukový server neběží";
+    QTest::newRow("no server")
+        << SoundFacts{false, noServer, 0, -1, false, noServer}
+        << "the sound input and output cannot be opened (the sound server is not running), "
+           "trying again";
+    QTest::newRow("server's own words")
+        << SoundFacts{false, "chyba zvukového serveru (Access denied)", 0, -1, true, ""}
+        << "the sound input cannot be opened (sound server error (Access denied)), trying again";
+    QTest::newRow("a library's text")
+        << SoundFacts{true, "", 3, 5000, false, "ALSA: device busy"}
+        << "the sound input delivers no data; the sound output cannot be opened "
+           "(ALSA: device busy), trying again";
+    QTest::newRow("reasons differ")
+        << SoundFacts{false, "zvukové zařízení nenalezeno", 0, -1, false, noServer}
+        << "the sound input and output cannot be opened (no such sound device; the "
+           "sound server is not running), trying again";
+  }
+  void problemInEnglish() {
+    QFETCH(SoundFacts, facts);
+    QFETCH(QString, problem);
+    QCOMPARE(instrument::SoundProblem(facts, false), problem);
   }
 };
 

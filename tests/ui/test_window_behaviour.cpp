@@ -10,7 +10,7 @@
 #include "tests/TestMain.h"
 #include "tests/ui/DeliverCapture.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
-#include "ui/SoundStatus.h"
+#include "instrument/SoundStatus.h"
 
 using audioio::InProcessDevice;
 using meters::Range;
@@ -24,11 +24,12 @@ bool Pass(TForm1& form) {
   return done;
 }
 
-// Hands the window one capture buffer of 11025 frames with these two samples, through
-// its capture component as the sound thread does.
-void CaptureConstant(TForm1& form, std::int16_t first, std::int16_t second) {
+// Hands the window one capture buffer of 11025 frames with these two samples (the blue
+// row's right one, the yellow row's left one), through its capture component as the
+// sound thread does.
+void CaptureConstant(TForm1& form, std::int16_t blue, std::int16_t yellow) {
   std::vector<std::int16_t> buffer(22050);
-  for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = i % 2 == 0 ? first : second;
+  for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = i % 2 == 0 ? yellow : blue;
   DeliverCapture(form, buffer);
 }
 
@@ -115,8 +116,8 @@ class WindowBehaviourTest : public QObject {
     QCOMPARE(form->SourceFace, Range::None);
     QCOMPARE(form->Amplitude, 3000);
     QCOMPARE(form->Frequency, 50);
-    QCOMPARE(form->YellowGain, 0.066752);
-    QCOMPARE(form->BlueGain, 1.62288);
+    QCOMPARE(instrument::Spec(instrument::Row::Yellow).gain, 0.066752);
+    QCOMPARE(instrument::Spec(instrument::Row::Blue).gain, 1.62288);
     QVERIFY(form->Edit2->isVisibleTo(form->Client()));
     QCOMPARE(form->Panel10->Caption(), QString("0.18 V"));
     QCOMPARE(form->Panel6->Caption(), QString("0.18 V"));
@@ -172,7 +173,7 @@ class WindowBehaviourTest : public QObject {
     Pass(*form);
     QCOMPARE(form->Panel3->Caption(), QString("47.2 mV"));
     // Four capture buffers' time without data: no reading, needles at rest, caption says why.
-    QTest::qWait(int(ui::kStaleInputMs) + 300);
+    QTest::qWait(int(instrument::kStaleInputMs) + 300);
     Pass(*form);
     QCOMPARE(form->Panel3->Caption(), QString("- - -"));
     QCOMPARE(form->Panel2->Caption(), QString("- - -"));
@@ -190,11 +191,11 @@ class WindowBehaviourTest : public QObject {
 
   void capturedSamplesArriveThroughTheComponent() {
     std::vector<std::int16_t> buffer(22050);
-    for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = i % 2 == 0 ? 0 : 1000;
+    for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = i % 2 == 0 ? 1000 : 0;
     InProcessDevice::Capturing()->Capture(buffer);
     QCoreApplication::processEvents();
     Pass(*form);
-    QCOMPARE(form->Panel3->Caption(), QString("47.2 mV"));  // second sample: yellow meter
+    QCOMPARE(form->Panel3->Caption(), QString("47.2 mV"));  // first sample (left): yellow meter
     QCOMPARE(form->BlueValue, 0.0);
   }
 

@@ -9,6 +9,7 @@
 #include "tests/TestMain.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
 #include "ui/Rows.h"
+#include "vcl/TImage.h"
 
 using namespace vcl;
 
@@ -226,14 +227,18 @@ class WindowLayoutTest : public QObject {
       QCOMPARE(bar->pageStep(), 2);
       QCOMPARE(bar->tickPosition(), QSlider::TicksAbove);
     }
-    // Tab order: Edit2, TrackBar1, TrackBar2.
-    const auto nextTabStop = [](QWidget* w) {
-      do w = w->nextInFocusChain();
-      while (!(w->focusPolicy() & Qt::TabFocus));
-      return w;
-    };
-    QCOMPARE(nextTabStop(form->Edit2), static_cast<QWidget*>(form->TrackBar1));
-    QCOMPARE(nextTabStop(form->TrackBar1), static_cast<QWidget*>(form->TrackBar2));
+    // Tab order: the readings top to bottom (each needle picture before its readout),
+    // then TrackBar1, TrackBar2. Edit2, below the client area, takes no focus.
+    const QStringList stops{"Image1",  "Panel3", "Image3", "Panel2",    "Image2",
+                            "Panel10", "Panel6", "Panel5", "TrackBar1", "TrackBar2"};
+    QStringList order;
+    QWidget* w = form->Image1;
+    do {
+      if (stops.contains(w->objectName())) order << w->objectName();
+      w = w->nextInFocusChain();
+    } while (w != form->Image1);
+    QCOMPARE(order, stops);
+    QCOMPARE(form->Edit2->focusPolicy(), Qt::NoFocus);
   }
 
   void slidersPaintTheWindowColour() {
@@ -311,46 +316,66 @@ class WindowLayoutTest : public QObject {
 
   void readoutsAreAccessible() {
     form->MyIdleEvent(nullptr, *std::make_unique<bool>(true));
-    for (TPanel* panel :
-         {form->Panel3, form->Panel2, form->Panel10, form->Panel6, form->Panel5, form->Panel11}) {
+    const std::pair<TPanel*, QString> readouts[] = {
+        {form->Panel3, "žlutý voltmetr: "},   {form->Panel2, "modrý voltmetr: "},
+        {form->Panel10, "voltmetr zdroje: "}, {form->Panel6, "voltmetr zdroje: "},
+        {form->Panel5, "měřič frekvence: "},  {form->Panel11, ""}};
+    for (const auto& [panel, instrument] : readouts) {
       QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(panel);
       QVERIFY(a11y);
-      QCOMPARE(a11y->text(QAccessible::Name), panel->Caption());
+      if (panel->Caption() != ui::kNoReading)
+        QCOMPARE(a11y->text(QAccessible::Name), instrument + panel->Caption().trimmed());
     }
-    // Nothing captured yet: the readout says so rather than a zero.
-    QCOMPARE(QAccessible::queryAccessibleInterface(form->Panel3)->text(QAccessible::Name), QString("- - -"));
+    // Nothing captured yet: the readout says so rather than a zero, in words.
+    QCOMPARE(form->Panel3->Caption(), ui::kNoReading);
+    QCOMPARE(QAccessible::queryAccessibleInterface(form->Panel3)->text(QAccessible::Name),
+             QString("žlutý voltmetr: žádná data"));
   }
 
-  // Screen readers name the sliders after their labels and each needle meter row after its
-  // menu's title; a row carries its needle's reading while it shows a needle.
+  // Screen readers name the sliders after their labels; each needle meter row carries its
+  // menu's title (which names the channel) as its description.
   void slidersAndNeedleRowsAreNamed_data() {
     QTest::addColumn<QWidget*>("control");
     QTest::addColumn<QString>("name");
-    QTest::newRow("amplitude") << static_cast<QWidget*>(form->TrackBar1) << "amplituda";
-    QTest::newRow("frequency") << static_cast<QWidget*>(form->TrackBar2) << "frekvence";
-    QTest::newRow("yellow") << static_cast<QWidget*>(form->Image1) << "volba VOLTMETRU ( levý kanál-žlutý )";
-    QTest::newRow("blue") << static_cast<QWidget*>(form->Image3) << "volba VOLTMETRU ( pravý kanál-modrý )";
-    QTest::newRow("source") << static_cast<QWidget*>(form->Image2) << "volba ZDROJE";
+    QTest::addColumn<QString>("description");
+    QTest::newRow("amplitude") << static_cast<QWidget*>(form->TrackBar1) << "amplituda"
+                               << "0,18 V";
+    QTest::newRow("frequency") << static_cast<QWidget*>(form->TrackBar2) << "frekvence"
+                               << "50 Hz";
+    QTest::newRow("yellow") << static_cast<QWidget*>(form->Image1) << "žlutý voltmetr"
+                            << "volba VOLTMETRU ( levý kanál-žlutý )";
+    QTest::newRow("blue") << static_cast<QWidget*>(form->Image3) << "modrý voltmetr"
+                          << "volba VOLTMETRU ( pravý kanál-modrý )";
+    QTest::newRow("source") << static_cast<QWidget*>(form->Image2) << "voltmetr zdroje"
+                            << "volba ZDROJE";
   }
   void slidersAndNeedleRowsAreNamed() {
     QFETCH(QWidget*, control);
     QFETCH(QString, name);
-    QCOMPARE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name), name);
+    QFETCH(QString, description);
+    QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(control);
+    QVERIFY2(a11y->text(QAccessible::Name).startsWith(name), qPrintable(a11y->text(QAccessible::Name)));
+    QCOMPARE(a11y->text(QAccessible::Description), description);
   }
 
+  // A needle row is named after its reading while it shows a needle, and then takes the
+  // focus; as a digital readout or hidden it leaves both to its readout panel.
   void needleRowReadsOnlyWhileItShowsANeedle() {
-    const auto reading = [this] {
-      return QAccessible::queryAccessibleInterface(form->Image1)->text(QAccessible::Description);
+    const auto name = [this] {
+      return QAccessible::queryAccessibleInterface(form->Image1)->text(QAccessible::Name);
     };
     bool done = true;
     form->MyIdleEvent(nullptr, done);
-    QCOMPARE(reading(), form->Panel3->Caption());
+    QCOMPARE(name(), "žlutý voltmetr: žádná data");
+    QCOMPARE(form->Image1->focusPolicy(), Qt::TabFocus);
+    QVERIFY(form->Image1->isEnabled());
     form->digitlnstdavamprmetr50Hz1Click(nullptr);
     form->MyIdleEvent(nullptr, done);
-    QCOMPARE(reading(), QString());
+    QCOMPARE(name(), QString("žlutý voltmetr"));
+    QCOMPARE(form->Image1->focusPolicy(), Qt::NoFocus);
     form->rukovstejnosmrnamprmetr1Click(nullptr);
     form->MyIdleEvent(nullptr, done);
-    QCOMPARE(reading(), form->Panel3->Caption());
+    QCOMPARE(name(), "žlutý voltmetr: žádná data");
   }
 
   // Whatever the menus choose, the digital readouts shown at the same time never cover

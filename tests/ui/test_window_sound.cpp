@@ -56,12 +56,12 @@ class WindowSoundTest : public QObject {
   void knownStereoSignal() {
     QTemporaryDir dir;
     const QString file = dir.filePath("signal.raw");
-    // First sample of each frame (blue meter): 300 Hz at 1/4 of full scale;
-    // second sample (yellow meter): 100 Hz at 1/2 of full scale.
+    // First sample of each frame (left, yellow meter): 100 Hz at 1/2 of full scale;
+    // second sample (right, blue meter): 300 Hz at 1/4 of full scale.
     QCOMPARE(testsound::Run(
-                 "sox", {"-n",    "-r",     "44100", "-c",    "2",  "-b",   "16",  "-e",   "signed-integer",
-                         "-t",    "raw",    file,    "synth", "10", "sine", "300", "sine", "100",
-                         "remix", "1v0.25", "2v0.5"}),
+                 "sox", {"-n",    "-r",    "44100", "-c",    "2",  "-b",   "16",  "-e",   "signed-integer",
+                         "-t",    "raw",   file,    "synth", "10", "sine", "300", "sine", "100",
+                         "remix", "2v0.5", "1v0.25"}),
              0);
     QVERIFY(testsound::SetDefaultSource("kavolt_inject_in"));
     QProcess pacat;

@@ -124,22 +124,41 @@ class ControlsTest : public QObject {
   }
 
   // What a screen reader is told: a panel is a label named by its caption, an image a
-  // graphic described by its reading. (That changes are announced needs a live AT-SPI
-  // bridge, which the offscreen platform lacks: tests/e2e/test_screen_reader.py sees it.)
+  // graphic; once they name an instrument they are readings named "<instrument>:
+  // <reading>" that take the focus by Tab while they show one. (That changes are
+  // announced needs a live AT-SPI bridge, which the offscreen platform lacks:
+  // tests/e2e/test_screen_reader.py sees it.)
   void screenReadersSeeLabelsAndGraphics() {
     QWidget parent;
     TPanel panel(&parent, 0, 0, 100, 40);
-    TImage image(&parent, 0, 40, 100, 40);
+    TPanel readout(&parent, 0, 40, 100, 40);
+    TImage image(&parent, 0, 80, 100, 40);
     QAccessibleInterface* label = QAccessible::queryAccessibleInterface(&panel);
     QAccessibleInterface* graphic = QAccessible::queryAccessibleInterface(&image);
     QCOMPARE(label->role(), QAccessible::StaticText);
     QCOMPARE(graphic->role(), QAccessible::Graphic);
     panel.SetCaption("12.3 mV");
-    image.SetReading("0.25 V");
     QCOMPARE(label->text(QAccessible::Name), QString("12.3 mV"));
-    QCOMPARE(graphic->text(QAccessible::Description), QString("0.25 V"));
-    image.SetReading("");
-    QCOMPARE(graphic->text(QAccessible::Description), QString());
+    QCOMPARE(panel.focusPolicy(), Qt::NoFocus);
+
+    const QHash<QString, QString> spokenAs{{"- - -", "žádná data"}};
+    readout.SetInstrument("modrý voltmetr", spokenAs);
+    image.SetInstrument("žlutý voltmetr", spokenAs);
+    const struct {
+      QString reading, name;
+      Qt::FocusPolicy focus;
+    } cases[] = {{"0.25 V", "žlutý voltmetr: 0.25 V", Qt::TabFocus},
+                 {" 0.30 V ", "žlutý voltmetr: 0.30 V", Qt::TabFocus},
+                 {"- - -", "žlutý voltmetr: žádná data", Qt::TabFocus},
+                 {"", "žlutý voltmetr", Qt::NoFocus}};
+    for (const auto& c : cases) {
+      image.SetReading(c.reading);
+      QCOMPARE(graphic->text(QAccessible::Name), c.name);
+      QCOMPARE(image.focusPolicy(), c.focus);
+      readout.SetCaption(c.reading);
+      QCOMPARE(QAccessible::queryAccessibleInterface(&readout)->text(QAccessible::Name),
+               QString(c.name).replace("žlutý", "modrý"));
+    }
   }
 };
 

@@ -1,4 +1,4 @@
-#include "measure/LogLine.h"
+#include "instrument/LogLine.h"
 
 #include <chrono>
 #include <cmath>
@@ -7,22 +7,7 @@
 
 #include "common/Numeric.h"
 
-namespace measure {
-
-Reading MeasureBuffer(const Store& store, int bufferSizeBytes, ChannelWork yellow, ChannelWork blue,
-                      const Calibration& calibration) {
-  Reading r;
-  r.blueMv = Calibrated(
-      MeasureChannel(kBlueChannel, store, bufferSizeBytes, kBlueGain, blue.samples, blue.sums, blue.memo),
-      calibration.blue);
-  r.yellowMv = Calibrated(MeasureChannel(kYellowChannel, store, bufferSizeBytes, kYellowGain, yellow.samples,
-                                         yellow.sums, yellow.memo),
-                          calibration.yellow);
-  r.yellowOver = OverRange(kYellowChannel, store, bufferSizeBytes);
-  r.blueOver = OverRange(kBlueChannel, store, bufferSizeBytes);
-  r.calibrated = calibration.Any();
-  return r;
-}
+namespace instrument {
 
 LocalTime Now() {
   const auto now = std::chrono::system_clock::now();
@@ -61,31 +46,41 @@ std::string Number(double millivolts, long double perUnit, int decimals) {
 }  // namespace
 
 std::string CsvHeader() {
-  return "time,yellow_mV,blue_V,source_V,frequency_Hz,yellow_over_range,blue_over_range,calibrated\n";
+  std::string header = "time";
+  for (const RowSpec& row : Rows()) {
+    header += ',';
+    header += row.column;
+    if (row.row == Row::Source) header += ",frequency_Hz";
+  }
+  for (const RowSpec& row : Rows())
+    if (row.overColumn) (header += ',') += row.overColumn;
+  return header + ",calibrated\n";
 }
 
 std::string CsvLine(const LocalTime& time, const Reading& r) {
   std::string line = IsoTime(time);
-  line += ',' + Number(r.yellowMv, 1, 2);
-  line += ',' + Number(r.blueMv, 1000, 3);
-  line += ',' + (r.sourceMv ? Number(*r.sourceMv, 1000, 3) : std::string());
-  line += ',' + (r.frequencyHz ? std::to_string(*r.frequencyHz) : std::string());
-  line += r.yellowOver ? ",1" : ",0";
-  line += r.blueOver ? ",1" : ",0";
+  for (const RowSpec& row : Rows()) {
+    const bool shown = row.channel || r.generating;
+    line += ',' + (shown ? Number(r.rows[row.row].mv, row.millivoltsPerUnit, row.decimals) : std::string());
+    if (row.row == Row::Source) line += ',' + (r.generating ? std::to_string(r.frequencyHz) : std::string());
+  }
+  for (const RowSpec& row : Rows())
+    if (row.overColumn) line += r.rows[row.row].overRange ? ",1" : ",0";
   line += r.calibrated ? ",1\n" : ",0\n";
   return line;
 }
 
 std::string TextLine(const LocalTime& time, const Reading& r) {
   std::string line = IsoTime(time);
-  line += "  žlutý " + ReadoutText(Readout::Millivolts, r.yellowMv);
-  line += "  modrý " + ReadoutText(Readout::Volts, r.blueMv);
-  if (r.sourceMv) line += "  zdroj " + kavolt::FixedText(kavolt::Round(*r.sourceMv / 10.0L), 2, 0) + " V";
-  if (r.frequencyHz) line += "  " + std::to_string(*r.frequencyHz) + " Hz";
-  if (r.yellowOver) line += "  žlutý přebuzen";
-  if (r.blueOver) line += "  modrý přebuzen";
+  for (const RowSpec& row : Rows()) {
+    if (!row.channel && !r.generating) continue;
+    line += std::string("  ") + row.textName + ' ' + r.rows[row.row].text;
+    if (row.row == Row::Source) line += "  " + std::to_string(r.frequencyHz) + " Hz";
+  }
+  for (const RowSpec& row : Rows())
+    if (r.rows[row.row].overRange) line += std::string("  ") + row.textName + " přebuzen";
   line += r.calibrated ? "  kalibrováno\n" : "  nekalibrováno\n";
   return line;
 }
 
-}  // namespace measure
+}  // namespace instrument

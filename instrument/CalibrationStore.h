@@ -4,18 +4,16 @@
 // source, the source factor under the name of the output sink. So a USB card and the
 // built-in card each keep their own, and a device with nothing stored reads as it
 // always has.
-// Thread: window thread only.
+// Thread: the thread that runs the instrument (the window thread).
 #pragma once
 
 #include <QSettings>
 #include <QString>
 #include <QStringList>
 
-#include "measure/Calibration.h"
+#include "instrument/Rows.h"
 
-namespace ui {
-
-enum class Factor { Yellow, Blue, Source };
+namespace instrument {
 
 // The settings file the factors live in (its path, and for tests, to clear or damage it).
 QSettings CalibrationSettings();
@@ -24,12 +22,11 @@ QSettings CalibrationSettings();
 // not a usable factor (a damaged file) counts as none, and is said once on standard error.
 // `newProblems` (if given) receives the problems with the file said for the first time
 // by this call, for the window to show once.
-measure::Calibration LoadCalibration(const QString& source, const QString& sink,
-                                     QStringList* newProblems = nullptr);
+Factors LoadCalibration(const QString& source, const QString& sink, QStringList* newProblems = nullptr);
 // Stores one factor for the device it belongs to (the source for the input rows, the
 // sink for the generator).
-void StoreFactor(Factor factor, const QString& device, double value);
+void StoreFactor(Row row, const QString& device, double value);
 // Removes every factor stored for this source and sink.
 void ForgetCalibration(const QString& source, const QString& sink);
 
-}  // namespace ui
+}  // namespace instrument

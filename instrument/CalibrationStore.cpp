@@ -1,13 +1,16 @@
-#include "ui/CalibrationStore.h"
+#include "instrument/CalibrationStore.h"
 
+#include <QFileInfo>
 #include <QSet>
 #include <QSettings>
 #include <QUrl>
 #include <cstdio>
 
-#include "ui/PlainIni.h"
+#include "common/Messages.h"
+#include "instrument/PlainIni.h"
+#include "measure/Calibration.h"
 
-namespace ui {
+namespace instrument {
 
 QSettings CalibrationSettings() {
   static const QSettings::Format format = QSettings::registerFormat("ini", ReadPlainIni, WritePlainIni);
@@ -24,8 +27,7 @@ QString Group(const char* side, const QString& device) {
   return QString::fromLatin1(side) + '/' + name;
 }
 
-const char* Side(Factor f) { return f == Factor::Source ? "playback" : "capture"; }
-const char* Key(Factor f) { return f == Factor::Yellow ? "yellow" : f == Factor::Blue ? "blue" : "source"; }
+const char* Side(Row row) { return Spec(row).device == Device::Playback ? "playback" : "capture"; }
 
 // A damaged settings file must not pass for an uncalibrated card, nor nag on every
 // reload (each device change reads the file again): each problem is said once per run,
@@ -51,24 +53,39 @@ QString Shown(const QVariant& stored) {
   return text;
 }
 
+// A warning in the locale's language, from its Czech and its English form.
+QString Said(const char* czech, const char* english) {
+  return QString::fromStdString(kavolt::Say(czech, english));
+}
+
 void CheckFile(const QSettings& settings) {
   if (settings.status() == QSettings::AccessError)
-    Warn(QStringLiteral("the calibration file %1 cannot be read; measuring with the factory constants")
+    Warn(Said("soubor s kalibrací %1 nelze číst; měřím s továrními konstantami",
+              "the calibration file %1 cannot be read; measuring with the factory constants")
              .arg(settings.fileName()));
+  else if (settings.status() == QSettings::FormatError &&
+           QFileInfo(settings.fileName()).size() > kMostSettingsBytes)
+    Warn(QStringLiteral("the calibration file %1 is larger than %2 KiB and is not read; measuring with the "
+                        "factory constants")
+             .arg(settings.fileName())
+             .arg(kMostSettingsBytes / 1024));
   else if (settings.status() == QSettings::FormatError)
-    Warn(QStringLiteral("the calibration file %1 is damaged; measuring with the factory constants")
+    Warn(Said("soubor s kalibrací %1 je poškozený; měřím s továrními konstantami",
+              "the calibration file %1 is damaged; measuring with the factory constants")
              .arg(settings.fileName()));
 }
 
-std::optional<double> Read(const QSettings& settings, Factor f, const QString& device) {
-  const QString key = Group(Side(f), device) + '/' + Key(f);
+std::optional<double> Read(const QSettings& settings, Row row, const QString& device) {
+  const QString key = Group(Side(row), device) + '/' + Spec(row).key;
   const QVariant stored = settings.value(key);
   if (!stored.isValid()) return std::nullopt;
   bool ok = false;
   const double value = stored.toDouble(&ok);
   if (!ok || !measure::UsableFactor(value)) {
-    Warn(QStringLiteral("the calibration file %1 holds '%2' for %3, not a factor between 1/20 and 20; "
-                        "measuring with the factory constant there")
+    Warn(Said("soubor s kalibrací %1 má u %3 hodnotu '%2', ne činitel mezi 1/20 a 20; "
+              "tam měřím s tovární konstantou",
+              "the calibration file %1 holds '%2' for %3, not a factor between 1/20 and 20; "
+              "measuring with the factory constant there")
              .arg(settings.fileName(), Shown(stored), key));
     return std::nullopt;
   }
@@ -77,20 +94,20 @@ std::optional<double> Read(const QSettings& settings, Factor f, const QString& d
 
 }  // namespace
 
-measure::Calibration LoadCalibration(const QString& source, const QString& sink, QStringList* newProblems) {
+Factors LoadCalibration(const QString& source, const QString& sink, QStringList* newProblems) {
   newlySaid = newProblems;
   const QSettings settings = CalibrationSettings();
   CheckFile(settings);
-  const measure::Calibration calibration{Read(settings, Factor::Yellow, source),
-                                         Read(settings, Factor::Blue, source),
-                                         Read(settings, Factor::Source, sink)};
+  Factors factors;
+  for (const RowSpec& row : Rows())
+    factors[row.row] = Read(settings, row.row, row.device == Device::Capture ? source : sink);
   newlySaid = nullptr;
-  return calibration;
+  return factors;
 }
 
-void StoreFactor(Factor f, const QString& device, double value) {
+void StoreFactor(Row row, const QString& device, double value) {
   QSettings settings = CalibrationSettings();
-  settings.setValue(Group(Side(f), device) + '/' + Key(f), value);
+  settings.setValue(Group(Side(row), device) + '/' + Spec(row).key, value);
 }
 
 void ForgetCalibration(const QString& source, const QString& sink) {
@@ -99,4 +116,4 @@ void ForgetCalibration(const QString& source, const QString& sink) {
   settings.remove(Group("playback", sink));
 }
 
-}  // namespace ui
+}  // namespace instrument

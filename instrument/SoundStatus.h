@@ -1,11 +1,12 @@
 // What the window says about the sound devices: whether the input's readings are live,
-// and the Czech text of what is wrong (empty when all is well), for the caption.
+// and the text of what is wrong (empty when all is well): Czech for the caption, in the
+// locale's language for standard error.
 #pragma once
 
 #include <QString>
 #include <string>
 
-namespace ui {
+namespace instrument {
 
 // A capture buffer lasts 250 ms; a reading older than four of them is not shown as
 // current.
@@ -25,10 +26,11 @@ struct SoundFacts {
 
 // The input delivers: running, and a buffer came within kStaleInputMs.
 bool InputLive(const SoundFacts& facts);
-// Czech text of the problem, empty when all is well.
-QString SoundProblem(const SoundFacts& facts);
+// Text of the problem, empty when all is well: Czech for the window, or in the locale's
+// language for standard error (`czech` false: English).
+QString SoundProblem(const SoundFacts& facts, bool czech = true);
 // True if the problem is one that standard error should hear of (a device that cannot
 // be opened), not only a short wait for data.
 bool WorthLogging(const SoundFacts& facts);
 
-}  // namespace ui
+}  // namespace instrument

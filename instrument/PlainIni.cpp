@@ -1,8 +1,8 @@
-#include "ui/PlainIni.h"
+#include "instrument/PlainIni.h"
 
 #include <QStringDecoder>
 
-namespace ui {
+namespace instrument {
 
 namespace {
 
@@ -17,8 +17,12 @@ bool Clean(QStringView text) {
 }  // namespace
 
 bool ReadPlainIni(QIODevice& device, QSettings::SettingsMap& map) {
+  // One byte more than allowed tells a file that is too large, also where the device
+  // cannot tell its size.
+  const QByteArray bytes = device.read(kMostSettingsBytes + 1);
+  if (bytes.size() > kMostSettingsBytes) return false;
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  const QString text = utf8(device.readAll());
+  const QString text = utf8(bytes);
   if (utf8.hasError()) return false;
   QString section;
   for (QStringView line : QStringView(text).split('\n')) {
@@ -65,4 +69,4 @@ bool WritePlainIni(QIODevice& device, const QSettings::SettingsMap& map) {
   return device.write(text) == text.size();
 }
 
-}  // namespace ui
+}  // namespace instrument

@@ -1,0 +1,236 @@
+#include "instrument/Instrument.h"
+
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <span>
+#include <tuple>
+
+#include "common/Messages.h"
+#include "generator/Sine.h"
+#include "instrument/CalibrationStore.h"
+#include "instrument/LogDisk.h"
+#include "instrument/LogLine.h"
+#include "measure/Calibration.h"
+
+namespace instrument {
+
+void SetUpCapture(audioio::TAudioIn& in) {
+  in.SetBufferSize(44100);
+  in.SetNumBuffers(2);
+  in.SetFrameRate(44100);
+  in.SetStereo(true);
+  in.SetQuantization(16);
+}
+
+void SetUpOutput(audioio::TAudioOut& out) { out.SetFrameRate(22050); }
+
+Instrument::Instrument(QObject* parent)
+    : QObject(parent),
+      in_(std::make_unique<audioio::TAudioIn>()),
+      out_(std::make_unique<audioio::TAudioOut>()),
+      store_(std::make_unique<measure::Store>()),
+      channels_(std::make_unique<std::array<Channel, kRowCount>>()) {
+  SetUpCapture(*in_);
+  SetUpOutput(*out_);
+  in_->OnBufferFilled = std::bind_front(&Instrument::BufferFilled, this);
+  out_->OnFillBuffer = std::bind_front(&Instrument::FillOutput, this);
+  connect(in_.get(), &audioio::TAudioIO::DeviceChanged, this, &Instrument::DeviceMaybeChanged);
+  connect(out_.get(), &audioio::TAudioIO::DeviceChanged, this, &Instrument::DeviceMaybeChanged);
+  // A stream opens in the background; the factors are those of the device it runs on,
+  // read before its first buffer (also where the device has no name to change to).
+  connect(in_.get(), &audioio::TAudioIO::StreamStarted, this, &Instrument::DeviceMaybeChanged);
+  connect(out_.get(), &audioio::TAudioIO::StreamStarted, this, &Instrument::DeviceMaybeChanged);
+  // An input that stops delivering is told even when no buffer comes to say so.
+  auto* watch = new QTimer(this);
+  connect(watch, &QTimer::timeout, this, &Instrument::WatchInput);
+  watch->start(250);
+}
+
+Instrument::~Instrument() {
+  in_->Stop();
+  out_->Stop();
+}
+
+namespace {
+// A stream being opened for the first time counts as running (the input's wait for its
+// first data says when it takes too long); one opened again after a failure does not, so
+// that the failure stays said while it is retried.
+bool Started(const audioio::TAudioIO& stream) {
+  return stream.Running() || (stream.Opening() && stream.ErrorText().empty());
+}
+}  // namespace
+
+SoundFacts Instrument::Facts() const {
+  return {Started(*in_),          in_->ErrorText(), static_cast<long long>(in_->FilledBuffers()),
+          in_->LastBufferAgeMs(), Started(*out_),   out_->ErrorText()};
+}
+
+Reading Instrument::Current() const {
+  Reading r = last_;
+  r.live = InputLive();
+  for (const RowSpec& row : Rows()) {
+    if (row.channel) {
+      const Channel& c = (*channels_)[static_cast<std::size_t>(row.row)];
+      r.rows[row.row] =
+          r.live ? InputReading(row.row, c.rawMv, factors_[row.row], c.overRange) : NoInputReading();
+    } else {
+      r.rows[row.row] = SourceReading(Amplitude(), factors_[row.row]);
+    }
+  }
+  r.generating = generating_;
+  r.frequencyHz = Frequency();
+  r.calibrated = AnyFactor(factors_);
+  r.captureDevice = captureDevice_.toStdString();
+  r.playbackDevice = playbackDevice_.toStdString();
+  return r;
+}
+
+// Window thread, for each capture buffer. The factors in use are those of the device that
+// delivered it: the component reports a move (DeviceChanged) before the first buffer
+// that the new device filled.
+bool Instrument::BufferFilled(void* buffer, int& size) {
+  measure::CopyCapture(*store_, buffer, size);
+  MeasureInputs();
+  last_.buffer = store_->generation;
+  last_.time = Now();
+  const Reading reading = Current();
+  wasLive_ = reading.live;
+  if (logOpen_) WriteLog(CsvLine(reading.time, reading));
+  emit Measured(reading);
+  return true;
+}
+
+// The input rows' passes over the store, two at a time: MeasureChannels runs a pair's
+// filter chains in one loop, each with exactly the results MeasureChannel gives it alone.
+void Instrument::MeasureInputs() {
+  const int bufferSize = in_->BufferSize();
+  std::array<const RowSpec*, kRowCount> inputs{};
+  std::size_t count = 0;
+  for (const RowSpec& row : Rows())
+    if (row.channel) inputs[count++] = &row;
+  auto channel = [this](const RowSpec& row) -> Channel& {
+    return (*channels_)[static_cast<std::size_t>(row.row)];
+  };
+  auto pass = [&](const RowSpec& row) {
+    Channel& c = channel(row);
+    return measure::ChannelPass{*row.channel, row.gain, c.samples, c.sums, c.memo};
+  };
+  for (std::size_t i = 0; i < count; i += 2) {
+    const RowSpec& a = *inputs[i];
+    if (i + 1 < count) {
+      const RowSpec& b = *inputs[i + 1];
+      std::tie(channel(a).rawMv, channel(b).rawMv) =
+          measure::MeasureChannels(*store_, bufferSize, pass(a), pass(b));
+    } else {
+      Channel& c = channel(a);
+      c.rawMv = measure::MeasureChannel(*a.channel, *store_, bufferSize, a.gain, c.samples, c.sums, c.memo);
+    }
+  }
+  for (const RowSpec* row : std::span(inputs).first(count))
+    channel(*row).overRange = measure::OverRange(*row->channel, *store_, bufferSize);
+}
+
+void Instrument::WatchInput() {
+  if (!wasLive_ || InputLive()) return;
+  wasLive_ = false;
+  emit Measured(Current());
+}
+
+bool Instrument::FillOutput(void* buffer, int& size) {
+  generator::FillBuffer(buffer, size, out_->FilledCount(), out_->FrameRate(), Frequency(), Amplitude());
+  return true;
+}
+
+void Instrument::SetGenerator(int amplitude, int frequency) {
+  const Playing before = Plays();
+  amplitude_ = amplitude;
+  frequency_ = frequency;
+  HearChange(before);
+}
+
+void Instrument::HoldGenerator(int amplitude, int frequency) {
+  const Playing before = Plays();
+  held_ = true;
+  heldAmplitude_ = std::max(amplitude, 0);
+  heldFrequency_ = std::clamp(frequency, generator::kMinFrequency, kMaxHeldFrequency);
+  HearChange(before);
+}
+
+void Instrument::ReleaseGenerator() {
+  const Playing before = Plays();
+  held_ = false;
+  HearChange(before);
+}
+
+// What the output has queued is computed again at the same sample indices, so the
+// change is heard within the server's short queue (audioio::kPlaybackQueueMs), not only
+// after the component's buffers filled before it have played.
+void Instrument::HearChange(const Playing& before) {
+  if (Plays() != before) out_->Refill();
+}
+
+void Instrument::DeviceMaybeChanged() {
+  if (QString::fromStdString(in_->DeviceName()) != captureDevice_ ||
+      QString::fromStdString(out_->DeviceName()) != playbackDevice_ || !calibrationRead_)
+    ReloadCalibration();
+}
+
+void Instrument::ReloadCalibration() {
+  captureDevice_ = QString::fromStdString(in_->DeviceName());
+  playbackDevice_ = QString::fromStdString(out_->DeviceName());
+  QStringList problems;
+  factors_ = LoadCalibration(captureDevice_, playbackDevice_, &problems);
+  calibrationRead_ = true;
+  if (!problems.isEmpty()) emit CalibrationFileDamaged(problems);
+  emit CalibrationChanged();
+}
+
+void Instrument::StoreFactor(Row row, const QString& device, double factor) {
+  instrument::StoreFactor(row, device, factor);
+  ReloadCalibration();
+}
+
+void Instrument::ForgetCalibration() {
+  instrument::ForgetCalibration(captureDevice_, playbackDevice_);
+  ReloadCalibration();
+}
+
+bool Instrument::OpenLog(const std::string& path, std::unique_ptr<measure::LogStorage> storage) {
+  log_ = std::make_unique<measure::LogFile>(storage ? std::move(storage) : std::make_unique<LogDisk>());
+  logOpen_ = log_->Open(path, CsvHeader());
+  if (!logOpen_) TellLogFailed();
+  return logOpen_;
+}
+
+void Instrument::CloseLog() {
+  log_.reset();
+  logOpen_ = false;
+}
+
+// A spell of failures is said when it begins and when it ends, each once.
+void Instrument::WriteLog(const std::string& line) {
+  log_->Write(line);
+  switch (log_->LastChange()) {
+    case measure::LogFile::Change::None:
+      break;
+    case measure::LogFile::Change::Failing:
+      TellLogFailed();
+      break;
+    case measure::LogFile::Change::Resumed:
+      std::fprintf(stderr, "kavolt: %s\n",
+                   kavolt::Say(kavolt::kLogWrittenAgain, std::to_string(log_->Lost())).c_str());
+      std::fflush(stderr);
+      emit LogResumed(log_->Lost());
+      break;
+  }
+}
+
+void Instrument::TellLogFailed() {
+  std::fprintf(stderr, "kavolt: %s\n", kavolt::Say(kavolt::kLogUnwritable, log_->Error()).c_str());
+  std::fflush(stderr);
+  emit LogFailed(QString::fromStdString(log_->Error()));
+}
+
+}  // namespace instrument

@@ -1,0 +1,154 @@
+// The instrument without a window: two AC voltmeters on the line input and a sine
+// generator on the line output. The window, the measurement log, `kavolt --measure`, the
+// calibration dialog and screen readers are views of it; none of them measures.
+//
+// In:
+//   - capture buffers from its TAudioIn (44100 bytes: 0.25 s of 16-bit stereo at
+//     44100 frames/s, 2 in rotation), copied into the capture store;
+//   - the generator's setting: SetGenerator (the amplitude slider and the frequency), or
+//     a tool's temporary one (HoldGenerator ... ReleaseGenerator gives the setting back);
+//     a change of what plays while the output runs is heard within
+//     audioio::kPlaybackQueueMs (the output refills what it has queued);
+//   - the calibration factors stored for the devices in use (CalibrationStore), read at
+//     ReloadCalibration and again whenever the server moves a stream, the default device
+//     changes or a reopen after a fault finds another device: from the next full capture
+//     buffer on, readings use the new device's factors.
+// Out:
+//   - for every capture buffer one Reading of all rows (Measured), the same that the log
+//     writes as its line; Current() gives the newest one as it stands at the moment of
+//     asking (no data once the input stopped delivering, the generator's present setting);
+//   - sine samples for its TAudioOut;
+//   - the measurement log's lines (OpenLog), one per capture buffer.
+// Thread: everything runs on the thread that created it (the window thread, or the main
+// thread of a run without a window); the components' audio threads never reach it.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <memory>
+#include <string>
+
+#include "audioio/TAudioIn.h"
+#include "audioio/TAudioOut.h"
+#include "instrument/Reading.h"
+#include "instrument/Rows.h"
+#include "instrument/SoundStatus.h"
+#include "measure/Channel.h"
+#include "measure/LogFile.h"
+#include "measure/SampleStore.h"
+
+namespace instrument {
+
+class Instrument : public QObject {
+  Q_OBJECT
+ public:
+  // The highest frequency a tool may hold the generator at (the slider stops at 999 Hz).
+  static constexpr int kMaxHeldFrequency = 10000;
+
+  explicit Instrument(QObject* parent = nullptr);
+  ~Instrument() override;
+
+  audioio::TAudioIn& In() const { return *in_; }
+  audioio::TAudioOut& Out() const { return *out_; }
+  const measure::Store& Store() const { return *store_; }
+
+  // The generator: the user's setting, and a tool's temporary one on top of it
+  // (frequency limited to generator::kMinFrequency .. kMaxHeldFrequency).
+  void SetGenerator(int amplitude, int frequency);
+  void HoldGenerator(int amplitude, int frequency);
+  void ReleaseGenerator();
+  bool Held() const { return held_; }
+  int Amplitude() const { return held_ ? heldAmplitude_ : amplitude_; }  // what plays
+  int Frequency() const { return held_ ? heldFrequency_ : frequency_; }
+  // Whether readings carry the source row and the frequency (the window: always; a run
+  // without a window: only while it plays a sine).
+  void SetGenerating(bool generating) { generating_ = generating; }
+
+  // The input delivers: running, and a buffer came within kStaleInputMs.
+  bool InputLive() const { return instrument::InputLive(Facts()); }
+  SoundFacts Facts() const;
+  Reading Current() const;
+
+  // The calibration in use and the devices it was read for.
+  const Factors& FactorsInUse() const { return factors_; }
+  const QString& CaptureDevice() const { return captureDevice_; }
+  const QString& PlaybackDevice() const { return playbackDevice_; }
+  // Reads the factors stored for the devices the components use now.
+  void ReloadCalibration();
+  // Stores a factor under the device given (the one that delivered what it was taken
+  // from), and uses it at once when that device is in use.
+  void StoreFactor(Row row, const QString& device, double factor);
+  // Forgets the factors of the devices in use.
+  void ForgetCalibration();
+
+  // The measurement log: one CSV line per capture buffer appended to `path`, whole lines
+  // only, synced to the disk (measure/LogFile.h says what survives what; LogDisk.h). A
+  // file that cannot be opened or written is said on standard error and by LogFailed,
+  // once per spell of failures; when writing works again, the count of lines missing is
+  // said there and by LogResumed. Measuring goes on either way. `storage` is for tests
+  // (a disk that fills); by default the file is a LogDisk.
+  bool OpenLog(const std::string& path, std::unique_ptr<measure::LogStorage> storage = nullptr);
+  // Syncs and closes the log; no more lines are written.
+  void CloseLog();
+  // The log cannot be written now (or could not be opened).
+  bool LogError() const { return log_ && (!logOpen_ || !log_->Written()); }
+
+ signals:
+  // One capture buffer measured (live), or the input stopped delivering (not live).
+  void Measured(const instrument::Reading& reading);
+  // The factors in use, or the devices they belong to, changed.
+  void CalibrationChanged();
+  // The settings file is damaged; each problem is said once per run.
+  void CalibrationFileDamaged(const QStringList& problems);
+  void LogFailed(const QString& error);
+  // The log is written again after a spell of failures; `missing` lines are not in it.
+  void LogResumed(long long missing);
+
+ private:
+  bool BufferFilled(void* buffer, int& size);
+  bool FillOutput(void* buffer, int& size);
+  void MeasureInputs();
+  void WatchInput();
+  void WriteLog(const std::string& line);
+  void TellLogFailed();
+  void DeviceMaybeChanged();
+  // The setting that plays, and the output told of a change of it.
+  struct Playing {
+    int amplitude, frequency;
+    bool operator==(const Playing&) const = default;
+  };
+  Playing Plays() const { return {Amplitude(), Frequency()}; }
+  void HearChange(const Playing& before);
+
+  std::unique_ptr<audioio::TAudioIn> in_;
+  std::unique_ptr<audioio::TAudioOut> out_;
+  std::unique_ptr<measure::Store> store_;
+  // Each input row's arrays and pass memo (Channel.h), and its newest values.
+  struct Channel {
+    measure::ChannelSamples samples;
+    measure::SquareSums sums;
+    measure::PassMemo memo;
+    double rawMv = 0;
+    bool overRange = false;
+  };
+  std::unique_ptr<std::array<Channel, kRowCount>> channels_;
+  Reading last_;  // the newest buffer's reading
+  bool wasLive_ = false;
+  Factors factors_;
+  QString captureDevice_, playbackDevice_;
+  bool calibrationRead_ = false;
+  int amplitude_ = 0, frequency_ = 50;
+  bool held_ = false;
+  int heldAmplitude_ = 0, heldFrequency_ = 50;
+  bool generating_ = true;
+  std::unique_ptr<measure::LogFile> log_;
+  bool logOpen_ = false;
+};
+
+// The fixed settings of the two components.
+void SetUpCapture(audioio::TAudioIn& in);
+void SetUpOutput(audioio::TAudioOut& out);
+
+}  // namespace instrument

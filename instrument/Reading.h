@@ -1,0 +1,60 @@
+// One reading of all rows: what the instrument produced from one capture buffer (and the
+// generator's setting at that moment). The window, the measurement log, the measuring
+// run without a window, the calibration dialog and screen readers show these numbers and
+// texts and compute none of their own.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "instrument/Rows.h"
+
+namespace instrument {
+
+// Shown in an input row's readout while the input delivers nothing.
+inline constexpr const char* kNoReading = "- - -";
+
+// Local wall-clock time to the millisecond.
+struct LocalTime {
+  int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0, millisecond = 0;
+  bool operator==(const LocalTime&) const = default;
+};
+
+struct RowReading {
+  double mv = 0;            // the value shown, in millivolts: calibrated where a factor is stored
+  double rawMv = 0;         // the value before the factor
+  double meterMv = 0;       // what the row's needle meter shows (the source: the set voltage
+                            // before its 20 mV steps, under the factor)
+  std::string text;         // the readout text, "47.2 mV", "0.04 V", "0.18 V"; kNoReading without data
+  bool overRange = false;   // the card clipped this channel in the buffer (input rows)
+  bool calibrated = false;  // the row's own factor was applied
+  bool operator==(const RowReading&) const = default;
+};
+
+struct Reading {
+  RowValues<RowReading> rows;
+  // The input delivers. While it does not, the input rows read 0 with kNoReading and no
+  // over-range: a value that is not current is never shown as one.
+  bool live = false;
+  bool generating = false;  // the generator plays: the source row and the frequency count
+  int frequencyHz = 0;
+  bool calibrated = false;                    // some factor of the devices in use is stored
+  std::uint64_t buffer = 0;                   // the capture buffer it was made from (the store's generation)
+  LocalTime time;                             // when that buffer was measured
+  std::string captureDevice, playbackDevice;  // the devices the factors belong to
+  bool operator==(const Reading&) const = default;
+};
+
+// An input row's reading from the measured value (millivolts) under its factor.
+RowReading InputReading(Row row, double rawMv, const std::optional<double>& factor, bool overRange);
+// The input row of a reading while the input delivers nothing.
+RowReading NoInputReading();
+
+// The source row: the generator's set voltage under the source factor. The only place the
+// calibrated source voltage is computed. A factor is taken against the set voltage before
+// its 20 mV steps (generator::SetVoltage), so it multiplies that; without a factor the
+// readout keeps the stepped set voltage (generator::SetMillivolts).
+RowReading SourceReading(int amplitude, const std::optional<double>& factor);
+
+}  // namespace instrument

@@ -1,0 +1,55 @@
+#include "instrument/SoundStatus.h"
+
+#include "common/Messages.h"
+
+namespace instrument {
+
+bool InputLive(const SoundFacts& facts) {
+  return facts.inputRunning && facts.inputBuffers > 0 && facts.inputAgeMs <= kStaleInputMs;
+}
+
+namespace {
+
+// clang-format off
+constexpr kavolt::Message kNeither{"nelze otevřít zvukový vstup ani výstup%1, zkouším znovu",
+                                   "the sound input and output cannot be opened%1, trying again"};
+constexpr kavolt::Message kNoInput{"nelze otevřít zvukový vstup%1, zkouším znovu",
+                                   "the sound input cannot be opened%1, trying again"};
+constexpr kavolt::Message kNoData{"zvukový vstup nedodává data", "the sound input delivers no data"};
+constexpr kavolt::Message kNoOutput{"nelze otevřít zvukový výstup%1, zkouším znovu",
+                                    "the sound output cannot be opened%1, trying again"};
+// clang-format on
+
+QString Text(const kavolt::Message& message, bool czech) {
+  return QString::fromStdString(kavolt::In(message, czech));
+}
+
+QString Reason(const std::string& error) {
+  return error.empty() ? QString() : QStringLiteral(" (%1)").arg(QString::fromStdString(error));
+}
+
+}  // namespace
+
+QString SoundProblem(const SoundFacts& facts, bool czech) {
+  const std::string inputError = kavolt::AudioReason(facts.inputError, czech);
+  const std::string outputError = kavolt::AudioReason(facts.outputError, czech);
+  if (!facts.inputRunning && !facts.outputRunning) {
+    const QString reason =
+        inputError == outputError ? Reason(inputError) : Reason(inputError + "; " + outputError);
+    return Text(kNeither, czech).arg(reason);
+  }
+  QString problem;
+  if (!facts.inputRunning)
+    problem = Text(kNoInput, czech).arg(Reason(inputError));
+  else if (facts.inputBuffers == 0 ? facts.inputAgeMs > kFirstDataMs : !InputLive(facts))
+    problem = Text(kNoData, czech);
+  if (!facts.outputRunning) {
+    if (!problem.isEmpty()) problem += QStringLiteral("; ");
+    problem += Text(kNoOutput, czech).arg(Reason(outputError));
+  }
+  return problem;
+}
+
+bool WorthLogging(const SoundFacts& facts) { return !facts.inputRunning || !facts.outputRunning; }
+
+}  // namespace instrument

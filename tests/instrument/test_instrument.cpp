@@ -1,0 +1,105 @@
+// The instrument without a window, with the in-process device: one reading per capture
+// buffer and one when the input stops delivering; a tool's temporary generator setting
+// and the slider's setting given back, each heard at once.
+#include <QSignalSpy>
+#include <QTest>
+#include <algorithm>
+#include <cmath>
+
+#include "audioio/InProcessDevice.h"
+#include "generator/Sine.h"
+#include "instrument/Instrument.h"
+
+using audioio::InProcessDevice;
+using instrument::Row;
+
+class InstrumentTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { InProcessDevice::Install(); }
+
+  void oneReadingPerBufferThenNoData() {
+    instrument::Instrument engine;
+    QSignalSpy measured(&engine, &instrument::Instrument::Measured);
+    QVERIFY(engine.In().Start());
+    std::vector<std::int16_t> buffer(22050);
+    for (std::size_t i = 0; i < buffer.size(); ++i)
+      buffer[i] = static_cast<std::int16_t>(i % 7 * 1000 - 3000);
+    InProcessDevice::Capturing()->Capture(buffer);
+    QCoreApplication::processEvents();
+    QCOMPARE(measured.count(), 1);
+    const auto live = measured.takeFirst().at(0).value<instrument::Reading>();
+    QVERIFY(live.live);
+    QCOMPARE(live.buffer, std::uint64_t{1});
+    QVERIFY(live.rows[Row::Yellow].mv > 0 && live.rows[Row::Blue].mv > 0);
+    QCOMPARE(live, engine.Current());  // asked at once, the same reading
+    // Nothing more comes: the instrument says so once, with no value left standing.
+    QTRY_COMPARE_WITH_TIMEOUT(measured.count(), 1, 3000);
+    const auto stale = measured.takeFirst().at(0).value<instrument::Reading>();
+    QVERIFY(!stale.live);
+    QCOMPARE(stale.rows[Row::Yellow].text, std::string(instrument::kNoReading));
+    QCOMPARE(stale.rows[Row::Blue].mv, 0.0);
+    QVERIFY(!stale.rows[Row::Blue].overRange);
+    QTest::qWait(600);
+    QCOMPARE(measured.count(), 0);
+  }
+
+  void toolHoldsTheGeneratorAndGivesItBack() {
+    instrument::Instrument engine;
+    engine.SetGenerator(3000, 50);
+    QVERIFY(engine.Out().Start());
+    engine.HoldGenerator(20000, 25000);  // beyond the tools' limit: 10000 Hz
+    QVERIFY(engine.Held());
+    QCOMPARE(engine.Frequency(), instrument::Instrument::kMaxHeldFrequency);
+    QCOMPARE(engine.Current().frequencyHz, 10000);
+    QCOMPARE(engine.Current().rows[Row::Source], instrument::SourceReading(20000, std::nullopt));
+    // Buffers already filled play first; the last of these frames come from the held setting.
+    auto lastPeak = [] {
+      std::vector<std::int16_t> played;
+      for (int i = 0; i < 20; ++i) {
+        played = InProcessDevice::Playing()->Play(2000);
+        QCoreApplication::processEvents();
+      }
+      return *std::max_element(played.begin(), played.end());
+    };
+    QVERIFY(lastPeak() > 19000);
+    engine.ReleaseGenerator();
+    QCOMPARE(engine.Amplitude(), 3000);
+    QCOMPARE(engine.Frequency(), 50);
+    QCOMPARE(engine.Current().rows[Row::Source].text, std::string("0.18 V"));
+    QVERIFY(lastPeak() <= 3000);
+  }
+
+  // Each change of what plays is heard in the very next samples, each the formula's at
+  // its own index; a slider's change while a tool holds the generator waits for the
+  // release.
+  void changesOfWhatPlaysAreHeardAtOnce() {
+    instrument::Instrument engine;
+    engine.SetGenerator(3000, 50);
+    QVERIFY(engine.Out().Start());
+    std::int64_t index = 0;
+    auto playsNext = [&](int amplitude, int frequency) {
+      const std::vector<std::int16_t> played = InProcessDevice::Playing()->Play(700);
+      QCoreApplication::processEvents();
+      for (int i = 0; i < 700; ++i)
+        if (played[static_cast<std::size_t>(i)] !=
+            generator::SampleAt(index + i, 22050, frequency, amplitude))
+          return false;
+      index += 700;
+      return true;
+    };
+    QVERIFY(playsNext(3000, 50));
+    engine.HoldGenerator(20000, 5000);
+    QVERIFY(playsNext(20000, 5000));
+    engine.SetGenerator(6000, 440);
+    QVERIFY(playsNext(20000, 5000));
+    engine.HoldGenerator(12000, 1000);
+    QVERIFY(playsNext(12000, 1000));
+    engine.ReleaseGenerator();
+    QVERIFY(playsNext(6000, 440));
+  }
+};
+
+QTEST_GUILESS_MAIN(InstrumentTest)
+#include "test_instrument.moc"

@@ -1,0 +1,183 @@
+#include "ui/TrendWindow.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <algorithm>
+
+#include "ui/ToolChart.h"
+
+namespace ui {
+
+namespace {
+
+using instrument::Row;
+
+// The rows drawn, with the log's units and decimals (instrument/Rows.h).
+constexpr Row kTrendRows[] = {Row::Yellow, Row::Blue};
+QString Name(Row row) { return QString::fromUtf8(instrument::Spec(row).textName); }
+QString Unit(Row row) { return instrument::Spec(row).millivoltsPerUnit == 1 ? "mV" : "V"; }
+double PerUnit(Row row) { return static_cast<double>(instrument::Spec(row).millivoltsPerUnit); }
+
+}  // namespace
+
+TrendWindow::TrendWindow(tools::Feed& feed, QWidget* parent) : QWidget(parent, Qt::Window) {
+  setObjectName(QStringLiteral("TrendWindow"));
+  setWindowTitle(QStringLiteral("průběh měření"));
+  auto* layout = new QVBoxLayout(this);
+  auto* controls = new QHBoxLayout;
+  auto* spanLabel = new QLabel(QStringLiteral("úsek"));
+  span = new QComboBox;
+  for (int minutes : kSpansMinutes) span->addItem(QStringLiteral("%1 min").arg(minutes));
+  span->setCurrentIndex(kDefaultSpan);
+  spanLabel->setBuddy(span);
+  hold = new QPushButton(QStringLiteral("Podržet"));
+  hold->setCheckable(true);
+  reset = new QPushButton(QStringLiteral("Vynulovat"));
+  saveCsv = new QPushButton(QStringLiteral("uložit CSV…"));
+  savePng = new QPushButton(QStringLiteral("uložit obrázek…"));
+  controls->addWidget(spanLabel);
+  controls->addWidget(span);
+  controls->addWidget(hold);
+  controls->addWidget(reset);
+  controls->addStretch();
+  controls->addWidget(saveCsv);
+  controls->addWidget(savePng);
+  layout->addLayout(controls);
+
+  yellowStats = new QLabel;
+  yellowStats->setObjectName(QStringLiteral("yellowStats"));
+  blueStats = new QLabel;
+  blueStats->setObjectName(QStringLiteral("blueStats"));
+  layout->addWidget(yellowStats);
+  layout->addWidget(blueStats);
+
+  chart_ = new QChart;
+  chart_->setTitle(QStringLiteral("průběh měření"));
+  chart_->legend()->hide();
+  timeAxis_ =
+      AddValueAxis(*chart_, QStringLiteral("čas [s] před posledním blokem"), Qt::AlignBottom, Qt::black);
+  mvAxis_ = AddValueAxis(*chart_, QStringLiteral("žlutý [mV]"), Qt::AlignLeft, kYellowLine);
+  vAxis_ = AddValueAxis(*chart_, QStringLiteral("modrý [V]"), Qt::AlignRight, kBlueLine);
+  view = new QChartView(chart_);
+  view->setRenderHint(QPainter::Antialiasing);
+  view->setMinimumSize(760, 400);
+  layout->addWidget(view, 1);
+
+  clock_.start();
+  connect(&feed, &tools::Feed::Buffer, this,
+          [this](const instrument::Reading& reading) { Add(reading, clock_.elapsed()); });
+  connect(&tick_, &QTimer::timeout, this, [this] {
+    if (!hold->isChecked()) Redraw(clock_.elapsed());
+  });
+  tick_.start(1000);
+  connect(span, &QComboBox::currentIndexChanged, this,
+          [this] { Redraw(hold->isChecked() ? shownNowMs_ : clock_.elapsed()); });
+  connect(hold, &QPushButton::toggled, this, [this](bool held) {
+    if (!held) Redraw(clock_.elapsed());
+  });
+  connect(reset, &QPushButton::clicked, this, [this] {
+    store_.Reset();
+    Redraw(clock_.elapsed());
+  });
+  connect(saveCsv, &QPushButton::clicked, this, [this] {
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("uložit CSV"), QStringLiteral("prubeh.csv"), QStringLiteral("CSV (*.csv)"));
+    if (!path.isEmpty()) SaveCsv(path);
+  });
+  connect(savePng, &QPushButton::clicked, this, [this] {
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("uložit obrázek"), QStringLiteral("prubeh.png"), QStringLiteral("PNG (*.png)"));
+    if (!path.isEmpty()) SavePng(path);
+  });
+  Redraw(0);
+}
+
+long long TrendWindow::SpanMs() const { return kSpansMinutes[span->currentIndex()] * 60LL * 1000; }
+
+void TrendWindow::Add(const instrument::Reading& reading, long long timeMs) {
+  store_.Add({timeMs, reading});
+  if (!hold->isChecked()) Redraw(timeMs);
+}
+
+void TrendWindow::Redraw(long long nowMs) {
+  shownNowMs_ = nowMs;
+  const long long from = nowMs - SpanMs();
+  const auto stretches = store_.Stretches(from, nowMs);
+  SetLines(instrument::Row::Yellow, stretches, nowMs);
+  SetLines(instrument::Row::Blue, stretches, nowMs);
+  timeAxis_->setRange(-SpanMs() / 1000.0, 0);
+  for (const Row row : kTrendRows) {
+    const tools::TrendStats st = store_.Stats(row, from, nowMs);
+    const double perUnit = PerUnit(row);
+    const int decimals = instrument::Spec(row).decimals;
+    (row == Row::Yellow ? yellowStats : blueStats)
+        ->setText(st.count == 0 ? QStringLiteral("%1: bez údajů").arg(Name(row))
+                                : QStringLiteral("%1: min %2 %5, max %3 %5, průměr %4 %5 (%6 bloků)")
+                                      .arg(Name(row), Number(st.min / perUnit, decimals),
+                                           Number(st.max / perUnit, decimals),
+                                           Number(st.mean / perUnit, decimals), Unit(row))
+                                      .arg(st.count));
+    FitFromZero(row == Row::Yellow ? *mvAxis_ : *vAxis_, st.count ? st.max / perUnit : 0);
+  }
+}
+
+void TrendWindow::SetLines(instrument::Row row, const std::vector<std::vector<tools::TrendPoint>>& stretches,
+                           long long nowMs) {
+  std::vector<QLineSeries*>& lines = row == instrument::Row::Yellow ? yellowLines_ : blueLines_;
+  const bool yellow = row == Row::Yellow;
+  while (lines.size() < stretches.size())
+    lines.push_back(
+        AddLine(*chart_, Name(row), yellow ? kYellowLine : kBlueLine, timeAxis_, yellow ? mvAxis_ : vAxis_));
+  const double perUnit = PerUnit(row);
+  std::size_t total = 0;
+  for (const auto& stretch : stretches) total += stretch.size();
+  // An hour is 14400 buffers, more than the plot has pixels across: beyond kMaxDrawn
+  // points, each run of `step` buffers is drawn as its lowest and highest reading, so
+  // that no peak is lost.
+  const std::size_t step = total > kMaxDrawn ? (2 * total + kMaxDrawn - 1) / kMaxDrawn : 1;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    QList<QPointF> points;
+    const std::vector<tools::TrendPoint> none;
+    const std::vector<tools::TrendPoint>& stretch = i < stretches.size() ? stretches[i] : none;
+    const auto at = [&](std::size_t k) {
+      return QPointF((stretch[k].timeMs - nowMs) / 1000.0, stretch[k].reading.rows[row].mv / perUnit);
+    };
+    for (std::size_t k = 0; k < stretch.size(); k += step) {
+      const std::size_t end = std::min(stretch.size(), k + step);
+      std::size_t low = k, high = k;
+      for (std::size_t j = k; j < end; ++j) {
+        if (at(j).y() < at(low).y()) low = j;
+        if (at(j).y() > at(high).y()) high = j;
+      }
+      points.append(at(std::min(low, high)));
+      if (low != high) points.append(at(std::max(low, high)));
+    }
+    lines[i]->replace(points);
+    lines[i]->setVisible(i < stretches.size());
+  }
+}
+
+std::vector<QLineSeries*> TrendWindow::Lines(instrument::Row row) const {
+  const std::vector<QLineSeries*>& all = row == instrument::Row::Yellow ? yellowLines_ : blueLines_;
+  std::vector<QLineSeries*> shown;
+  for (QLineSeries* line : all)
+    if (line->isVisible()) shown.push_back(line);
+  return shown;
+}
+
+bool TrendWindow::SaveCsv(const QString& path) const {
+  return WriteFile(path, store_.Csv(shownNowMs_ - SpanMs(), shownNowMs_));
+}
+
+bool TrendWindow::SavePng(const QString& path) const { return view->grab().save(path, "PNG"); }
+
+}  // namespace ui

@@ -1,0 +1,65 @@
+// The trend window ("průběh měření…"): the yellow (mV) and blue (V) readings of the last
+// 1, 5, 15 or 60 minutes against time, one point per capture buffer, with the minimum,
+// maximum and mean of the shown span per row. "Podržet" freezes the picture while the
+// store goes on filling; "Vynulovat" empties it. A no-data span is a gap in the lines.
+// CSV (the log's columns) and PNG export. A plain Qt window over a tools::Feed; window
+// thread only.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+#include <vector>
+
+#include "tools/Feed.h"
+#include "tools/Trend.h"
+
+class QChart;
+class QChartView;
+class QComboBox;
+class QLabel;
+class QLineSeries;
+class QPushButton;
+class QValueAxis;
+
+namespace ui {
+
+class TrendWindow : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kSpansMinutes[] = {1, 5, 15, 60};
+  static constexpr int kDefaultSpan = 1;          // index: 5 minutes
+  static constexpr std::size_t kMaxDrawn = 2000;  // points drawn per row at most
+
+  explicit TrendWindow(tools::Feed& feed, QWidget* parent = nullptr);
+
+  // Adds a reading as if it came from the feed at `timeMs` of the window's clock (tests).
+  void Add(const instrument::Reading& reading, long long timeMs);
+  // Redraws the plot and the statistics for the span ending at `nowMs`.
+  void Redraw(long long nowMs);
+  long long SpanMs() const;
+  // The lines drawn for a row: one per stretch without a gap.
+  std::vector<QLineSeries*> Lines(instrument::Row row) const;
+  bool SaveCsv(const QString& path) const;
+  bool SavePng(const QString& path) const;
+  const tools::TrendStore& Store() const { return store_; }
+
+  QComboBox* span;
+  QPushButton *hold, *reset, *saveCsv, *savePng;
+  QLabel *yellowStats, *blueStats;
+  QChartView* view;
+
+ private:
+  void SetLines(instrument::Row row, const std::vector<std::vector<tools::TrendPoint>>& stretches,
+                long long nowMs);
+
+  tools::TrendStore store_;
+  QElapsedTimer clock_;
+  QTimer tick_;               // moves the time axis on while no buffer comes
+  long long shownNowMs_ = 0;  // the end of the span shown (frozen while held)
+  QChart* chart_;
+  QValueAxis *timeAxis_, *mvAxis_, *vAxis_;
+  std::vector<QLineSeries*> yellowLines_, blueLines_;
+};
+
+}  // namespace ui
