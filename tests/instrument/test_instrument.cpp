@@ -54,7 +54,7 @@ class InstrumentTest : public QObject {
     QCOMPARE(engine.Frequency(), instrument::Instrument::kMaxHeldFrequency);
     QCOMPARE(engine.Current().frequencyHz, 10000);
     QCOMPARE(engine.Current().rows[Row::Source], instrument::SourceReading(20000, std::nullopt));
-    // Buffers already filled play first; the last of these frames come from the held setting.
+    // The queued buffers are refilled with the held setting; the last of these frames carry it.
     auto lastPeak = [] {
       std::vector<std::int16_t> played;
       for (int i = 0; i < 20; ++i) {

@@ -65,7 +65,7 @@ class WindowLayoutTest : public QObject {
   }
 
   // Every control lies inside the window (a unit box's children inside their box), except
-  // where the original layout puts a control's edge out of view.
+  // where the window's fixed layout puts a control's edge out of view.
   void controlsLieInsideTheWindow() {
     const QRect client = form->Client()->rect();
     // name -> the part of the control that must be in view
