@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string& e = parsed.error;
     Require(!e.empty());
     for (const char c : e) Require(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f);
-    Require(e.starts_with("--") || e.starts_with("unknown option '"));
+    Require(e.starts_with("--") || e.starts_with("unknown option '") || e.starts_with("neznámá volba '"));
     return 0;
   }
   Require(parsed.error.empty());
@@ -103,6 +103,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(p.generate->amplitude >= 0 && p.generate->amplitude <= 32767);
         Require(p.generate->frequency >= 20 && p.generate->frequency <= 999);
       }
+      break;
+    case app::Mode::Sweep:
+      Require(Given(arguments, "--sweep"));
+      Require(measure::CheckSweep(p.sweep) == measure::SweepFault::None);
+      Require(!p.count && !p.buffers && !p.generate && p.logPath.empty());
+      Require(p.format == app::Format::Csv || Given(arguments, "--text"));
       break;
   }
   Require(p.logPath.empty() || Given(arguments, "--log"));
