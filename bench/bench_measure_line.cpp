@@ -17,7 +17,7 @@
 namespace {
 
 using instrument::Row;
-using instrument::Spec;
+using instrument::Entry;
 
 struct Fixture {
   measure::Store store;
@@ -30,8 +30,8 @@ struct Fixture {
   // The instrument's measuring pass of both input rows (Instrument::MeasureInputs).
   std::pair<double, double> Pass() {
     return measure::MeasureChannels(
-        store, 44100, {measure::kYellowChannel, Spec(Row::Yellow).gain, *yellow, *yellowSums, yellowMemo},
-        {measure::kBlueChannel, Spec(Row::Blue).gain, *blue, *blueSums, blueMemo});
+        store, 44100, {measure::kYellowChannel, Entry(Row::Yellow).gain, *yellow, *yellowSums, yellowMemo},
+        {measure::kBlueChannel, Entry(Row::Blue).gain, *blue, *blueSums, blueMemo});
   }
   // What the instrument does with a capture buffer (instrument/Instrument.cpp).
   instrument::Reading Buffer() {

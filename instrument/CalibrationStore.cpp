@@ -27,7 +27,7 @@ QString Group(const char* side, const QString& device) {
   return QString::fromLatin1(side) + '/' + name;
 }
 
-const char* Side(Row row) { return Spec(row).device == Device::Playback ? "playback" : "capture"; }
+const char* Side(Row row) { return Entry(row).device == Device::Playback ? "playback" : "capture"; }
 
 // A damaged settings file must not pass for an uncalibrated card, nor nag on every
 // reload (each device change reads the file again): each problem is said once per run,
@@ -76,7 +76,7 @@ void CheckFile(const QSettings& settings) {
 }
 
 std::optional<double> Read(const QSettings& settings, Row row, const QString& device) {
-  const QString key = Group(Side(row), device) + '/' + Spec(row).key;
+  const QString key = Group(Side(row), device) + '/' + Entry(row).key;
   const QVariant stored = settings.value(key);
   if (!stored.isValid()) return std::nullopt;
   bool ok = false;
@@ -107,7 +107,7 @@ Factors LoadCalibration(const QString& source, const QString& sink, QStringList*
 
 void StoreFactor(Row row, const QString& device, double value) {
   QSettings settings = CalibrationSettings();
-  settings.setValue(Group(Side(row), device) + '/' + Spec(row).key, value);
+  settings.setValue(Group(Side(row), device) + '/' + Entry(row).key, value);
 }
 
 void ForgetCalibration(const QString& source, const QString& sink) {

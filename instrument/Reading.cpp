@@ -9,7 +9,7 @@ RowReading InputReading(Row row, double rawMv, const std::optional<double>& fact
   RowReading r;
   r.rawMv = rawMv;
   r.mv = r.meterMv = measure::Calibrated(rawMv, factor);
-  r.text = measure::ReadoutText(Spec(row).channel->readout, r.mv);
+  r.text = measure::ReadoutText(Entry(row).channel->readout, r.mv);
   r.overRange = overRange;
   r.calibrated = factor.has_value();
   return r;

@@ -6,7 +6,7 @@ namespace instrument {
 
 std::span<const RowSpec> Rows() { return kRowSpecs; }
 
-const RowSpec& Spec(Row row) { return kRowSpecs[static_cast<std::size_t>(row)]; }
+const RowSpec& Entry(Row row) { return kRowSpecs[static_cast<std::size_t>(row)]; }
 
 bool AnyFactor(const Factors& factors) {
   return std::any_of(factors.values.begin(), factors.values.end(),

@@ -88,6 +88,6 @@ inline constexpr RowSpec kRowSpecs[] = {
 static_assert(std::size(kRowSpecs) == kRowCount);
 
 std::span<const RowSpec> Rows();
-const RowSpec& Spec(Row row);
+const RowSpec& Entry(Row row);
 
 }  // namespace instrument

@@ -47,7 +47,7 @@ std::optional<double> Volts(QString text) {
   return ok ? std::optional<double>(value) : std::nullopt;
 }
 
-using instrument::Spec;
+using instrument::Entry;
 
 // A factor in a Czech sentence: four decimals after a decimal comma ("činitel 1,1001").
 QString CzechFactor(double factor) { return QString::number(factor, 'f', 4).replace('.', ','); }
@@ -116,8 +116,8 @@ void CalibrationDialog::ShowDevices() {
 }
 
 CalibrationDialog::Row CalibrationDialog::AddRow(QGridLayout* grid, int line, instrument::Row id) {
-  const QString accessibleName = QString::fromUtf8(Spec(id).accessibleName);
-  auto* label = new QLabel(QString::fromUtf8(Spec(id).dialogLabel));
+  const QString accessibleName = QString::fromUtf8(Entry(id).accessibleName);
+  auto* label = new QLabel(QString::fromUtf8(Entry(id).dialogLabel));
   Row row{new QLabel, new QLineEdit, new QPushButton(QStringLiteral("Kalibrovat"))};
   label->setBuddy(row.trueVolts);
   row.reading->setObjectName(QStringLiteral("%1 ukazuje").arg(accessibleName));
@@ -165,7 +165,7 @@ void CalibrationDialog::Calibrate(instrument::Row id) {
     Tell(QStringLiteral("„%1“ není číslo. Zadejte napětí ve voltech, například 0,5.").arg(text));
     return;
   }
-  if (!Spec(id).channel) {
+  if (!Entry(id).channel) {
     double factor = 0;
     const measure::Refusal refusal =
         measure::SourceFactor(*volts, generator::SetVoltage(engine_.Amplitude()), factor);
@@ -184,7 +184,7 @@ void CalibrationDialog::Calibrate(instrument::Row id) {
   readings_.clear();
   clipped_ = false;
   wait_->start();
-  Tell(QStringLiteral("Měřím %1…").arg(QString::fromUtf8(Spec(id).accessibleName)));
+  Tell(QStringLiteral("Měřím %1…").arg(QString::fromUtf8(Entry(id).accessibleName)));
 }
 
 // Buffers of one device only: a stream moved in the middle starts the count again, so
@@ -216,7 +216,7 @@ void CalibrationDialog::Finish() {
 
 void CalibrationDialog::TellCalibrated(instrument::Row id, double factor) {
   Tell(QStringLiteral("%1 kalibrován (činitel %2).")
-           .arg(QString::fromUtf8(Spec(id).calibratedName))
+           .arg(QString::fromUtf8(Entry(id).calibratedName))
            .arg(CzechFactor(factor)));
 }
 

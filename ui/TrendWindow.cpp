@@ -23,9 +23,9 @@ using instrument::Row;
 
 // The rows drawn, with the log's units and decimals (instrument/Rows.h).
 constexpr Row kTrendRows[] = {Row::Yellow, Row::Blue};
-QString Name(Row row) { return QString::fromUtf8(instrument::Spec(row).textName); }
-QString Unit(Row row) { return instrument::Spec(row).millivoltsPerUnit == 1 ? "mV" : "V"; }
-double PerUnit(Row row) { return static_cast<double>(instrument::Spec(row).millivoltsPerUnit); }
+QString Name(Row row) { return QString::fromUtf8(instrument::Entry(row).textName); }
+QString Unit(Row row) { return instrument::Entry(row).millivoltsPerUnit == 1 ? "mV" : "V"; }
+double PerUnit(Row row) { return static_cast<double>(instrument::Entry(row).millivoltsPerUnit); }
 
 }  // namespace
 
@@ -118,7 +118,7 @@ void TrendWindow::Redraw(long long nowMs) {
   for (const Row row : kTrendRows) {
     const tools::TrendStats st = store_.Stats(row, from, nowMs);
     const double perUnit = PerUnit(row);
-    const int decimals = instrument::Spec(row).decimals;
+    const int decimals = instrument::Entry(row).decimals;
     (row == Row::Yellow ? yellowStats : blueStats)
         ->setText(st.count == 0 ? QStringLiteral("%1: bez údajů").arg(Name(row))
                                 : QStringLiteral("%1: min %2 %5, max %3 %5, průměr %4 %5 (%6 bloků)")

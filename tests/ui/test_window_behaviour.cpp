@@ -116,8 +116,8 @@ class WindowBehaviourTest : public QObject {
     QCOMPARE(form->SourceFace, Range::None);
     QCOMPARE(form->Amplitude, 3000);
     QCOMPARE(form->Frequency, 50);
-    QCOMPARE(instrument::Spec(instrument::Row::Yellow).gain, 0.066752);
-    QCOMPARE(instrument::Spec(instrument::Row::Blue).gain, 1.62288);
+    QCOMPARE(instrument::Entry(instrument::Row::Yellow).gain, 0.066752);
+    QCOMPARE(instrument::Entry(instrument::Row::Blue).gain, 1.62288);
     QVERIFY(form->Edit2->isVisibleTo(form->Client()));
     QCOMPARE(form->Panel10->Caption(), QString("0.18 V"));
     QCOMPARE(form->Panel6->Caption(), QString("0.18 V"));
