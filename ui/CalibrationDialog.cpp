@@ -69,7 +69,8 @@ CalibrationDialog::CalibrationDialog(QWidget* parent, instrument::Instrument& en
   grid->addWidget(new QLabel(QStringLiteral("ukazuje KAVOLT")), 0, 1);
   grid->addWidget(new QLabel(QStringLiteral("ukazuje multimetr [V]")), 0, 2);
   int line = 1;
-  for (const instrument::RowSpec& spec : instrument::Rows()) rows[spec.row] = AddRow(grid, line++, spec.row);
+  for (const instrument::RowSpec& entry : instrument::Rows())
+    rows[entry.row] = AddRow(grid, line++, entry.row);
   layout->addLayout(grid);
   message = new QLabel;
   message->setWordWrap(true);
@@ -146,10 +147,10 @@ void CalibrationDialog::Show(const Row& row, const QString& text) {
 }
 
 void CalibrationDialog::ShowReadings(const instrument::Reading& reading) {
-  for (const instrument::RowSpec& spec : instrument::Rows()) {
-    const instrument::RowReading& r = reading.rows[spec.row];
+  for (const instrument::RowSpec& entry : instrument::Rows()) {
+    const instrument::RowReading& r = reading.rows[entry.row];
     const QString text = QString::fromStdString(r.text);
-    Show(rows[spec.row], r.overRange ? text + QStringLiteral("  přebuzeno") : text);
+    Show(rows[entry.row], r.overRange ? text + QStringLiteral("  přebuzeno") : text);
   }
 }
 
