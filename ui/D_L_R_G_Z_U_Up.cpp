@@ -168,10 +168,9 @@ void TForm1::MyIdleEvent(QObject*, bool& Done) {
   ShowOverRange();
   // The loop may wait for the next message only after a pass that left everything it
   // writes as it was. A pass reads nothing but the engine's reading and the window's
-  // state, so such a pass would be
-  // repeated identically until a message (a capture buffer, an output request, a slider,
-  // a menu command, a paint) changes that state: waiting skips only those repeats instead
-  // of spinning a core on them. The pass after any message still runs before the next
+  // state, so such a pass would be repeated identically until a message (a capture
+  // buffer, an output request, a slider, a menu command, a paint) changes that state:
+  // waiting skips only those repeats instead of spinning a core on them. The pass after any message still runs before the next
   // message, and a pass that changed something is followed by one more, which confirms it.
   Done = OutputOf(*this) == before;
 }
