@@ -42,8 +42,8 @@ double LiteralPass(const ChannelRow& row, const Store& store, int positions, dou
 //   known at compile time it becomes a shift.
 // - Every square (at most 2^30) fits a 32-bit integer, and every partial sum of squares
 //   is an integer below 22050 * 2^30 < 2^45: each addition of doubles is exact, so the
-//   order of the steps cannot change a bit. The additions' chain (a few cycles a step)
-//   runs beside the filter's, which is the longer one.
+//   sums are kept as 64-bit integers (an addition of one cycle, not the four of a double)
+//   and each one converted to the same double exactly.
 // - Over positions the store has never written (Store::written), the input is 0 and the
 //   state shrinks toward 0 by truncation, reaching exactly 0 within a few dozen steps;
 //   from there on every C[k] is 0 and the sum stays as it is, so the rest of the arrays
@@ -72,7 +72,7 @@ class Chain {
     for (; k < zeroFrom_; ++k) Step(k);
     for (; k < positions_ && y_ != 0; ++k) Step(k, 0);
     std::fill(c_ + k, c_ + positions_, 0);
-    std::fill(q_ + k + 1, q_ + positions_ + 1, sum_);
+    std::fill(q_ + k + 1, q_ + positions_ + 1, static_cast<double>(sum_));
     Step(positions_, c_[positions_]);
   }
 
@@ -80,8 +80,8 @@ class Chain {
   void Step(int k, std::int32_t x) {
     y_ = (x + (d - 1) * y_) / d;
     c_[k] = y_;
-    sum_ += static_cast<double>(y_ * y_);
-    q_[k + 1] = sum_;
+    sum_ += y_ * y_;
+    q_[k + 1] = static_cast<double>(sum_);
   }
   const std::int32_t* in_;
   std::int32_t* c_;
@@ -89,7 +89,7 @@ class Chain {
   int positions_;
   int zeroFrom_;
   std::int32_t y_ = 0;
-  double sum_ = 0;
+  std::int64_t sum_ = 0;
 };
 
 template <std::int32_t d>
