@@ -64,6 +64,9 @@ class ServerOrAlsaBackend : public AudioBackend, private StreamClient {
   }
 
   std::string DeviceName() const override { return pulse_ ? pulse_->DeviceName() : std::string(); }
+  void Rewrite() override {
+    if (pulse_) pulse_->Rewrite();
+  }
 
  private:
   // The server's main loop thread.
@@ -73,6 +76,8 @@ class ServerOrAlsaBackend : public AudioBackend, private StreamClient {
     client_->Opened();
   }
   void Moved() override { client_->Moved(); }
+  void Unplayed(int frames) override { client_->Unplayed(frames); }
+  int Rewind(int frames) override { return client_->Rewind(frames); }
   void Failed(const char* text) override {
     if (serverRan_ || !RtAudioBackend::CardPresent()) {
       client_->Failed(text);

@@ -9,7 +9,8 @@
 // - Begin, Close and DeviceName are called on the window thread.
 // - StreamClient calls come from the backend's threads between Begin and Close; Close
 //   returns at once whatever the device does, and once it has returned no call is
-//   running and none will follow.
+//   running and none will follow. Within Rewrite they may come from the window thread,
+//   never while one runs on the backend's thread.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +21,9 @@ namespace audioio {
 
 enum class Direction { Capture, Playback };
 
-// Playback: the longest a sample handed to the device waits before it is heard (the
-// sound server's queue; ALSA's few short periods hold less).
+// Playback: the longest a change of what the client hands out takes to be heard (the
+// sound server's queue is rewritten from about this far ahead of what plays; ALSA's few
+// short periods hold less).
 constexpr int kPlaybackQueueMs = 150;
 
 struct StreamFormat {
@@ -46,6 +48,17 @@ class StreamClient {
   // The server moved the stream to another device (the user in a mixer, or the default
   // device changed). Called on the audio thread, in order with Process.
   virtual void Moved() {}
+  // Playback, before a Process call: at most `frames` of the frames handed out so far
+  // have not been played yet. Only a device that can take samples again says so (the
+  // sound server); its client may then keep what it handed out until it has played, so
+  // that it can hand it out again (Rewind).
+  virtual void Unplayed(int frames) { (void)frames; }
+  // Playback: steps back by up to `frames` frames over samples handed out and not yet
+  // played, so that the next Process hands them out again; returns how many it stepped.
+  virtual int Rewind(int frames) {
+    (void)frames;
+    return 0;
+  }
 };
 
 class AudioBackend {
@@ -60,6 +73,9 @@ class AudioBackend {
   // The server's name of the device the running stream uses now (window thread, after
   // the client has heard Opened); empty where the backend cannot tell.
   virtual std::string DeviceName() const { return {}; }
+  // Playback, window thread: what the client hands out has changed; where the device can
+  // take samples again, what it holds and has not played is asked for again at once.
+  virtual void Rewrite() {}
 };
 
 // Makes the backend a new component uses. The default tries the sound server (libpulse)

@@ -1,6 +1,7 @@
 #include "audioio/InProcessDevice.h"
 
 #include <string>
+#include <utility>
 
 namespace audioio {
 
@@ -32,6 +33,14 @@ class InProcessBackend : public AudioBackend {
   }
   std::string DeviceName() const override {
     return device_.format_.direction == Direction::Capture ? gCaptureName : gPlaybackName;
+  }
+  // A device that never said what it has not played takes nothing again.
+  void Rewrite() override {
+    if (device_.unplayed_ <= 0) return;
+    const int back = device_.client_->Rewind(device_.unplayed_);
+    if (back == 0) return;
+    const std::vector<std::int16_t> again = device_.Play(back);
+    device_.rewritten_.insert(device_.rewritten_.end(), again.begin(), again.end());
   }
   void Close() override {
     device_.started_ = false;
@@ -69,5 +78,12 @@ std::vector<std::int16_t> InProcessDevice::Play(int frames) {
 void InProcessDevice::Play(std::int16_t* samples, int frames) { client_->Process(samples, frames); }
 
 void InProcessDevice::Fail(const char* text) { client_->Failed(text); }
+
+void InProcessDevice::Unplayed(int frames) {
+  unplayed_ = frames;
+  client_->Unplayed(frames);
+}
+
+std::vector<std::int16_t> InProcessDevice::Rewritten() { return std::exchange(rewritten_, {}); }
 
 }  // namespace audioio

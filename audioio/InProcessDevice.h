@@ -33,6 +33,12 @@ class InProcessDevice {
   void Play(std::int16_t* samples, int frames);
   // Reports a device failure on the stream.
   void Fail(const char* text);
+  // Playback, as the sound server does before it asks for more: at most `frames` of the
+  // frames taken so far are not played yet. From then on a Rewrite steps the stream back
+  // over them and takes them again (see Rewritten).
+  void Unplayed(int frames);
+  // The frames taken again by the Rewrites since the last call, in order, and how many.
+  std::vector<std::int16_t> Rewritten();
 
   const StreamFormat& Format() const { return format_; }
   bool Started() const { return started_; }
@@ -42,6 +48,8 @@ class InProcessDevice {
   StreamFormat format_{};
   StreamClient* client_ = nullptr;
   bool started_ = false;
+  int unplayed_ = 0;
+  std::vector<std::int16_t> rewritten_;
 };
 
 }  // namespace audioio

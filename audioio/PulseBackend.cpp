@@ -13,12 +13,14 @@ namespace {
 // How long opening may take before the server counts as not answering.
 constexpr pa_usec_t kOpenDeadline = 3 * PA_USEC_PER_SEC;
 
-// Playback: the server holds kPlaybackQueueMs (Backend.h), so that a change handed over
-// now is heard after about this long, yet a busy machine rides without gaps (the
-// component's own ring holds several hundred milliseconds more, ready to be written).
-// Playback requests: the server asks for more each time this much has played; longer
-// requests would wake the main loop less often but delay what is handed over.
-constexpr int kPlaybackRequestMs = 50;
+// Playback: the server asks for half a component buffer at a time, and keeps the device
+// itself this far ahead of what plays; its queue is twice both (the server's rule for a
+// stream that adjusts the device's latency), about a third of a second. A change is heard
+// after about the device's part (see Rewrite), a busy machine rides on the rest.
+constexpr int kPlaybackDeviceMs = 100;
+// A rewrite leaves this much after where the server reads as it was, for what it takes
+// while the rewrite is on its way.
+constexpr int kRewriteAheadMs = 10;
 
 const char* StreamName(Direction direction) {
   return direction == Direction::Capture ? "KAVOLT – měření" : "KAVOLT – generátor";
@@ -131,24 +133,67 @@ void PulseBackend::Readable(pa_stream* stream, std::size_t, void* self) {
   }
 }
 
-void PulseBackend::Writable(pa_stream* stream, std::size_t bytes, void* self) {
+void PulseBackend::Writable(pa_stream*, std::size_t bytes, void* self) {
   auto* backend = static_cast<PulseBackend*>(self);
   if (!backend->running_ || backend->failed_) return;
-  const std::size_t frameBytes = static_cast<std::size_t>(backend->format_.channels) * 2;
+  backend->client_->Unplayed(backend->QueuedFrames(bytes));
+  backend->Write(bytes, 0);
+}
+
+// The server asked for what its queue lacked of its target length when it last asked:
+// the rest of that length was queued then, and no more is now.
+int PulseBackend::QueuedFrames(std::size_t requested) const {
+  const pa_buffer_attr* attr = pa_stream_get_buffer_attr(stream_);
+  if (!attr || requested == static_cast<std::size_t>(-1) || attr->tlength <= requested) return 0;
+  return static_cast<int>((attr->tlength - requested) / (static_cast<std::size_t>(format_.channels) * 2));
+}
+
+void PulseBackend::Write(std::size_t bytes, std::int64_t offset) {
+  const std::size_t frameBytes = static_cast<std::size_t>(format_.channels) * 2;
   while (bytes >= frameBytes) {
     // The server's own memory pool lends the block; the client fills it in place.
     void* data = nullptr;
     std::size_t size = bytes;
-    if (pa_stream_begin_write(stream, &data, &size) < 0 || !data) return;
+    if (pa_stream_begin_write(stream_, &data, &size) < 0 || !data) return;
     size -= size % frameBytes;
     if (size == 0) {
-      pa_stream_cancel_write(stream);
+      pa_stream_cancel_write(stream_);
       return;
     }
-    backend->client_->Process(static_cast<std::int16_t*>(data), static_cast<int>(size / frameBytes));
-    if (pa_stream_write(stream, data, size, nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
+    client_->Process(static_cast<std::int16_t*>(data), static_cast<int>(size / frameBytes));
+    if (pa_stream_write(stream_, data, size, nullptr, offset, PA_SEEK_RELATIVE) < 0) return;
     bytes -= size;
+    offset = 0;
   }
+}
+
+// What the server has queued and not yet handed to the device is written again, from a
+// little after where it reads: the client steps back over it and hands it out anew, and
+// the write seeks back over the old samples. Where the server reads is asked first, so
+// that the new samples start after what it has taken (no sample skipped or played twice,
+// and the device is never asked to take back what it has).
+void PulseBackend::Rewrite() {
+  if (!loop_) return;
+  pa_threaded_mainloop_lock(loop_);
+  if (running_ && !failed_ && stream_ && format_.direction == Direction::Playback) {
+    if (pa_operation* asked = pa_stream_update_timing_info(stream_, &PulseBackend::TimingKnown, this))
+      pa_operation_unref(asked);
+  }
+  pa_threaded_mainloop_unlock(loop_);
+}
+
+void PulseBackend::TimingKnown(pa_stream* stream, int success, void* self) {
+  auto* backend = static_cast<PulseBackend*>(self);
+  if (!success || !backend->running_ || backend->failed_) return;
+  const pa_timing_info* timing = pa_stream_get_timing_info(stream);
+  if (!timing || timing->read_index_corrupt || timing->write_index_corrupt) return;
+  const std::int64_t frameBytes = static_cast<std::int64_t>(backend->format_.channels) * 2;
+  const std::int64_t ahead = static_cast<std::int64_t>(backend->format_.frameRate) * kRewriteAheadMs / 1000;
+  const std::int64_t queued = (timing->write_index - timing->read_index) / frameBytes - ahead;
+  if (queued <= 0) return;
+  const int back = backend->client_->Rewind(static_cast<int>(queued));
+  const std::int64_t bytes = back * frameBytes;
+  if (bytes > 0) backend->Write(static_cast<std::size_t>(bytes), -bytes);
 }
 
 // The stream now runs on another device; the component asks for its name on its own thread.
@@ -176,6 +221,9 @@ bool PulseBackend::Begin(const StreamFormat& format, StreamClient& client, std::
   failure_[0] = '\0';
   deviceName_.clear();
   loop_ = pa_threaded_mainloop_new();
+  // Named, so that a look at the program's threads (top -H) tells which stream costs what.
+  pa_threaded_mainloop_set_name(
+      loop_, format.direction == Direction::Capture ? "kavolt-capture" : "kavolt-playback");
   pa_proplist* properties = pa_proplist_new();
   pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "KAVOLT");
   pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, "kavolt");
@@ -224,8 +272,8 @@ void PulseBackend::ConnectStream() {
   attr.maxlength = static_cast<std::uint32_t>(-1);
   attr.prebuf = static_cast<std::uint32_t>(-1);
   attr.fragsize = static_cast<std::uint32_t>(format_.framesPerBuffer) * frameBytes;
-  attr.minreq = ms(kPlaybackRequestMs);
-  attr.tlength = ms(kPlaybackQueueMs);
+  attr.minreq = static_cast<std::uint32_t>(format_.framesPerBuffer / 2) * frameBytes;
+  attr.tlength = 2 * (attr.minreq + ms(kPlaybackDeviceMs));
   // Only the default device is asked for (nullptr): libpulse puts PULSE_SOURCE or
   // PULSE_SINK in its place when they are set.
   const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY);

@@ -14,12 +14,17 @@
 //   follows.
 // - A stream the server moves to another device tells the client (Moved); DeviceName
 //   asks the stream under the lock, so it names the device in use now.
-// - Latency: playback keeps a short queue at the server (kPlaybackQueueMs), so that new
-//   samples are heard soon after they are handed over; capture comes in fragments of one
+// - Playback queues about a third of a second at the server and asks for half a component
+//   buffer at a time, so that its thread and the server's wake seldom; a change is heard
+//   soon all the same, because Rewrite writes what is queued again from just after where
+//   the server reads (it asks the server for its read and write positions, then seeks
+//   back over the stream's own queue). The client is told how much it handed out is still queued
+//   (Unplayed), so that it keeps those samples. Capture comes in fragments of one
 //   component buffer, so that its thread wakes about once per buffer.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "audioio/Backend.h"
@@ -39,6 +44,7 @@ class PulseBackend : public AudioBackend {
   bool Begin(const StreamFormat& format, StreamClient& client, std::string& error) override;
   void Close() override;
   std::string DeviceName() const override;
+  void Rewrite() override;
 
  private:
   static void ContextChanged(pa_context* context, void* self);
@@ -48,10 +54,17 @@ class PulseBackend : public AudioBackend {
   static void DeadlinePassed(struct pa_mainloop_api*, struct pa_time_event*, const struct timeval*,
                              void* self);
   static void StreamMoved(pa_stream* stream, void* self);
+  static void TimingKnown(pa_stream* stream, int success, void* self);
   // Main loop thread, lock held: connects the stream once the context is ready.
   void ConnectStream();
   // Main loop thread, lock held: tells the client once; nothing else reaches it after.
   void Fail(int code);
+  // Lock held: what the client hands out, `bytes` of it, written `offset` bytes from the
+  // end of what was written before (negative: over it).
+  void Write(std::size_t bytes, std::int64_t offset);
+  // Lock held: how many frames handed to the server at most are not played yet, where it
+  // has asked for `requested` bytes.
+  int QueuedFrames(std::size_t requested) const;
 
   pa_threaded_mainloop* loop_ = nullptr;
   pa_context* context_ = nullptr;

@@ -110,6 +110,10 @@ void TAudioIO::Wake() {
   [[maybe_unused]] const auto written = ::write(wakeFd_, &one, sizeof one);
 }
 
+void TAudioIO::RewriteDevice() {
+  if (backend_ && running_) backend_->Rewrite();
+}
+
 void TAudioIO::Post(int index) {
   delivered_.Push(index);  // never full: each buffer is handed over at most once at a time
   posted_.store(posted_.load(std::memory_order_relaxed) + 1, std::memory_order_release);

@@ -105,6 +105,9 @@ class TAudioIO : public QObject, protected StreamClient {
   virtual void Woken() {}
   // Audio thread: wakes the window thread's event loop.
   void Wake();
+  // Window thread: has the running device take again what it holds and has not played
+  // (AudioBackend::Rewrite).
+  void RewriteDevice();
   int SamplesPerBuffer() const { return bufferSize_ / 2; }
   int Channels() const { return stereo_ ? 2 : 1; }
 

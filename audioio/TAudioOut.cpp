@@ -30,6 +30,12 @@ bool TAudioOut::Start() {
   playing_ = -1;
   playPosition_ = 0;
   starved_ = false;
+  keeping_ = false;
+  kept_.assign(count, Kept{-1, 0});
+  keptFirst_ = keptCount_ = 0;
+  again_.assign(count, -1);
+  againCount_ = 0;
+  handedOut_ = 0;
   underruns_.store(0);
   played_.store(0);
   filledCount_ = 0;
@@ -70,6 +76,7 @@ void TAudioOut::Refill() {
   }
   filledCount_ = filled;
   published_.store(next, std::memory_order_release);
+  RewriteDevice();
 }
 
 void TAudioOut::Delivered(int index) {
@@ -91,12 +98,15 @@ void TAudioOut::Process(std::int16_t* samples, int frames) {
   int left = frames * Channels();
   while (left > 0) {
     if (playing_ < 0) {
-      playing_ = queue_.Pop();
+      playing_ = againCount_ > 0 ? again_[static_cast<std::size_t>(--againCount_)] : queue_.Pop();
       playPosition_ = 0;
       if (playing_ < 0) {
         std::memset(samples, 0, static_cast<std::size_t>(left) * 2);
         if (!starved_) underruns_.fetch_add(1, std::memory_order_relaxed);
         starved_ = true;
+        // Nothing before the silence can be taken again.
+        handedOut_ += left;
+        GiveBack(handedOut_);
         return;
       }
       starved_ = false;
@@ -108,12 +118,58 @@ void TAudioOut::Process(std::int16_t* samples, int frames) {
     samples += count;
     left -= count;
     playPosition_ += count;
+    handedOut_ += count;
     if (playPosition_ >= length) {
-      played_.fetch_add(1, std::memory_order_relaxed);
-      Post(playing_);
+      HandedOut(playing_);
       playing_ = -1;
     }
   }
+}
+
+void TAudioOut::HandedOut(int index) {
+  if (!keeping_) {
+    played_.fetch_add(1, std::memory_order_relaxed);
+    Post(index);
+    return;
+  }
+  const std::size_t slot = static_cast<std::size_t>(keptFirst_ + keptCount_) % kept_.size();
+  kept_[slot] = Kept{index, handedOut_};
+  ++keptCount_;
+}
+
+void TAudioOut::GiveBack(std::int64_t sample) {
+  while (keptCount_ > 0 && kept_[static_cast<std::size_t>(keptFirst_)].end <= sample) {
+    played_.fetch_add(1, std::memory_order_relaxed);
+    Post(kept_[static_cast<std::size_t>(keptFirst_)].index);
+    keptFirst_ = (keptFirst_ + 1) % static_cast<int>(kept_.size());
+    --keptCount_;
+  }
+}
+
+void TAudioOut::Unplayed(int frames) {
+  keeping_ = true;
+  GiveBack(handedOut_ - static_cast<std::int64_t>(frames) * Channels());
+}
+
+int TAudioOut::Rewind(int frames) {
+  const int wanted = frames * Channels();
+  int back = 0;
+  while (back < wanted) {
+    if (playing_ >= 0 && playPosition_ > 0) {
+      const int step = std::min(wanted - back, playPosition_);
+      playPosition_ -= step;
+      back += step;
+      continue;
+    }
+    if (keptCount_ == 0) break;
+    --keptCount_;
+    const Kept last = kept_[static_cast<std::size_t>(keptFirst_ + keptCount_) % kept_.size()];
+    if (playing_ >= 0) again_[static_cast<std::size_t>(againCount_++)] = playing_;
+    playing_ = last.index;
+    playPosition_ = lengths_[static_cast<std::size_t>(playing_)];
+  }
+  handedOut_ -= back;
+  return back / Channels();
 }
 
 }  // namespace audioio

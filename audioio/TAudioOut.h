@@ -15,6 +15,11 @@
 // skipped or played twice. The new samples are written to spare copies of the buffers
 // (the audio thread never reads a buffer being written); a Refill that comes while the
 // audio thread has not yet switched to the previous one is done when it has.
+//
+// Where the device says how much of what it was handed is still queued (the sound
+// server), a buffer is handed back to OnFillBuffer only once it has played, and a Refill
+// also has the device take the queued samples again from the new copies; so the change
+// is heard after the device's own short lead, not after its whole queue.
 #pragma once
 
 #include <atomic>
@@ -45,10 +50,16 @@ class TAudioOut : public TAudioIO {
   void Process(std::int16_t* samples, int frames) override;
   void Delivered(int index) override;
   void Woken() override;
+  void Unplayed(int frames) override;
+  int Rewind(int frames) override;
 
  private:
   // Asks the handler to fill buffer `index` and queues it on a true answer.
   void Fill(int index);
+  // Audio thread: buffer `index` has been handed out to its end.
+  void HandedOut(int index);
+  // Audio thread: hands back the kept buffers that end at or before `sample`.
+  void GiveBack(std::int64_t sample);
   bool SwitchPending() const {
     return published_.load(std::memory_order_relaxed) != switchedTo_.load(std::memory_order_acquire);
   }
@@ -69,6 +80,19 @@ class TAudioOut : public TAudioIO {
   int playing_ = -1;      // audio thread: buffer being played, or -1
   int playPosition_ = 0;  // audio thread, samples
   bool starved_ = false;  // audio thread: the last chunk ran out of buffers
+  // Audio thread, where the device tells what is unplayed: buffers handed out whole and
+  // kept until played (oldest first, with the count of samples handed out at their end),
+  // and buffers stepped back over, to be played again (the last one next).
+  struct Kept {
+    int index;
+    std::int64_t end;
+  };
+  bool keeping_ = false;
+  std::vector<Kept> kept_;
+  int keptFirst_ = 0, keptCount_ = 0;
+  std::vector<int> again_;
+  int againCount_ = 0;
+  std::int64_t handedOut_ = 0;  // samples handed to the device since the start
   std::atomic<std::uint64_t> underruns_{0};
   std::atomic<std::uint64_t> played_{0};
 };

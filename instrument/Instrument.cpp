@@ -165,7 +165,7 @@ void Instrument::ReleaseGenerator() {
 }
 
 // What the output has queued is computed again at the same sample indices, so the
-// change is heard within the server's short queue (audioio::kPlaybackQueueMs), not only
+// change is heard within audioio::kPlaybackQueueMs (the server takes the queue again), not only
 // after the component's buffers filled before it have played.
 void Instrument::HearChange(const Playing& before) {
   if (Plays() != before) out_->Refill();

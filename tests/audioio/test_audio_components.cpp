@@ -1,6 +1,7 @@
 // The audio components against the in-process device: buffer rotation, handler answers,
 // dropped samples, the filled count, refused starts, failures and destruction, retries
-// after a failure, a refill that makes the queued samples follow a change, and a handover
+// after a failure, a refill that makes the queued samples follow a change (and the
+// device take again what it has not played), and a handover
 // that allocates nothing and wakes a sleeping loop.
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -133,6 +134,20 @@ struct Generator {
     }
     return played;
   }
+  // The same from a device that keeps up to `queued` frames unplayed, as the sound server
+  // does, and says so before it asks for more.
+  std::vector<std::int16_t> PlayQueued(int samples, int chunk, int queued) {
+    std::vector<std::int16_t> played;
+    while (samples > 0) {
+      InProcessDevice::Playing()->Unplayed(static_cast<int>(std::min<std::int64_t>(queued, taken)));
+      const std::vector<std::int16_t> part = Play(std::min(chunk, samples), chunk);
+      played.insert(played.end(), part.begin(), part.end());
+      samples -= static_cast<int>(part.size());
+      taken += static_cast<std::int64_t>(part.size());
+    }
+    return played;
+  }
+  std::int64_t taken = 0;
 };
 
 }  // namespace
@@ -271,9 +286,10 @@ class AudioComponentsTest : public QObject {
     QTest::newRow("frequency up") << Setting{3000, 50} << Setting{3000, 1000} << 6000 << none;
     QTest::newRow("frequency down") << Setting{3000, 1000} << Setting{3000, 20} << 3000 << none;
     QTest::newRow("at a buffer boundary") << Setting{3000, 50} << Setting{10000, 440} << 2 * 4096 << none;
-    QTest::newRow("before the first buffer is played") << Setting{3000, 50} << Setting{10000, 50} << 0 << none;
-    QTest::newRow("twice before the switch") << Setting{3000, 50} << Setting{10000, 300} << 4500
-                                             << Setting{25000, 60};
+    QTest::newRow("before the first buffer is played")
+        << Setting{3000, 50} << Setting{10000, 50} << 0 << none;
+    QTest::newRow("twice before the switch")
+        << Setting{3000, 50} << Setting{10000, 300} << 4500 << Setting{25000, 60};
   }
   void refillMakesTheQueuedSamplesFollowAChange() {
     QFETCH(Setting, from);
@@ -302,6 +318,56 @@ class AudioComponentsTest : public QObject {
       const std::int16_t expected = generator::SampleAt(index, 22050, s.frequency, s.amplitude);
       if (played[i] != expected)
         QFAIL(qPrintable(QString("sample %1: %2, expected %3").arg(i).arg(played[i]).arg(expected)));
+    }
+  }
+
+  // Where the device says what it has not played, a change has it take that again: the
+  // samples heard are the old setting's up to where it stepped back and the new one's from
+  // there on, each the formula's at its own index; nothing skipped, nothing twice.
+  void refillRewritesWhatTheDeviceHasNotPlayed_data() {
+    QTest::addColumn<Setting>("from");
+    QTest::addColumn<Setting>("to");
+    QTest::addColumn<int>("playedBefore");  // samples taken before the change
+    QTest::addColumn<int>("unplayed");      // of those, what the device says it has not played
+    QTest::addColumn<int>("back");          // samples taken again
+    QTest::newRow("amplitude up, back over two buffer ends")
+        << Setting{3000, 50} << Setting{20000, 50} << 9000 << 6000 << 6000;
+    QTest::newRow("amplitude to zero") << Setting{3000, 50} << Setting{0, 50} << 7000 << 3000 << 3000;
+    QTest::newRow("frequency up") << Setting{3000, 50} << Setting{3000, 1000} << 6000 << 2000 << 2000;
+    QTest::newRow("frequency down") << Setting{3000, 1000} << Setting{3000, 20} << 5000 << 1000 << 1000;
+    QTest::newRow("back to a buffer's end")
+        << Setting{3000, 50} << Setting{10000, 440} << 2 * 4096 + 500 << 500 << 500;
+    QTest::newRow("nothing unplayed") << Setting{3000, 50} << Setting{10000, 50} << 5000 << 0 << 0;
+    QTest::newRow("more unplayed than taken")
+        << Setting{3000, 50} << Setting{10000, 50} << 3000 << 8000 << 3000;
+  }
+  void refillRewritesWhatTheDeviceHasNotPlayed() {
+    QFETCH(Setting, from);
+    QFETCH(Setting, to);
+    QFETCH(int, playedBefore);
+    QFETCH(int, unplayed);
+    QFETCH(int, back);
+    constexpr int kChunk = 441, kQueue = 6000;
+    Generator g;
+    g.setting = from;
+    QVERIFY(g.out.Start());
+    std::vector<std::int16_t> heard = g.PlayQueued(playedBefore, kChunk, kQueue);
+    InProcessDevice::Playing()->Unplayed(unplayed);
+    g.setting = to;
+    g.out.Refill();
+    const std::vector<std::int16_t> again = InProcessDevice::Playing()->Rewritten();
+    QCOMPARE(int(again.size()), back);
+    heard.resize(heard.size() - again.size());
+    heard.insert(heard.end(), again.begin(), again.end());
+    const std::vector<std::int16_t> after = g.PlayQueued(6 * 4096, kChunk, kQueue);
+    heard.insert(heard.end(), after.begin(), after.end());
+    QCOMPARE(g.out.Underruns(), 0u);
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+      const auto index = static_cast<std::int64_t>(i);
+      const Setting s = index < playedBefore - back ? from : to;
+      const std::int16_t expected = generator::SampleAt(index, 22050, s.frequency, s.amplitude);
+      if (heard[i] != expected)
+        QFAIL(qPrintable(QString("sample %1: %2, expected %3").arg(i).arg(heard[i]).arg(expected)));
     }
   }
 

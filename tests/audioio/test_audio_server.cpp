@@ -1,9 +1,11 @@
 // The audio components against a real PulseAudio server: the generator looped back
-// through a null sink, a stereo file played in with pacat, and a server that dies.
+// through a null sink (and its sine going on unbroken across changes of its setting), a
+// stereo file played in with pacat, and a server that dies.
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <numeric>
 #include <vector>
@@ -73,6 +75,23 @@ void ReportArrivals(const std::vector<qint64>& arrivals) {
         arrivals.front(), gaps.size(), gaps.front(), gaps[gaps.size() / 2], gaps.back());
 }
 
+// The phase in degrees, at sample 0, of the `hertz` sine that fits samples [first, last)
+// best (least squares).
+double PhaseAt0(const std::vector<std::int16_t>& x, std::size_t first, std::size_t last, double hertz) {
+  const double w = 2 * M_PI * hertz / 44100;
+  double s = 0, c = 0, ss = 0, cc = 0, sc = 0;
+  for (std::size_t i = first; i < last; ++i) {
+    const double si = std::sin(w * static_cast<double>(i)), co = std::cos(w * static_cast<double>(i));
+    s += x[i] * si;
+    c += x[i] * co;
+    ss += si * si;
+    cc += co * co;
+    sc += si * co;
+  }
+  const double det = ss * cc - sc * sc;
+  return std::atan2((c * ss - s * sc) / det, (s * cc - c * sc) / det) * 180 / M_PI;
+}
+
 }  // namespace
 
 class AudioServerTest : public QObject {
@@ -102,6 +121,74 @@ class AudioServerTest : public QObject {
           static_cast<unsigned long long>(out.Underruns()), static_cast<long long>(out.FilledCount()),
           static_cast<unsigned long long>(rec.in.DroppedSamples()));
     QVERIFY(out.Running() && rec.in.Running());
+  }
+
+  // Changes of the generator's amplitude while it plays: the output writes what it had
+  // queued again, and the sine goes on at the same sample indices, nothing skipped or
+  // played twice. So every steady stretch of the captured 50 Hz sine has the same phase
+  // (a sample more or less at 22050 Hz would turn it by 0.82 degrees).
+  void changesContinueTheSine() {
+    int amplitude = 3000;
+    TAudioOut out;
+    out.SetFrameRate(22050);
+    out.OnFillBuffer = [&](void* buffer, int& size) {
+      generator::FillBuffer(buffer, size, out.FilledCount(), 22050, 50, amplitude);
+      return true;
+    };
+    TAudioIn in;
+    in.SetBufferSize(kCaptureBytes);
+    in.SetNumBuffers(8);
+    in.SetFrameRate(44100);
+    in.SetStereo(true);
+    std::vector<std::int16_t> left;  // everything captured, in order
+    in.OnBufferFilled = [&](void* buffer, int& size) {
+      const auto* s = static_cast<const std::int16_t*>(buffer);
+      for (int i = 0; i < size / 2; i += 2) left.push_back(s[i]);
+      return true;
+    };
+    QVERIFY2(out.Start(), out.ErrorText().c_str());
+    QVERIFY2(in.Start(), in.ErrorText().c_str());
+    const auto captured = [&](double seconds) {
+      const std::size_t wanted = left.size() + static_cast<std::size_t>(seconds * 44100);
+      return testsound::WaitFor([&] { return left.size() >= wanted; }, 10000);
+    };
+    QVERIFY(captured(1.5));
+    for (int next : {20000, 5000, 30000, 3000}) {
+      amplitude = next;
+      out.Refill();
+      QVERIFY(captured(0.6));
+    }
+    QVERIFY(captured(0.5));
+    QCOMPARE(in.DroppedSamples(), 0u);
+    // The level of each period (RMS); a stretch of 8 periods counts where the level holds
+    // within 1 % over it and over the stretches that overlap it by half, so that no part
+    // of it comes from before or after a change.
+    constexpr std::size_t kPeriod = 44100 / 50, kStretch = 8 * kPeriod;
+    std::vector<double> level;
+    for (std::size_t p = 0; p + kPeriod <= left.size(); p += kPeriod) {
+      double sum = 0;
+      for (std::size_t i = p; i < p + kPeriod; ++i) sum += double(left[i]) * left[i];
+      level.push_back(std::sqrt(sum / kPeriod));
+    }
+    const auto steady = [&](std::size_t first, std::size_t count) {
+      if (first + count > level.size()) return false;
+      const auto [low, high] = std::minmax_element(level.begin() + first, level.begin() + first + count);
+      return *low > 700 && *high - *low < *high / 100;
+    };
+    std::vector<double> phases;
+    std::vector<int> peaks;  // the steady levels heard, in order
+    for (std::size_t first = 4; first + 12 <= level.size(); first += 4) {
+      if (!steady(first - 4, 16)) continue;
+      phases.push_back(PhaseAt0(left, first * kPeriod, first * kPeriod + kStretch, 50));
+      const int peak = int(level[first] * std::sqrt(2.0));
+      if (peaks.empty() || std::abs(peaks.back() - peak) > peak / 10) peaks.push_back(peak);
+    }
+    QVERIFY2(peaks.size() >= 5, qPrintable(QString("%1 steady levels heard").arg(peaks.size())));
+    const auto [lowest, highest] = std::minmax_element(phases.begin(), phases.end());
+    QVERIFY2(*highest - *lowest < 0.4, qPrintable(QString("phases %1 .. %2 degrees over %3 stretches")
+                                                      .arg(*lowest)
+                                                      .arg(*highest)
+                                                      .arg(phases.size())));
   }
 
   void stereoFileKeepsItsChannels() {
