@@ -15,9 +15,11 @@ constexpr pa_usec_t kOpenDeadline = 3 * PA_USEC_PER_SEC;
 
 // Playback: the server asks for half a component buffer at a time, and keeps the device
 // itself this far ahead of what plays; its queue is twice both (the server's rule for a
-// stream that adjusts the device's latency), about a third of a second. A change is heard
-// after about the device's part (see Rewrite), a busy machine rides on the rest.
-constexpr int kPlaybackDeviceMs = 100;
+// stream that adjusts the device's latency), about 0.29 s. A change is heard after about
+// the device's part (see Rewrite); a busy machine rides on the rest. The device's part is
+// also how finely a null sink's monitor (the tests' loopback) hands on what it plays, so
+// a longer one would delay the loopback's readings too.
+constexpr int kPlaybackDeviceMs = 50;
 // A rewrite leaves this much after where the server reads as it was, for what it takes
 // while the rewrite is on its way.
 constexpr int kRewriteAheadMs = 10;
