@@ -135,6 +135,10 @@ void TAudioOut::HandedOut(int index) {
   const std::size_t slot = static_cast<std::size_t>(keptFirst_ + keptCount_) % kept_.size();
   kept_[slot] = Kept{index, handedOut_};
   ++keptCount_;
+  // Whatever the device says, two buffers stay free to be filled ahead, so that its queue
+  // never runs dry for want of one; what is handed back early can no longer be taken again.
+  const int most = std::max(1, static_cast<int>(kept_.size()) - 2);
+  if (keptCount_ > most) GiveBack(kept_[static_cast<std::size_t>(keptFirst_)].end);
 }
 
 void TAudioOut::GiveBack(std::int64_t sample) {

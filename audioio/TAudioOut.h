@@ -17,9 +17,10 @@
 // audio thread has not yet switched to the previous one is done when it has.
 //
 // Where the device says how much of what it was handed is still queued (the sound
-// server), a buffer is handed back to OnFillBuffer only once it has played, and a Refill
-// also has the device take the queued samples again from the new copies; so the change
-// is heard after the device's own short lead, not after its whole queue.
+// server), a buffer is handed back to OnFillBuffer only once it has played (or when it
+// would leave fewer than two to fill ahead), and a Refill also has the device take the
+// queued samples again from the new copies; so the change is heard after the device's
+// own short lead, not after its whole queue.
 #pragma once
 
 #include <atomic>

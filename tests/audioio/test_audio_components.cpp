@@ -330,28 +330,35 @@ class AudioComponentsTest : public QObject {
     QTest::addColumn<int>("playedBefore");  // samples taken before the change
     QTest::addColumn<int>("unplayed");      // of those, what the device says it has not played
     QTest::addColumn<int>("back");          // samples taken again
+    QTest::addColumn<int>("queue");         // what the device says it has not played, as it plays
     QTest::newRow("amplitude up, back over two buffer ends")
-        << Setting{3000, 50} << Setting{20000, 50} << 9000 << 6000 << 6000;
-    QTest::newRow("amplitude to zero") << Setting{3000, 50} << Setting{0, 50} << 7000 << 3000 << 3000;
-    QTest::newRow("frequency up") << Setting{3000, 50} << Setting{3000, 1000} << 6000 << 2000 << 2000;
-    QTest::newRow("frequency down") << Setting{3000, 1000} << Setting{3000, 20} << 5000 << 1000 << 1000;
+        << Setting{3000, 50} << Setting{20000, 50} << 9000 << 6000 << 6000 << 6000;
+    QTest::newRow("amplitude to zero") << Setting{3000, 50} << Setting{0, 50} << 7000 << 3000 << 3000 << 6000;
+    QTest::newRow("frequency up") << Setting{3000, 50} << Setting{3000, 1000} << 6000 << 2000 << 2000 << 6000;
+    QTest::newRow("frequency down") << Setting{3000, 1000} << Setting{3000, 20} << 5000 << 1000 << 1000
+                                    << 6000;
     QTest::newRow("back to a buffer's end")
-        << Setting{3000, 50} << Setting{10000, 440} << 2 * 4096 + 500 << 500 << 500;
-    QTest::newRow("nothing unplayed") << Setting{3000, 50} << Setting{10000, 50} << 5000 << 0 << 0;
+        << Setting{3000, 50} << Setting{10000, 440} << 2 * 4096 + 500 << 500 << 500 << 6000;
+    QTest::newRow("nothing unplayed") << Setting{3000, 50} << Setting{10000, 50} << 5000 << 0 << 0 << 6000;
     QTest::newRow("more unplayed than taken")
-        << Setting{3000, 50} << Setting{10000, 50} << 3000 << 8000 << 3000;
+        << Setting{3000, 50} << Setting{10000, 50} << 3000 << 8000 << 3000 << 6000;
+    // A device that says it holds more than the output can keep: two buffers stay free.
+    QTest::newRow("more unplayed than the output keeps")
+        << Setting{3000, 50} << Setting{10000, 50} << 3 * 4096 + 1000 << 16000 << 2 * 4096 + 1000 << 16000;
   }
+
   void refillRewritesWhatTheDeviceHasNotPlayed() {
     QFETCH(Setting, from);
     QFETCH(Setting, to);
     QFETCH(int, playedBefore);
     QFETCH(int, unplayed);
     QFETCH(int, back);
-    constexpr int kChunk = 441, kQueue = 6000;
+    QFETCH(int, queue);
+    constexpr int kChunk = 441;
     Generator g;
     g.setting = from;
     QVERIFY(g.out.Start());
-    std::vector<std::int16_t> heard = g.PlayQueued(playedBefore, kChunk, kQueue);
+    std::vector<std::int16_t> heard = g.PlayQueued(playedBefore, kChunk, queue);
     InProcessDevice::Playing()->Unplayed(unplayed);
     g.setting = to;
     g.out.Refill();
@@ -359,7 +366,7 @@ class AudioComponentsTest : public QObject {
     QCOMPARE(int(again.size()), back);
     heard.resize(heard.size() - again.size());
     heard.insert(heard.end(), again.begin(), again.end());
-    const std::vector<std::int16_t> after = g.PlayQueued(6 * 4096, kChunk, kQueue);
+    const std::vector<std::int16_t> after = g.PlayQueued(6 * 4096, kChunk, queue);
     heard.insert(heard.end(), after.begin(), after.end());
     QCOMPARE(g.out.Underruns(), 0u);
     for (std::size_t i = 0; i < heard.size(); ++i) {
