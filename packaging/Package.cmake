@@ -1,5 +1,6 @@
-# The Debian package (cpack -G DEB, or scripts/package): the program, its desktop entry,
-# icon, AppStream metadata, the man page (docs/kavolt.1) and the Debian documents.
+# The Debian package (cpack -G DEB, or scripts/package): the program, its ALSA module
+# (audioio/AlsaModule.h), its desktop entry, icon, AppStream metadata, the man page
+# (docs/kavolt.1) and the Debian documents.
 # Dependencies: the shared libraries' packages (dpkg-shlibdeps) plus the font packages
 # whose faces stand in for the ones the window names.
 
