@@ -4,8 +4,8 @@
 #include <mutex>
 #include <thread>
 
+#include "audioio/AlsaModule.h"
 #include "audioio/PulseBackend.h"
-#include "audioio/RtAudioBackend.h"
 
 namespace audioio {
 
@@ -21,7 +21,7 @@ struct AlsaAttempt {
   std::mutex mutex;  // between the worker and the window thread only, never held while opening
   bool abandoned = false;
   bool finished = false;
-  RtAudioBackend alsa;
+  std::unique_ptr<AlsaStream> alsa = NewAlsaStream();  // present: a card was found, so the module loaded
 };
 
 // The sound server first; ALSA only where no server answers and ALSA has a card. Each
@@ -39,7 +39,7 @@ class ServerOrAlsaBackend : public AudioBackend, private StreamClient {
     pulse_ = std::make_unique<PulseBackend>();
     if (pulse_->Begin(format, *this, error)) return true;
     pulse_.reset();
-    if (!RtAudioBackend::CardPresent()) return false;  // nothing to fall back on: said at once
+    if (!AlsaCardPresent()) return false;  // nothing to fall back on: said at once
     BeginAlsa(error);
     return true;
   }
@@ -56,7 +56,7 @@ class ServerOrAlsaBackend : public AudioBackend, private StreamClient {
     }
     if (finished) {
       worker_.join();  // it has only to return
-      attempt_->alsa.Close();
+      attempt_->alsa->Close();
     } else {
       worker_.detach();  // still opening: it cleans up after itself
     }
@@ -79,7 +79,7 @@ class ServerOrAlsaBackend : public AudioBackend, private StreamClient {
   void Unplayed(int frames) override { client_->Unplayed(frames); }
   int Rewind(int frames) override { return client_->Rewind(frames); }
   void Failed(const char* text) override {
-    if (serverRan_ || !RtAudioBackend::CardPresent()) {
+    if (serverRan_ || !AlsaCardPresent()) {
       client_->Failed(text);
       return;
     }
@@ -92,14 +92,14 @@ class ServerOrAlsaBackend : public AudioBackend, private StreamClient {
     attempt_ = std::make_shared<AlsaAttempt>();
     worker_ = std::thread([attempt = attempt_, format = format_, client = client_, serverError] {
       std::string ignored;
-      const bool opened = attempt->alsa.Open(format, *client, ignored);
+      const bool opened = attempt->alsa->Open(format, *client, ignored);
       std::lock_guard lock(attempt->mutex);
       if (attempt->abandoned) {
-        attempt->alsa.Close();
+        attempt->alsa->Close();
         return;
       }
       attempt->finished = true;
-      if (opened && attempt->alsa.Start(ignored))
+      if (opened && attempt->alsa->Start(ignored))
         client->Opened();
       else
         client->Failed(serverError.c_str());

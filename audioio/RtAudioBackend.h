@@ -5,29 +5,28 @@
 //
 // Open and Start may wait on the device (an ALSA device in use blocks its open), so the
 // sound-server-or-ALSA backend (Backend.cpp) calls them on a worker thread of its own.
+// Built into the module kavolt-alsa.so only (AlsaModule.h), which the program loads when
+// it needs it.
 #pragma once
 
 #include <atomic>
 #include <memory>
 #include <string>
 
-#include "audioio/Backend.h"
+#include "audioio/AlsaModule.h"
 
 class RtAudio;
 
 namespace audioio {
 
-class RtAudioBackend {
+class RtAudioBackend final : public AlsaStream {
  public:
   RtAudioBackend();
-  ~RtAudioBackend();
+  ~RtAudioBackend() override;
 
-  // Opens the default device; false with `error` set on failure.
-  bool Open(const StreamFormat& format, StreamClient& client, std::string& error);
-  // Starts the open stream; false with `error` set on failure.
-  bool Start(std::string& error);
-  // Stops and releases the stream (if any); no Process call runs after it.
-  void Close();
+  bool Open(const StreamFormat& format, StreamClient& client, std::string& error) override;
+  bool Start(std::string& error) override;
+  void Close() override;
   // True if ALSA has a sound card at all (without opening anything).
   static bool CardPresent();
 

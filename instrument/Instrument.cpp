@@ -30,8 +30,8 @@ Instrument::Instrument(QObject* parent)
     : QObject(parent),
       in_(std::make_unique<audioio::TAudioIn>()),
       out_(std::make_unique<audioio::TAudioOut>()),
-      store_(std::make_unique<measure::Store>()),
-      channels_(std::make_unique<std::array<Channel, kRowCount>>()) {
+      store_(kavolt::MakeZeroed<measure::Store>()),
+      arrays_(kavolt::MakeZeroed<std::array<Arrays, kRowCount>>()) {
   SetUpCapture(*in_);
   SetUpOutput(*out_);
   in_->OnBufferFilled = std::bind_front(&Instrument::BufferFilled, this);
@@ -72,7 +72,7 @@ Reading Instrument::Current() const {
   r.live = InputLive();
   for (const RowSpec& row : Rows()) {
     if (row.channel) {
-      const Channel& c = (*channels_)[static_cast<std::size_t>(row.row)];
+      const Channel& c = channels_[static_cast<std::size_t>(row.row)];
       r.rows[row.row] =
           r.live ? InputReading(row.row, c.rawMv, factors_[row.row], c.overRange) : NoInputReading();
     } else {
@@ -111,11 +111,14 @@ void Instrument::MeasureInputs() {
   for (const RowSpec& row : Rows())
     if (row.channel) inputs[count++] = &row;
   auto channel = [this](const RowSpec& row) -> Channel& {
-    return (*channels_)[static_cast<std::size_t>(row.row)];
+    return channels_[static_cast<std::size_t>(row.row)];
+  };
+  auto arrays = [this](const RowSpec& row) -> Arrays& {
+    return (*arrays_)[static_cast<std::size_t>(row.row)];
   };
   auto pass = [&](const RowSpec& row) {
-    Channel& c = channel(row);
-    return measure::ChannelPass{*row.channel, row.gain, c.samples, c.sums, c.memo};
+    return measure::ChannelPass{*row.channel, row.gain, arrays(row).samples, arrays(row).sums,
+                                channel(row).memo};
   };
   for (std::size_t i = 0; i < count; i += 2) {
     const RowSpec& a = *inputs[i];
@@ -125,7 +128,8 @@ void Instrument::MeasureInputs() {
           measure::MeasureChannels(*store_, bufferSize, pass(a), pass(b));
     } else {
       Channel& c = channel(a);
-      c.rawMv = measure::MeasureChannel(*a.channel, *store_, bufferSize, a.gain, c.samples, c.sums, c.memo);
+      c.rawMv = measure::MeasureChannel(*a.channel, *store_, bufferSize, a.gain, arrays(a).samples,
+                                        arrays(a).sums, c.memo);
     }
   }
   for (const RowSpec* row : std::span(inputs).first(count))

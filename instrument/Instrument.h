@@ -32,6 +32,7 @@
 
 #include "audioio/TAudioIn.h"
 #include "audioio/TAudioOut.h"
+#include "common/ZeroedMemory.h"
 #include "instrument/Reading.h"
 #include "instrument/Rows.h"
 #include "instrument/SoundStatus.h"
@@ -124,16 +125,22 @@ class Instrument : public QObject {
 
   std::unique_ptr<audioio::TAudioIn> in_;
   std::unique_ptr<audioio::TAudioOut> out_;
-  std::unique_ptr<measure::Store> store_;
-  // Each input row's arrays and pass memo (Channel.h), and its newest values.
-  struct Channel {
+  // The store and the rows' arrays start as zero pages (common/ZeroedMemory.h): a pass
+  // writes only the lower half of each (N + 2 of 44102 positions), the source row none.
+  kavolt::ZeroedPtr<measure::Store> store_;
+  // Each input row's arrays (Channel.h).
+  struct Arrays {
     measure::ChannelSamples samples;
     measure::SquareSums sums;
+  };
+  kavolt::ZeroedPtr<std::array<Arrays, kRowCount>> arrays_;
+  // Each input row's pass memo (Channel.h) and newest values.
+  struct Channel {
     measure::PassMemo memo;
     double rawMv = 0;
     bool overRange = false;
   };
-  std::unique_ptr<std::array<Channel, kRowCount>> channels_;
+  std::array<Channel, kRowCount> channels_{};
   Reading last_;  // the newest buffer's reading
   bool wasLive_ = false;
   Factors factors_;

@@ -1,5 +1,6 @@
-# The Debian package (cpack -G DEB, or scripts/package): the program, its desktop entry,
-# icon, AppStream metadata, the man page (docs/kavolt.1) and the Debian documents.
+# The Debian package (cpack -G DEB, or scripts/package): the program, its ALSA module
+# (audioio/AlsaModule.h), its desktop entry, icon, AppStream metadata, the man page
+# (docs/kavolt.1) and the Debian documents.
 # Dependencies: the shared libraries' packages (dpkg-shlibdeps) plus the font packages
 # whose faces stand in for the ones the window names.
 
@@ -40,8 +41,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, fonts-dejavu-core")  # libqt6charts6 (the plots): by SHLIBDEPS
-# qt6-wayland: without it a Wayland session runs the window through XWayland;
-# libqt6svg6 draws the window's icon (kavolt.svg).
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pipewire-pulse | pulseaudio, qt6-wayland, libqt6svg6")
+# qt6-wayland: without it a Wayland session runs the window through XWayland. The window's
+# icon is built in as pictures (drawn from kavolt.svg with libqt6svg6 at build time).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pipewire-pulse | pulseaudio, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

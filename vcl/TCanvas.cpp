@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 
 #include "vcl/Fonts.h"
 #include "vcl/TImage.h"
@@ -41,6 +42,14 @@ void TCanvas::LineTo(int x, int y) {
     QPen pen(ToQColor(pen_.Color()), 1, Qt::SolidLine, Qt::FlatCap);
     p.setPen(pen);
     if (x != penX_ || y != penY_) p.drawLine(QLine(penX_, penY_, x, y));
+  } else if (pen_.Width() == 3 && (x == penX_) != (y == penY_)) {
+    // The stroke below, for the 3-pixel pen along a row or a column (every band of the
+    // meter cases, thousands of lines at start): it covers exactly the rectangle one
+    // pixel around the line and its ends (tests/vcl/test_canvas.cpp compares the two),
+    // which is filled at a fraction of the stroker's cost.
+    p.fillRect(QRect(QPoint(std::min(x, penX_) - 1, std::min(y, penY_) - 1),
+                     QPoint(std::max(x, penX_) + 1, std::max(y, penY_) + 1)),
+               ToQColor(pen_.Color()));
   } else {
     // A wide pen: a stroke of its width centred on the line through the pixel
     // centres, with round ends.

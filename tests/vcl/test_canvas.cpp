@@ -1,5 +1,6 @@
 // Pixel rules of the image canvas.
 #include <QFontInfo>
+#include <QPainter>
 #include <QTest>
 
 #include "tests/TestMain.h"
@@ -87,6 +88,34 @@ class CanvasTest : public QObject {
     // ...but its corners are rounded off.
     QCOMPARE(f.At(18, 8), kWhite);
     QCOMPARE(f.At(22, 22), kWhite);
+  }
+
+  // Lines of the 3-pixel pen along a row or a column take a shortcut; they must cover
+  // exactly the pixels of the round-ended stroke, in both directions, of every length,
+  // and where they leave the bitmap.
+  void straightWideLinesAreTheStroke() {
+    const TColor colour{12, 200, 77};
+    int lines = 0;
+    for (int length : {-45, -30, -2, -1, 1, 2, 3, 7, 29, 41})
+      for (int x : {-2, -1, 0, 1, 20, 38, 39, 40})
+        for (int y : {-2, 0, 1, 15, 29, 30})
+          for (bool vertical : {false, true}) {
+            const int x2 = vertical ? x : x + length, y2 = vertical ? y + length : y;
+            QImage stroke(40, 30, QImage::Format_RGB32);
+            stroke.fill(Qt::white);
+            {
+              QPainter p(&stroke);
+              p.setPen(
+                  QPen(QColor(colour.r, colour.g, colour.b), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+              p.drawLine(QLineF(x + 0.5, y + 0.5, x2 + 0.5, y2 + 0.5));
+            }
+            Fixture f;
+            f.Line(3, colour, x, y, x2, y2);
+            QVERIFY2(f.image.Bitmap() == stroke,
+                     qPrintable(QString("%1,%2 to %3,%4").arg(x).arg(y).arg(x2).arg(y2)));
+            ++lines;
+          }
+    QCOMPARE(lines, 10 * 8 * 6 * 2);
   }
 
   void noAntialiasing() {
