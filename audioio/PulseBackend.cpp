@@ -15,11 +15,12 @@ constexpr pa_usec_t kOpenDeadline = 3 * PA_USEC_PER_SEC;
 
 // Playback: the server asks for half a component buffer at a time, and keeps the device
 // itself this far ahead of what plays; its queue is twice both (the server's rule for a
-// stream that adjusts the device's latency), about 0.29 s. A change is heard after about
-// the device's part (see Rewrite); a busy machine rides on the rest. The device's part is
-// also how finely a null sink's monitor (the tests' loopback) hands on what it plays, so
-// a longer one would delay the loopback's readings too.
-constexpr int kPlaybackDeviceMs = 50;
+// stream that adjusts the device's latency), about 0.39 s. A change is heard after about
+// the device's part (see Rewrite); a busy machine rides on the rest. A shorter device
+// part has the server wake the stream more often (50 ms: about 25 times a second instead
+// of 15, for twice the processor time). It is also how finely a null sink's monitor (the
+// tests' loopback) hands on what it plays, so captures from it arrive in steps of it.
+constexpr int kPlaybackDeviceMs = 100;
 // A rewrite leaves this much after where the server reads as it was, for what it takes
 // while the rewrite is on its way.
 constexpr int kRewriteAheadMs = 10;

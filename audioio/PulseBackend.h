@@ -14,7 +14,7 @@
 //   follows.
 // - A stream the server moves to another device tells the client (Moved); DeviceName
 //   asks the stream under the lock, so it names the device in use now.
-// - Playback queues about 0.29 s at the server and asks for half a component
+// - Playback queues about 0.39 s at the server and asks for half a component
 //   buffer at a time, so that its thread and the server's wake seldom; a change is heard
 //   soon all the same, because Rewrite writes what is queued again from just after where
 //   the server reads (it asks the server for its read and write positions, then seeks
