@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <new>
 #include <thread>
@@ -149,6 +150,20 @@ struct Generator {
   }
   std::int64_t taken = 0;
 };
+
+// The first sample that is not the generator's formula at its own index for the setting
+// `settingAt` gives there, told as a message; empty if every one is.
+QString FirstOffFormula(const std::vector<std::int16_t>& samples,
+                        const std::function<Setting(std::int64_t)>& settingAt) {
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const auto index = static_cast<std::int64_t>(i);
+    const Setting s = settingAt(index);
+    const std::int16_t expected = generator::SampleAt(index, 22050, s.frequency, s.amplitude);
+    if (samples[i] != expected)
+      return QString("sample %1: %2, expected %3").arg(i).arg(samples[i]).arg(expected);
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -312,13 +327,10 @@ class AudioComponentsTest : public QObject {
     const std::vector<std::int16_t> after = g.Play(6 * 4096, kChunk);
     played.insert(played.end(), after.begin(), after.end());
     QCOMPARE(g.out.Underruns(), 0u);
-    for (std::size_t i = 0; i < played.size(); ++i) {
-      const auto index = static_cast<std::int64_t>(i);
-      const Setting s = index < playedBefore ? from : twice && index >= playedBefore + kChunk ? thenTo : to;
-      const std::int16_t expected = generator::SampleAt(index, 22050, s.frequency, s.amplitude);
-      if (played[i] != expected)
-        QFAIL(qPrintable(QString("sample %1: %2, expected %3").arg(i).arg(played[i]).arg(expected)));
-    }
+    const QString wrong = FirstOffFormula(played, [&](std::int64_t index) {
+      return index < playedBefore ? from : twice && index >= playedBefore + kChunk ? thenTo : to;
+    });
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
   }
 
   // Where the device says what it has not played, a change has it take that again: the
@@ -369,13 +381,9 @@ class AudioComponentsTest : public QObject {
     const std::vector<std::int16_t> after = g.PlayQueued(6 * 4096, kChunk, queue);
     heard.insert(heard.end(), after.begin(), after.end());
     QCOMPARE(g.out.Underruns(), 0u);
-    for (std::size_t i = 0; i < heard.size(); ++i) {
-      const auto index = static_cast<std::int64_t>(i);
-      const Setting s = index < playedBefore - back ? from : to;
-      const std::int16_t expected = generator::SampleAt(index, 22050, s.frequency, s.amplitude);
-      if (heard[i] != expected)
-        QFAIL(qPrintable(QString("sample %1: %2, expected %3").arg(i).arg(heard[i]).arg(expected)));
-    }
+    const QString wrong =
+        FirstOffFormula(heard, [&](std::int64_t index) { return index < playedBefore - back ? from : to; });
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
   }
 
   // The same with a real audio thread playing while the window thread refills again and
