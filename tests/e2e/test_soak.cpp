@@ -19,9 +19,9 @@
 #include <QTimer>
 #include <fstream>
 
+#include "instrument/CalibrationStore.h"
 #include "tests/SoundServer.h"
 #include "tests/TestMain.h"
-#include "instrument/CalibrationStore.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
 
 namespace {
@@ -31,6 +31,19 @@ long ResidentKiB() {
   long pages = 0, resident = 0;
   statm >> pages >> resident;
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// The window shows the yellow reading the engine measured last, with the factor 1.25. A
+// buffer may arrive just before the check, so the window is given its next refresh pass
+// (it takes the newest reading once the loop is idle) before it counts as wrong.
+bool ShowsCalibratedYellow(TForm1& form) {
+  const auto shows = [&] {
+    return qFuzzyCompare(form.YellowValue, form.Engine->Current().rows[instrument::Row::Yellow].rawMv * 1.25);
+  };
+  if (testsound::WaitFor(shows, 2000)) return true;
+  qWarning("window %.9f mV, engine %.9f mV x 1.25", form.YellowValue,
+           form.Engine->Current().rows[instrument::Row::Yellow].rawMv);
+  return false;
 }
 
 using Command = void (TForm1::*)(QObject*);
@@ -117,11 +130,12 @@ class SoakTest : public QObject {
     TForm1 form;
     form.show();
     QVERIFY(testsound::WaitFor([&] { return form.AudioIn1->FilledBuffers() >= 3; }, 12000));
-    instrument::StoreFactor(instrument::Row::Yellow, QString::fromStdString(form.AudioIn1->DeviceName()), 1.25);
+    instrument::StoreFactor(instrument::Row::Yellow, QString::fromStdString(form.AudioIn1->DeviceName()),
+                            1.25);
     form.Engine->ReloadCalibration();
     const auto calibrated = form.AudioIn1->FilledBuffers();
     QVERIFY(testsound::WaitFor([&] { return form.AudioIn1->FilledBuffers() >= calibrated + 2; }, 5000));
-    QCOMPARE(form.YellowValue, form.Engine->Current().rows[instrument::Row::Yellow].rawMv * 1.25);
+    QVERIFY(ShowsCalibratedYellow(form));
     const QString logPath = folder_.filePath("soak.csv");
     form.Engine->OpenLog(logPath.toStdString());
     const double yellow = form.YellowValue, blue = form.BlueValue;  // amplitude 3000, 50 Hz
@@ -189,7 +203,7 @@ class SoakTest : public QObject {
         end - start);
     QVERIFY(kills >= 1 && suspensions >= 1);
     // The factor outlives every reopening of the streams, and the log stays well formed.
-    QCOMPARE(form.YellowValue, form.Engine->Current().rows[instrument::Row::Yellow].rawMv * 1.25);
+    QVERIFY(ShowsCalibratedYellow(form));
     form.Engine->CloseLog();
     QFile log(logPath);
     QVERIFY(log.open(QIODevice::ReadOnly));
