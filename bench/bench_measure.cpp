@@ -16,22 +16,20 @@ namespace {
 struct Fixture {
   measure::Store store;
   measure::ChannelSamples yellow{}, blue{};
-  measure::SquareSums yellowSums{}, blueSums{};
   measure::PassMemo yellowMemo, blueMemo;
   std::vector<std::uint8_t> capture = BenchCapture();
   Fixture() { measure::CopyCapture(store, capture.data(), 44100); }
   // Both channels at once, as the measuring run and the log measure a buffer.
   double Pass() {
     const auto [b, y] =
-        measure::MeasureChannels(store, 44100, {measure::kBlueChannel, 1.62288, blue, blueSums, blueMemo},
-                                 {measure::kYellowChannel, 0.066752, yellow, yellowSums, yellowMemo});
+        measure::MeasureChannels(store, 44100, {measure::kBlueChannel, 1.62288, blue, blueMemo},
+                                 {measure::kYellowChannel, 0.066752, yellow, yellowMemo});
     return b + y;
   }
   // One channel after the other, as the window's refresh pass measures its two rows.
   double PassOneByOne() {
-    return measure::MeasureChannel(measure::kBlueChannel, store, 44100, 1.62288, blue, blueSums, blueMemo) +
-           measure::MeasureChannel(measure::kYellowChannel, store, 44100, 0.066752, yellow, yellowSums,
-                                   yellowMemo);
+    return measure::MeasureChannel(measure::kBlueChannel, store, 44100, 1.62288, blue, blueMemo) +
+           measure::MeasureChannel(measure::kYellowChannel, store, 44100, 0.066752, yellow, yellowMemo);
   }
 };
 

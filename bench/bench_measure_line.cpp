@@ -16,30 +16,28 @@
 
 namespace {
 
-using instrument::Row;
 using instrument::Entry;
+using instrument::Row;
 
 struct Fixture {
   measure::Store store;
   std::unique_ptr<measure::ChannelSamples> yellow = std::make_unique<measure::ChannelSamples>(),
                                            blue = std::make_unique<measure::ChannelSamples>();
-  std::unique_ptr<measure::SquareSums> yellowSums = std::make_unique<measure::SquareSums>(),
-                                       blueSums = std::make_unique<measure::SquareSums>();
   measure::PassMemo yellowMemo, blueMemo;
   std::vector<std::uint8_t> capture = BenchCapture();
   // The instrument's measuring pass of both input rows (Instrument::MeasureInputs).
   std::pair<double, double> Pass() {
-    return measure::MeasureChannels(
-        store, 44100, {measure::kYellowChannel, Entry(Row::Yellow).gain, *yellow, *yellowSums, yellowMemo},
-        {measure::kBlueChannel, Entry(Row::Blue).gain, *blue, *blueSums, blueMemo});
+    return measure::MeasureChannels(store, 44100,
+                                    {measure::kYellowChannel, Entry(Row::Yellow).gain, *yellow, yellowMemo},
+                                    {measure::kBlueChannel, Entry(Row::Blue).gain, *blue, blueMemo});
   }
   // What the instrument does with a capture buffer (instrument/Instrument.cpp).
   instrument::Reading Buffer() {
     measure::CopyCapture(store, capture.data(), 44100);
     instrument::Reading r;
     const auto [y, b] = Pass();
-    r.rows[Row::Blue] =
-        instrument::InputReading(Row::Blue, b, std::nullopt, measure::OverRange(measure::kBlueChannel, store, 44100));
+    r.rows[Row::Blue] = instrument::InputReading(Row::Blue, b, std::nullopt,
+                                                 measure::OverRange(measure::kBlueChannel, store, 44100));
     r.rows[Row::Yellow] = instrument::InputReading(Row::Yellow, y, std::nullopt,
                                                    measure::OverRange(measure::kYellowChannel, store, 44100));
     r.rows[Row::Source] = instrument::SourceReading(3000, std::nullopt);

@@ -15,7 +15,6 @@ namespace {
 
 measure::Store gStore;
 measure::ChannelSamples gYellow{}, gBlue{};
-measure::SquareSums gYellowSums{}, gBlueSums{};
 measure::PassMemo gYellowMemo, gBlueMemo;
 
 void Check(double value) {
@@ -34,9 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < capture.size() && in.size > 0; ++i) capture[i] = in.data[i % in.size];
   measure::CopyCapture(gStore, capture.data(), captureSize);
   Check(measure::MeasureChannel(measure::kYellowChannel, gStore, bufferSizeSetting, 0.066752, gYellow,
-                                gYellowSums, gYellowMemo));
-  Check(measure::MeasureChannel(measure::kBlueChannel, gStore, bufferSizeSetting, 1.62288, gBlue, gBlueSums,
-                                gBlueMemo));
+                                gYellowMemo));
+  Check(measure::MeasureChannel(measure::kBlueChannel, gStore, bufferSizeSetting, 1.62288, gBlue, gBlueMemo));
   for (const auto readout : {measure::Readout::Millivolts, measure::Readout::Volts})
     if (measure::ReadoutText(readout, gYellow[0] < 0 ? 1e300 : 12.5).empty()) std::abort();
 

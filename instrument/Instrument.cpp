@@ -117,8 +117,7 @@ void Instrument::MeasureInputs() {
     return (*arrays_)[static_cast<std::size_t>(row.row)];
   };
   auto pass = [&](const RowSpec& row) {
-    return measure::ChannelPass{*row.channel, row.gain, arrays(row).samples, arrays(row).sums,
-                                channel(row).memo};
+    return measure::ChannelPass{*row.channel, row.gain, arrays(row).samples, channel(row).memo};
   };
   for (std::size_t i = 0; i < count; i += 2) {
     const RowSpec& a = *inputs[i];
@@ -128,8 +127,7 @@ void Instrument::MeasureInputs() {
           measure::MeasureChannels(*store_, bufferSize, pass(a), pass(b));
     } else {
       Channel& c = channel(a);
-      c.rawMv = measure::MeasureChannel(*a.channel, *store_, bufferSize, a.gain, arrays(a).samples,
-                                        arrays(a).sums, c.memo);
+      c.rawMv = measure::MeasureChannel(*a.channel, *store_, bufferSize, a.gain, arrays(a).samples, c.memo);
     }
   }
   for (const RowSpec* row : std::span(inputs).first(count))

@@ -126,12 +126,11 @@ class Instrument : public QObject {
   std::unique_ptr<audioio::TAudioIn> in_;
   std::unique_ptr<audioio::TAudioOut> out_;
   // The store and the rows' arrays start as zero pages (common/ZeroedMemory.h): a pass
-  // writes only the lower half of each (N + 2 of 44102 positions), the source row none.
+  // writes only the lower half of each (N + 1 of 44101 positions), the source row none.
   kavolt::ZeroedPtr<measure::Store> store_;
-  // Each input row's arrays (Channel.h).
+  // Each input row's channel array (Channel.h).
   struct Arrays {
     measure::ChannelSamples samples;
-    measure::SquareSums sums;
   };
   kavolt::ZeroedPtr<std::array<Arrays, kRowCount>> arrays_;
   // Each input row's pass memo (Channel.h) and newest values.

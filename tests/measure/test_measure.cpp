@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <random>
 #include <tuple>
@@ -40,15 +39,18 @@ Store StoreOf(const SampleOf& first, const SampleOf& second) {
   return store;
 }
 
-// One channel's arrays and memo, as the window keeps them.
+// One channel's array and memo, as the window keeps them.
 struct ChannelFixture {
   ChannelSamples samples{};
-  SquareSums sums{};
   PassMemo memo;
   double Measure(const ChannelRow& row, const Store& store, double gain, int bytes = kBufferBytes) {
-    return MeasureChannel(row, store, bytes, gain, samples, sums, memo);
+    return MeasureChannel(row, store, bytes, gain, samples, memo);
   }
-  double S() const { return sums[kBufferBytes / 2 + 1]; }
+  // The pass step by step, its S kept where Measure keeps it.
+  double MeasureLiterally(const ChannelRow& row, const Store& store, double gain, int bytes) {
+    return MeasureChannelFull(row, store, bytes, gain, samples, memo.sum);
+  }
+  double S() const { return memo.sum; }
 };
 
 // Sample shapes the bit-for-bit tables share: noise over the whole 16-bit range, the
@@ -118,7 +120,6 @@ class MeasureTest : public QObject {
              qPrintable(QString::number(bv, 'g', 17)));
     QCOMPARE(QString::fromStdString(ReadoutText(Readout::Millivolts, yv)), yellowText);
     QCOMPARE(QString::fromStdString(ReadoutText(Readout::Volts, bv)), blueText);
-    QCOMPARE(yellow.sums[1], 0.0);
   }
 
   void blueOffsetCancelsAtItsRms() {
@@ -177,7 +178,7 @@ class MeasureTest : public QObject {
     QCOMPARE(yellow.S(), 250.0 * 250.0);
   }
 
-  // The fast pass (one loop, 64-bit integer sums, memo) against the pass written step by
+  // The fast pass (integer smoothing, memo) against the pass written step by
   // step with floating-point smoothing and double additions: arrays, sums and values the
   // same bit for bit, on a new buffer and on the unchanged passes after it.
   void fastPassIsBitIdenticalToTheLiteralOne_data() {
@@ -216,15 +217,12 @@ class MeasureTest : public QObject {
     for (const ChannelRow* row : {&kYellowChannel, &kBlueChannel}) {
       ChannelFixture fast, literal;
       fast.samples[n] = literal.samples[n] = carried;
-      fast.sums.fill(-1.0);
-      literal.sums.fill(-1.0);
       for (int pass = 0; pass < 3; ++pass) {
         const double a = fast.Measure(*row, store, kYellowGain, bufferBytes);
-        const double b =
-            MeasureChannelFull(*row, store, bufferBytes, kYellowGain, literal.samples, literal.sums);
+        const double b = literal.MeasureLiterally(*row, store, kYellowGain, bufferBytes);
         QCOMPARE(std::bit_cast<std::uint64_t>(a), std::bit_cast<std::uint64_t>(b));
+        QCOMPARE(std::bit_cast<std::uint64_t>(fast.S()), std::bit_cast<std::uint64_t>(literal.S()));
         QVERIFY(fast.samples == literal.samples);
-        QVERIFY(std::memcmp(fast.sums.data(), literal.sums.data(), sizeof fast.sums) == 0);
       }
     }
   }
@@ -284,20 +282,15 @@ class MeasureTest : public QObject {
     for (const auto& [rowA, rowB] : pairs) {
       // a and b measured together, each also alone, and each by the literal pass.
       ChannelFixture a, b, aAlone, bAlone, aLiteral, bLiteral;
-      for (ChannelFixture* f : {&a, &b, &aAlone, &bAlone, &aLiteral, &bLiteral}) {
-        f->samples[n] = carried;
-        f->sums.fill(-1.0);
-      }
+      for (ChannelFixture* f : {&a, &b, &aAlone, &bAlone, &aLiteral, &bLiteral}) f->samples[n] = carried;
       for (int pass = 0; pass < 3; ++pass) {
         const auto [valueA, valueB] =
-            MeasureChannels(store, bufferBytes, {*rowA, kBlueGain, a.samples, a.sums, a.memo},
-                            {*rowB, kYellowGain, b.samples, b.sums, b.memo});
+            MeasureChannels(store, bufferBytes, {*rowA, kBlueGain, a.samples, a.memo},
+                            {*rowB, kYellowGain, b.samples, b.memo});
         const double aloneA = aAlone.Measure(*rowA, store, kBlueGain, bufferBytes);
         const double aloneB = bAlone.Measure(*rowB, store, kYellowGain, bufferBytes);
-        const double literalA =
-            MeasureChannelFull(*rowA, store, bufferBytes, kBlueGain, aLiteral.samples, aLiteral.sums);
-        const double literalB =
-            MeasureChannelFull(*rowB, store, bufferBytes, kYellowGain, bLiteral.samples, bLiteral.sums);
+        const double literalA = aLiteral.MeasureLiterally(*rowA, store, kBlueGain, bufferBytes);
+        const double literalB = bLiteral.MeasureLiterally(*rowB, store, kYellowGain, bufferBytes);
         for (const auto& [value, alone, literal] :
              {std::tuple{valueA, aloneA, literalA}, std::tuple{valueB, aloneB, literalB}}) {
           QCOMPARE(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(literal));
@@ -306,8 +299,8 @@ class MeasureTest : public QObject {
         for (const auto& [together, alone, literal] :
              {std::tuple{&a, &aAlone, &aLiteral}, std::tuple{&b, &bAlone, &bLiteral}}) {
           QVERIFY(together->samples == literal->samples && alone->samples == literal->samples);
-          QVERIFY(std::memcmp(together->sums.data(), literal->sums.data(), sizeof literal->sums) == 0);
-          QVERIFY(std::memcmp(alone->sums.data(), literal->sums.data(), sizeof literal->sums) == 0);
+          QCOMPARE(std::bit_cast<std::uint64_t>(together->S()), std::bit_cast<std::uint64_t>(literal->S()));
+          QCOMPARE(std::bit_cast<std::uint64_t>(alone->S()), std::bit_cast<std::uint64_t>(literal->S()));
           QVERIFY(together->memo == alone->memo);
         }
       }
@@ -439,8 +432,7 @@ class MeasureTest : public QObject {
     const Store store = StoreOf([](int) { return 1000; }, [](int) { return 1000; });
     ChannelFixture yellow;
     const double value = yellow.Measure(kYellowChannel, store, kYellowGain, bufferBytes);
-    const int n = std::clamp(bufferBytes / 2, 0, kMaxPositions);
-    QCOMPARE(yellow.sums[n + 1], expectedS);
+    QCOMPARE(yellow.S(), expectedS);
     QVERIFY(std::isfinite(value) && value >= 0);
   }
 };

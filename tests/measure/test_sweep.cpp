@@ -22,14 +22,14 @@ namespace {
 double PassOfSine(const measure::ChannelRow& row, double gain, double frequencyHz, double peak) {
   static measure::Store store;
   static measure::ChannelSamples samples;
-  static measure::SquareSums sums;
   for (int k = 0; k < measure::kStorePositions / 2; ++k) {
     const auto s = static_cast<std::int32_t>(
         std::lround(peak * std::sin(2 * std::numbers::pi * frequencyHz * (k / 2) / 44100)));
     store.values[static_cast<std::size_t>(k)] = s;
   }
   ++store.generation;
-  return measure::MeasureChannelFull(row, store, 44100, gain, samples, sums);
+  double sum;
+  return measure::MeasureChannelFull(row, store, 44100, gain, samples, sum);
 }
 
 SweepInput Input(double yellow, double blue, bool live = true) {
