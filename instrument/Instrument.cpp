@@ -42,10 +42,11 @@ Instrument::Instrument(QObject* parent)
   // read before its first buffer (also where the device has no name to change to).
   connect(in_.get(), &audioio::TAudioIO::StreamStarted, this, &Instrument::DeviceMaybeChanged);
   connect(out_.get(), &audioio::TAudioIO::StreamStarted, this, &Instrument::DeviceMaybeChanged);
-  // An input that stops delivering is told even when no buffer comes to say so.
-  auto* watch = new QTimer(this);
-  connect(watch, &QTimer::timeout, this, &Instrument::WatchInput);
-  watch->start(250);
+  // An input that stops delivering is told even when no buffer comes to say so. Each
+  // buffer starts the timer again, so it wakes the program only while none comes.
+  watch_ = new QTimer(this);
+  connect(watch_, &QTimer::timeout, this, &Instrument::WatchInput);
+  watch_->start(kWatchMs);
 }
 
 Instrument::~Instrument() {
@@ -99,6 +100,8 @@ bool Instrument::BufferFilled(void* buffer, int& size) {
   wasLive_ = reading.live;
   if (logOpen_) WriteLog(CsvLine(reading.time, reading));
   emit Measured(reading);
+  watch_->start(kWatchAfterBufferMs);
+  emit Watched();
   return true;
 }
 
@@ -135,9 +138,12 @@ void Instrument::MeasureInputs() {
 }
 
 void Instrument::WatchInput() {
-  if (!wasLive_ || InputLive()) return;
-  wasLive_ = false;
-  emit Measured(Current());
+  if (watch_->interval() != kWatchMs) watch_->start(kWatchMs);
+  if (wasLive_ && !InputLive()) {
+    wasLive_ = false;
+    emit Measured(Current());
+  }
+  emit Watched();
 }
 
 bool Instrument::FillOutput(void* buffer, int& size) {

@@ -24,6 +24,7 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -47,6 +48,11 @@ class Instrument : public QObject {
  public:
   // The highest frequency a tool may hold the generator at (the slider stops at 999 Hz).
   static constexpr int kMaxHeldFrequency = 10000;
+  // The time between two looks at the sound's state (Watched) while no capture buffer
+  // comes; after a buffer, the next look is its own unless none comes within
+  // kWatchAfterBufferMs (two buffers' time: buffers may come 100 ms late or early).
+  static constexpr int kWatchMs = 250;
+  static constexpr int kWatchAfterBufferMs = 500;
 
   explicit Instrument(QObject* parent = nullptr);
   ~Instrument() override;
@@ -106,6 +112,11 @@ class Instrument : public QObject {
   void LogFailed(const QString& error);
   // The log is written again after a spell of failures; `missing` lines are not in it.
   void LogResumed(long long missing);
+  // The sound's state has been looked at: with each capture buffer, and every kWatchMs
+  // while none comes (the first time kWatchAfterBufferMs after the last one). Whatever follows it over time (an input that stops delivering, a
+  // device that fails) needs no timer of its own that would wake the program between
+  // buffers.
+  void Watched();
 
  private:
   bool BufferFilled(void* buffer, int& size);
@@ -142,6 +153,7 @@ class Instrument : public QObject {
   std::array<Channel, kRowCount> channels_{};
   Reading last_;  // the newest buffer's reading
   bool wasLive_ = false;
+  QTimer* watch_ = nullptr;  // runs out only while no capture buffer comes
   Factors factors_;
   QString captureDevice_, playbackDevice_;
   bool calibrationRead_ = false;

@@ -35,8 +35,6 @@ TForm1::TForm1()
   SetCaption(kCaption);
   CreateMenu();
   CreateControls();
-  SoundWatch = new QTimer(this);
-  SoundWatch->setInterval(250);
   ConnectEvents();
   for (const ui::MeterRow& row : ui::MeterRows())
     if (row.overRangeLetters.size()) TextColours[row.id] = (this->*row.readout)->FontColor();
@@ -52,7 +50,9 @@ TForm1::~TForm1() {
 // The idle handler is wired with the rest before start-up; the loop raises it only once
 // the window is built and the loop runs.
 void TForm1::ConnectEvents() {
-  connect(SoundWatch, &QTimer::timeout, this, &TForm1::ShowSoundState);
+  connect(Engine.get(), &instrument::Instrument::Watched, this, [this] {
+    if (SoundWatched) ShowSoundState();
+  });
   connect(Engine.get(), &instrument::Instrument::CalibrationChanged, this, &TForm1::ShowCalibration);
   connect(Engine.get(), &instrument::Instrument::CalibrationFileDamaged, this, &TForm1::TellDamagedCalibration);
   connect(Engine.get(), &instrument::Instrument::LogFailed, this, &TForm1::TellLogFailed);
@@ -92,7 +92,7 @@ void TForm1::ShowSoundState() {
 // Closing the window stops both streams and releases the sound devices.
 void TForm1::closeEvent(QCloseEvent* event) {
   if (vcl::Application) vcl::Application->OnIdle = nullptr;
-  SoundWatch->stop();
+  SoundWatched = false;
   AudioIn1->Stop();
   AudioOut1->Stop();
   event->accept();
@@ -122,7 +122,7 @@ void TForm1::FormCreate(QObject*) {
   if (!AudioOut1->Start()) AudioOut1->Start();
   Engine->ReloadCalibration();
   ShowSoundState();
-  SoundWatch->start();
+  SoundWatched = true;
 }
 
 namespace {
@@ -219,7 +219,7 @@ void TForm1::ShowSourceReadouts() {
 // During start-up the caption waits until both devices have been started.
 void TForm1::ShowCalibration() {
   ShowSourceReadouts();
-  if (SoundWatch->isActive()) ShowSoundState();
+  if (SoundWatched) ShowSoundState();
 }
 
 // A damaged settings file is told once (standard error names each value), in a note that

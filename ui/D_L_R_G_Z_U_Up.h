@@ -51,7 +51,6 @@
 //   MASTER and LINE IN to maximum"), whose caption is the set-up hint; it has no command.
 #pragma once
 
-#include <QTimer>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -101,8 +100,10 @@ class TForm1 : public vcl::TForm {
   vcl::TMenuItem* frekvenncharakteristika1 = nullptr;  // "frekvenční charakteristika…"
   vcl::TMenuItem* prbhmen1 = nullptr;                  // "průběh měření…"
 
-  // Looks at the sound devices four times a second: the caption tells what is wrong.
-  QTimer* SoundWatch = nullptr;
+  // The caption tells what is wrong with the sound devices, looked at whenever the engine
+  // watches them (Instrument::Watched: with each capture buffer, or four times a second
+  // while none comes), from the end of start-up until the window closes.
+  bool SoundWatched = false;
   void ShowSoundState();
   QString LoggedSoundProblem;  // the last problem written to standard error
   // The input delivers: its readings may be shown as current.
