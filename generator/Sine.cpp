@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 #include "common/Numeric.h"
 
@@ -15,22 +14,45 @@ long double Phase(std::int64_t index, int frameRate, int frequency) {
   return t * 3.14159L * 2 * frequency;
 }
 
-// The sample in double precision, where that gives the same integer as the long-double
-// formula: the long-double sine costs about ten times as much, and the generator runs
-// all the time. The two values differ by less than `bound` (the phase rounded to double:
-// |phase|·2^-53; each sine's own error: under an ulp; the product's rounding), given
-// with a wide margin. Only a value that lies within it of a half, where the two could
-// round apart, needs the long-double sine: almost never.
-std::optional<std::int16_t> CheapSample(std::int64_t index, int frameRate, int frequency, int amplitude) {
-  if (frameRate <= 0 || amplitude < 0 || amplitude > 32767) return std::nullopt;
-  const double phase = static_cast<double>(Phase(index, frameRate, frequency));
-  if (!std::isfinite(phase)) return std::nullopt;
-  const double s = std::sin(phase) * amplitude;
-  const double bound = (std::fabs(phase) * 0x1p-50 + 0x1p-48) * amplitude + 0x1p-30;
-  const double below = std::floor(s);
-  if (std::fabs(s - below - 0.5) <= bound) return std::nullopt;
-  // Not near a half, so every rounding to nearest agrees; |s| <= amplitude <= 32767.
-  return static_cast<std::int16_t>(s - below < 0.5 ? below : below + 1);
+constexpr int kBlockSamples = 1024;
+
+// Samples `index` .. `index` + count - 1 (count <= kBlockSamples) into `bytes`, in double
+// precision where that gives the same integer as the long-double formula: the
+// long-double phase and sine cost many times as much, and the generator runs all the
+// time. The sine of each phase comes from the block's first one by turning its (cos, sin)
+// pair by the phase step, two products and a sum per sample. The errors, against
+// |sin| <= 1: the phases take four roundings to double each (the division or the step's,
+// the constant 3.14159, two products), within |phase|·2^-53 each; the first sine and
+// cosine and the step's are within an ulp; each turn adds at most 5·2^-53, so 1024 turns
+// stay under 2^-40; the product with the amplitude rounds within an ulp. `bound` holds
+// them all with a wide margin. Only a value that lies within it of a half, where the two
+// could round apart, needs the long-double formula (SampleAt): almost never.
+void FillBlock(std::uint8_t* bytes, int count, std::int64_t index, int frameRate, int frequency,
+               int amplitude) {
+  const bool inRange = frameRate > 0 && amplitude >= 0 && amplitude <= 32767;
+  const double first = inRange ? static_cast<double>(index) / frameRate * 3.14159 * 2 * frequency : 0;
+  const double step = inRange ? 3.14159 * 2 * frequency / frameRate : 0;
+  const double largest = std::fabs(first) + count * std::fabs(step);
+  const bool cheap = inRange && std::isfinite(largest);
+  const double bound = (largest * 0x1p-48 + 0x1p-32) * amplitude + 0x1p-30;
+  double cosine = cheap ? std::cos(first) : 0, sine = cheap ? std::sin(first) : 0;
+  const double stepCosine = cheap ? std::cos(step) : 0, stepSine = cheap ? std::sin(step) : 0;
+  for (int k = 0; k < count; ++k) {
+    const double s = sine * amplitude;
+    // Not near a half, every rounding to nearest agrees; |s| <= amplitude <= 32767.
+    const long nearest = std::lrint(s);
+    const auto sample = static_cast<std::uint16_t>(
+        cheap && std::fabs(std::fabs(s - static_cast<double>(nearest)) - 0.5) > bound
+            ? static_cast<std::int16_t>(nearest)
+            : SampleAt(static_cast<std::int64_t>(static_cast<std::uint64_t>(index) +
+                                                 static_cast<std::uint64_t>(k)),
+                       frameRate, frequency, amplitude));
+    bytes[2 * k] = static_cast<std::uint8_t>(sample & 0xff);
+    bytes[2 * k + 1] = static_cast<std::uint8_t>(sample >> 8);
+    const double nextSine = sine * stepCosine + cosine * stepSine;
+    cosine = cosine * stepCosine - sine * stepSine;
+    sine = nextSine;
+  }
 }
 
 }  // namespace
@@ -48,13 +70,9 @@ void FillBuffer(void* buffer, int sizeBytes, std::int64_t filledCount, int frame
   auto* bytes = static_cast<std::uint8_t*>(buffer);
   // Unsigned arithmetic: an absurd filled count wraps instead of overflowing.
   const std::uint64_t base = static_cast<std::uint64_t>(n) * static_cast<std::uint64_t>(filledCount);
-  for (int k = 0; k < n; ++k) {
+  for (int k = 0; k < n; k += kBlockSamples) {
     const auto index = static_cast<std::int64_t>(base + static_cast<std::uint64_t>(k));
-    const std::optional<std::int16_t> cheap = CheapSample(index, frameRate, frequency, amplitude);
-    const auto s =
-        static_cast<std::uint16_t>(cheap ? *cheap : SampleAt(index, frameRate, frequency, amplitude));
-    bytes[2 * k] = static_cast<std::uint8_t>(s & 0xff);
-    bytes[2 * k + 1] = static_cast<std::uint8_t>(s >> 8);
+    FillBlock(bytes + 2 * k, std::min(kBlockSamples, n - k), index, frameRate, frequency, amplitude);
   }
 }
 
