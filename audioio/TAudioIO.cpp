@@ -102,6 +102,7 @@ void TAudioIO::Fail(const std::string& text) {
   CloseDevice();
   error_ = text.empty() ? "audio stream failed" : text;
   if (wanted_) retry_->start();
+  emit StreamFailed();
 }
 
 void TAudioIO::Wake() {

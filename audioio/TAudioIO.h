@@ -88,6 +88,9 @@ class TAudioIO : public QObject, protected StreamClient {
   // DeviceName() has changed: the server moved the stream, or a reopen after a fault
   // found another device. Window thread; before StreamStarted when a start finds it.
   void DeviceChanged();
+  // The stream has failed or could not be opened (ErrorText() says why); it is opened
+  // again while it is wanted. Window thread, also within Start.
+  void StreamFailed();
 
  protected:
   explicit TAudioIO(Direction direction);

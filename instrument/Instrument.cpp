@@ -43,9 +43,12 @@ Instrument::Instrument(QObject* parent)
   connect(in_.get(), &audioio::TAudioIO::StreamStarted, this, &Instrument::DeviceMaybeChanged);
   connect(out_.get(), &audioio::TAudioIO::StreamStarted, this, &Instrument::DeviceMaybeChanged);
   // An input that stops delivering is told even when no buffer comes to say so. Each
-  // buffer starts the timer again, so it wakes the program only while none comes.
+  // buffer starts the timer again, so it wakes the program only while none comes; a
+  // stream that fails is looked at at once.
   watch_ = new QTimer(this);
   connect(watch_, &QTimer::timeout, this, &Instrument::WatchInput);
+  connect(in_.get(), &audioio::TAudioIO::StreamFailed, this, &Instrument::WatchInput);
+  connect(out_.get(), &audioio::TAudioIO::StreamFailed, this, &Instrument::WatchInput);
   watch_->start(kWatchMs);
 }
 

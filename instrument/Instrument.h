@@ -112,8 +112,9 @@ class Instrument : public QObject {
   void LogFailed(const QString& error);
   // The log is written again after a spell of failures; `missing` lines are not in it.
   void LogResumed(long long missing);
-  // The sound's state has been looked at: with each capture buffer, and every kWatchMs
-  // while none comes (the first time kWatchAfterBufferMs after the last one). Whatever follows it over time (an input that stops delivering, a
+  // The sound's state has been looked at: with each capture buffer, when a stream fails,
+  // and every kWatchMs while no buffer comes (the first time kWatchAfterBufferMs after
+  // the last one). Whatever follows it over time (an input that stops delivering, a
   // device that fails) needs no timer of its own that would wake the program between
   // buffers.
   void Watched();

@@ -1,6 +1,7 @@
 // The instrument without a window, with the in-process device: one reading per capture
-// buffer and one when the input stops delivering; a tool's temporary generator setting
-// and the slider's setting given back, each heard at once.
+// buffer and one when the input stops delivering; when the sound's state is looked at;
+// a tool's temporary generator setting and the slider's setting given back, each heard
+// at once.
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
@@ -43,6 +44,30 @@ class InstrumentTest : public QObject {
     QVERIFY(!stale.rows[Row::Blue].overRange);
     QTest::qWait(600);
     QCOMPARE(measured.count(), 0);
+  }
+
+  // The sound's state is looked at with each buffer and no more often while buffers come
+  // (no timer wakes the program between them), at once when a stream fails, and four
+  // times a second while no buffer comes.
+  void soundIsWatchedWithEachBufferAndAtOnceWhenAStreamFails() {
+    instrument::Instrument engine;
+    QSignalSpy watched(&engine, &instrument::Instrument::Watched);
+    QVERIFY(engine.In().Start());
+    const std::vector<std::int16_t> buffer(22050, 1000);
+    for (int i = 0; i < 6; ++i) {
+      InProcessDevice::Capturing()->Capture(buffer);
+      QTest::qWait(150);
+    }
+    QCOMPARE(watched.count(), 6);
+    watched.clear();
+    InProcessDevice::Capturing()->Fail("disconnected");
+    QTRY_VERIFY_WITH_TIMEOUT(!watched.isEmpty(), 200);  // the timer would wait 500 ms
+    QVERIFY(!engine.Facts().inputRunning);
+    QCOMPARE(engine.Facts().inputError, std::string("disconnected"));
+    engine.In().Stop();
+    watched.clear();
+    QTest::qWait(1100);
+    QVERIFY2(watched.count() >= 3 && watched.count() <= 5, qPrintable(QString::number(watched.count())));
   }
 
   void toolHoldsTheGeneratorAndGivesItBack() {
