@@ -36,7 +36,7 @@ double LiteralPass(const ChannelRow& row, const Store& store, int positions, Cha
 // sooner than plain division: the chain of these steps sets the pace of the pass. A
 // shift rounds toward minus infinity; adding d-1 first makes it cut toward zero for a
 // negative sum. Both sums are formed side by side and a conditional move keeps the
-// biased one where the plain one is negative. Compilers make that choice a branch, which
+// biased one where the plain one is negative. GCC makes that choice a branch, which
 // audio (half of it negative) mispredicts, so on x86-64 the add and the move are spelt out.
 template <std::int32_t d>
 std::int64_t Smoothed(std::int64_t y, std::int64_t x) {
