@@ -16,6 +16,12 @@ long double Phase(std::int64_t index, int frameRate, int frequency) {
 
 constexpr int kBlockSamples = 1024;
 
+// The index `k` samples after `index`. Unsigned arithmetic: an absurd filled count wraps
+// instead of overflowing.
+std::int64_t IndexAfter(std::uint64_t index, int k) {
+  return static_cast<std::int64_t>(index + static_cast<std::uint64_t>(k));
+}
+
 // Samples `index` .. `index` + count - 1 (count <= kBlockSamples) into `bytes`, in double
 // precision where that gives the same integer as the long-double formula: the
 // long-double phase and sine cost many times as much, and the generator runs all the
@@ -44,9 +50,7 @@ void FillBlock(std::uint8_t* bytes, int count, std::int64_t index, int frameRate
     const auto sample = static_cast<std::uint16_t>(
         cheap && std::fabs(std::fabs(s - static_cast<double>(nearest)) - 0.5) > bound
             ? static_cast<std::int16_t>(nearest)
-            : SampleAt(static_cast<std::int64_t>(static_cast<std::uint64_t>(index) +
-                                                 static_cast<std::uint64_t>(k)),
-                       frameRate, frequency, amplitude));
+            : SampleAt(IndexAfter(static_cast<std::uint64_t>(index), k), frameRate, frequency, amplitude));
     bytes[2 * k] = static_cast<std::uint8_t>(sample & 0xff);
     bytes[2 * k + 1] = static_cast<std::uint8_t>(sample >> 8);
     const double nextSine = sine * stepCosine + cosine * stepSine;
@@ -68,11 +72,11 @@ void FillBuffer(void* buffer, int sizeBytes, std::int64_t filledCount, int frame
                 int amplitude) {
   const int n = sizeBytes / 2;
   auto* bytes = static_cast<std::uint8_t*>(buffer);
-  // Unsigned arithmetic: an absurd filled count wraps instead of overflowing.
+  // Unsigned, as in IndexAfter.
   const std::uint64_t base = static_cast<std::uint64_t>(n) * static_cast<std::uint64_t>(filledCount);
   for (int k = 0; k < n; k += kBlockSamples) {
-    const auto index = static_cast<std::int64_t>(base + static_cast<std::uint64_t>(k));
-    FillBlock(bytes + 2 * k, std::min(kBlockSamples, n - k), index, frameRate, frequency, amplitude);
+    FillBlock(bytes + 2 * k, std::min(kBlockSamples, n - k), IndexAfter(base, k), frameRate, frequency,
+              amplitude);
   }
 }
 

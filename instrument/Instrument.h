@@ -24,7 +24,6 @@
 #pragma once
 
 #include <QObject>
-#include <QTimer>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -40,6 +39,8 @@
 #include "measure/Channel.h"
 #include "measure/LogFile.h"
 #include "measure/SampleStore.h"
+
+class QTimer;
 
 namespace instrument {
 
