@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "vcl/DeferredIcons.h"
 #include "vcl/Fonts.h"
 
 namespace vcl {
@@ -34,6 +35,11 @@ TApplication::~TApplication() {
 
 void TApplication::Initialize() {
   InstallFontSubstitutions();
+  setStyle(new DeferredIconStyle);
+  // The menu bar stays in the window, where the layout puts it, also on desktops that
+  // gather menus in a panel of their own; asking the desktop whether it does costs a
+  // round trip on the session bus (or an attempt to start one) before the window shows.
+  setAttribute(Qt::AA_DontUseNativeMenuBar);
   QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
   connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TApplication::AboutToBlock,
           Qt::DirectConnection);

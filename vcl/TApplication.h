@@ -27,7 +27,8 @@ class TApplication : public QApplication {
   TApplication(int& argc, char** argv);
   ~TApplication() override;
 
-  // Font substitutions and the idle hook; call before creating the main window.
+  // Font substitutions, the style, the menu bar kept in the window and the idle hook;
+  // call before creating the main window.
   void Initialize();
 
   // Creates the main window of class T and makes it the application's main window.

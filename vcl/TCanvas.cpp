@@ -35,9 +35,32 @@ void TCanvas::MoveTo(int x, int y) {
   penY_ = y;
 }
 
+// A solid rectangle written straight into the bitmap's rows. Through the painter each
+// fill costs some 1500 instructions of state and clip checks, more than the few dozen
+// pixels of a band line; the meter cases draw thousands of them before the window is
+// first shown. The painter draws at once into the same rows, so what it drew before is
+// already there and what it draws after lands on top, as with its own fill. Opening the
+// painter gives the bitmap rows of its own (a copy taken of it keeps the old ones); were
+// they shared all the same, the painter fills.
+void TCanvas::FillSolid(const QRect& area, TColor color) {
+  QPainter& painter = Painter();
+  QImage& bitmap = owner_.BitmapForDrawing();
+  const QRect inside = area & bitmap.rect();
+  if (inside.isEmpty()) return;
+  if (!bitmap.isDetached()) {
+    painter.fillRect(inside, ToQColor(color));
+    return;
+  }
+  const QRgb pixel = qRgb(color.r, color.g, color.b);
+  uchar* const rows = bitmap.bits();
+  const qsizetype stride = bitmap.bytesPerLine();
+  for (int y = inside.top(); y <= inside.bottom(); ++y)
+    std::fill_n(reinterpret_cast<QRgb*>(rows + y * stride) + inside.left(), inside.width(), pixel);
+}
+
 void TCanvas::LineTo(int x, int y) {
-  QPainter& p = Painter();
   if (pen_.Width() <= 1) {
+    QPainter& p = Painter();
     // A 1-pixel line covers the start point and stops short of the end point.
     QPen pen(ToQColor(pen_.Color()), 1, Qt::SolidLine, Qt::FlatCap);
     p.setPen(pen);
@@ -47,10 +70,11 @@ void TCanvas::LineTo(int x, int y) {
     // meter cases, thousands of lines at start): it covers exactly the rectangle one
     // pixel around the line and its ends (tests/vcl/test_canvas.cpp compares the two),
     // which is filled at a fraction of the stroker's cost.
-    p.fillRect(QRect(QPoint(std::min(x, penX_) - 1, std::min(y, penY_) - 1),
-                     QPoint(std::max(x, penX_) + 1, std::max(y, penY_) + 1)),
-               ToQColor(pen_.Color()));
+    FillSolid(QRect(QPoint(std::min(x, penX_) - 1, std::min(y, penY_) - 1),
+                    QPoint(std::max(x, penX_) + 1, std::max(y, penY_) + 1)),
+              pen_.Color());
   } else {
+    QPainter& p = Painter();
     // A wide pen: a stroke of its width centred on the line through the pixel
     // centres, with round ends.
     QPen pen(ToQColor(pen_.Color()), pen_.Width(), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);

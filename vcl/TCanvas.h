@@ -21,6 +21,7 @@
 
 class QImage;
 class QPainter;
+class QRect;
 
 namespace vcl {
 
@@ -87,6 +88,7 @@ class TCanvas {
 
  private:
   QPainter& Painter();
+  void FillSolid(const QRect& area, TColor color);
 
   TImage& owner_;
   std::unique_ptr<QPainter> painter_;

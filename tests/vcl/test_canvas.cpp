@@ -118,6 +118,24 @@ class CanvasTest : public QObject {
     QCOMPARE(lines, 10 * 8 * 6 * 2);
   }
 
+  // The shortcut writes the bitmap's rows itself, between the painter's own lines: each
+  // lands over what was drawn before it, and a copy taken of the bitmap keeps its pixels.
+  void straightWideLinesKeepTheDrawingOrderAndCopies() {
+    Fixture f;
+    f.Line(1, clBlack, 0, 10, 40, 10);
+    f.Line(3, clRed, 5, 5, 5, 25);
+    f.Line(1, clBlack, 0, 12, 40, 12);
+    QCOMPARE(f.At(5, 10), Rgb(clRed));
+    QCOMPARE(f.At(5, 12), kBlack);
+    const QImage copy = f.image.Bitmap();
+    f.Line(3, clAqua, 0, 20, 39, 20);
+    f.Line(1, clBlack, 0, 25, 40, 25);
+    QCOMPARE(f.At(10, 20), Rgb(clAqua));
+    QCOMPARE(f.At(10, 25), kBlack);
+    QCOMPARE(copy.pixel(10, 20) & 0xffffff, kWhite);
+    QCOMPARE(copy.pixel(10, 25) & 0xffffff, kWhite);
+  }
+
   void noAntialiasing() {
     Fixture f;
     f.Line(3, clBlack, 0, 0, 39, 29);

@@ -1,6 +1,9 @@
 // Panels, sliders, menus and the stacking of windowless and windowed controls.
 #include <QAccessible>
 #include <QMenu>
+#include <QMenuBar>
+#include <QProxyStyle>
+#include <QToolButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -109,6 +112,29 @@ class ControlsTest : public QObject {
     item->OnClick = [&](QObject*) { ++clicks; };
     item->Action()->trigger();
     QCOMPARE(clicks, 1);
+  }
+
+  // Titles that do not fit a narrow bar go behind its overflow arrow, which is the
+  // style's own picture although it is read only when first drawn.
+  void menuBarKeepsItsOverflowArrow() {
+    QWidget form;
+    TMainMenu menu(&form);
+    for (const char* title : {"první nabídka", "druhá nabídka", "třetí nabídka"}) menu.Add(title);
+    QMenuBar* bar = menu.Bar();
+    QVERIFY(!bar->isNativeMenuBar());
+    bar->resize(60, bar->sizeHint().height());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto* arrow = bar->findChild<QToolButton*>("qt_menubar_ext_button");
+    QVERIFY(arrow && arrow->isVisible());
+    const auto* style = qobject_cast<const QProxyStyle*>(QApplication::style());
+    QVERIFY(style);
+    const QImage expected = style->baseStyle()
+                                ->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton)
+                                .pixmap(16)
+                                .toImage();
+    QVERIFY(!expected.isNull());
+    QCOMPARE(arrow->icon().pixmap(16).toImage(), expected);
   }
 
   void windowlessControlsLieBelowWindowedOnes() {
