@@ -4,14 +4,14 @@
 // a time; window thread only.
 #pragma once
 
+class QWidget;
 class TForm1;
 
 namespace ui {
 
-class SweepWindow;
-class TrendWindow;
-
-SweepWindow* OpenSweepWindow(TForm1& form);
-TrendWindow* OpenTrendWindow(TForm1& form);
+// The window, shown and raised; nullptr (and a note beside the main window) where the
+// windows' module cannot be loaded (ChartsModule.h).
+QWidget* OpenSweepWindow(TForm1& form);
+QWidget* OpenTrendWindow(TForm1& form);
 
 }  // namespace ui

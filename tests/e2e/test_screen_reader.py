@@ -394,6 +394,18 @@ def main():
                                   "yellow row (its input is the generator's own output)")
         else:
             print("yellow row: its input delivers nothing here; the source row stands for it")
+        print("== the tool windows open")
+        # Their code is a module of the program's own, loaded by the first of them.
+        def top_level(title):
+            children = (app.get_child_at_index(i) for i in range(app.get_child_count()))
+            return next((c for c in children if c is not None and c.get_name() == title), None)
+
+        for item in ("frekvenční charakteristika…", "průběh měření…"):
+            run_command(window, "návod", item)
+            title = item.rstrip("…")
+            wait_until(lambda: top_level(title) is not None, 5)
+            shown = top_level(title)
+            check(shown is not None and showing(shown), f"\"návod\" > \"{item}\" shows the window \"{title}\"")
         print("== accessibility tree at the end")
         print_tree(app)
     finally:
