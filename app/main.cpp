@@ -20,6 +20,7 @@
 #include "app/SweepCommand.h"
 #include "common/Messages.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
+#include "vcl/Fonts.h"
 #include "vcl/TApplication.h"
 
 namespace {
@@ -123,6 +124,7 @@ int main(int argc, char** argv) {
                      .c_str());
     return EXIT_FAILURE;
   }
+  vcl::FontConfigurationReader fonts;
   auto held = std::make_unique<HeldStandardError>();
   qInstallMessageHandler(&StartupMessages);
   vcl::TApplication app(windowArgc, argv);
@@ -139,6 +141,7 @@ int main(int argc, char** argv) {
   });
   app.Initialize();
   app::SetUpDesktop(app);
+  fonts.Wait();
   app.CreateForm(Form1);
   if (!plan.logPath.empty()) Form1->Engine->OpenLog(plan.logPath);
   const int code = app.Run();

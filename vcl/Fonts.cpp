@@ -1,9 +1,21 @@
 #include "vcl/Fonts.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <QStringList>
 #include <cmath>
 
 namespace vcl {
+
+// fontconfig reads its configuration once per process, under its own lock-free guard: a
+// second reader at the same time only reads it again and keeps the first one's.
+FontConfigurationReader::FontConfigurationReader() : thread_([] { FcInit(); }) {}
+
+FontConfigurationReader::~FontConfigurationReader() { Wait(); }
+
+void FontConfigurationReader::Wait() {
+  if (thread_.joinable()) thread_.join();
+}
 
 void InstallFontSubstitutions() {
   // Scale labels: see kScaleLabelStretch.

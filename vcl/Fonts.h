@@ -9,8 +9,26 @@
 
 #include <QFont>
 #include <QString>
+#include <thread>
 
 namespace vcl {
+
+// Reads the system's font configuration (fontconfig's files and caches) on a thread of
+// its own. That is a third of the window's start-up work and needs nothing of Qt, so it
+// runs while the application object connects to the display, on the other core. Wait()
+// before the first text is measured (the main window's construction); Qt's own request
+// for the configuration then finds it read. Made before the application object.
+class FontConfigurationReader {
+ public:
+  FontConfigurationReader();
+  ~FontConfigurationReader();
+  FontConfigurationReader(const FontConfigurationReader&) = delete;
+  FontConfigurationReader& operator=(const FontConfigurationReader&) = delete;
+  void Wait();
+
+ private:
+  std::thread thread_;
+};
 
 // Registers the substitutions; call once after the application object exists.
 void InstallFontSubstitutions();
