@@ -1,8 +1,10 @@
 #include "vcl/DeferredIcons.h"
 
+#include <QApplication>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPointer>
+#include <QStyleFactory>
 
 namespace vcl {
 
@@ -48,7 +50,8 @@ class DeferredIcon : public QIconEngine {
 
 }  // namespace
 
-DeferredIconStyle::DeferredIconStyle() = default;
+// A new instance, not the application's own: setting this style deletes that one.
+DeferredIconStyle::DeferredIconStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
 
 QIcon DeferredIconStyle::standardIcon(StandardPixmap which, const QStyleOption* option,
                                       const QWidget* widget) const {
