@@ -44,14 +44,19 @@ tools::EngineFeed& FeedOf(TForm1& form) {
   return *feed;
 }
 
-// A module that cannot be loaded (a broken installation) is told, not passed over.
+// A module that cannot be loaded (a broken installation) is told, not passed over; one
+// box at a time, raised again by the next try.
 void TellMissing(TForm1& form, const QString& why) {
-  auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("KAVOLT"),
-                              QStringLiteral("Okno nástroje nelze otevřít: ") + why, QMessageBox::Ok, &form);
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  box->setModal(false);
-  box->setObjectName(QStringLiteral("ToolWindowError"));
+  auto* box = form.findChild<QMessageBox*>(QStringLiteral("ToolWindowError"));
+  if (!box) {
+    box = new QMessageBox(QMessageBox::Warning, QStringLiteral("KAVOLT"),
+                          QStringLiteral("Okno nástroje nelze otevřít: ") + why, QMessageBox::Ok, &form);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->setObjectName(QStringLiteral("ToolWindowError"));
+  }
   box->show();
+  box->raise();
 }
 
 using Maker = QWidget* (*ChartsModule::*)(tools::Feed&, QWidget*);
