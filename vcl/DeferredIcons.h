@@ -1,5 +1,5 @@
 // The application's style: the one Qt chose (the platform's, or the user's through
-// QT_STYLE_OVERRIDE or -style), except that the picture of the menu bar's overflow arrow
+// QT_STYLE_OVERRIDE), except that the picture of the menu bar's overflow arrow
 // is read only when the arrow is first drawn.
 //
 // Every menu bar asks for that arrow when it is made, and reading it makes Qt load and
