@@ -32,13 +32,21 @@ inline std::string FixedText(std::int64_t scaled, int decimals, int width) {
   return digits;
 }
 
-// A value as decimal text with `decimals` digits after a "." (halves to even, no
-// padding), or empty when it is not a number or too large to write: a fault must not
-// come out as digits that look like a measurement.
-inline std::string DecimalText(long double value, int decimals) {
-  for (int i = 0; i < decimals; ++i) value *= 10;
-  if (!(std::fabs(value) < 0x1p62L)) return {};
-  return FixedText(Round(value), decimals, 0);
+// The one writer of numbers in CSV files (the measurement log, --measure, the sweep and
+// the tools' exports): a value given in some unit (millivolts, say) written in another,
+// `perUnit` of the first to one of the second (1000 for volts from millivolts), with
+// `decimals` digits after a "." and halves to even, built from integers. The factor to the
+// last digit is taken first (10^decimals / perUnit), so that a value on a half is not moved
+// off it by a division. A value that is not a number, infinite, or beyond the 64-bit count
+// of last digits (a fault before the writer, never a reading) gives an empty field:
+// rounding it would give digits that look like a measurement.
+inline std::string CsvNumber(long double value, long double perUnit, int decimals) {
+  long double factor = 1;
+  for (int i = 0; i < decimals; ++i) factor *= 10;
+  factor /= perUnit;
+  const long double digits = value * factor;
+  if (!(std::fabs(digits) < 0x1p62L)) return {};
+  return FixedText(Round(digits), decimals, 0);
 }
 
 }  // namespace kavolt

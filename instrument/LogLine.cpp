@@ -26,25 +26,6 @@ std::string IsoTime(const LocalTime& t) {
   return text;
 }
 
-namespace {
-
-// Value in the given unit with `decimals` digits, halves to even, built from integers.
-// The factor from millivolts to the last digit is taken first (1 for volts with three
-// decimals), so that a value on a half is not moved off it by a division.
-// A value that is not a number, infinite, or beyond the 64-bit count of last digits
-// (a fault before the writer, never a reading) leaves the field empty: rounding it
-// would give digits that look like a measurement.
-std::string Number(double millivolts, long double perUnit, int decimals) {
-  long double factor = 1;
-  for (int i = 0; i < decimals; ++i) factor *= 10;
-  factor /= perUnit;
-  const long double digits = static_cast<long double>(millivolts) * factor;
-  if (!(std::fabs(digits) < 0x1p62L)) return {};
-  return kavolt::FixedText(kavolt::Round(digits), decimals, 0);
-}
-
-}  // namespace
-
 std::string CsvHeader() {
   std::string header = "time";
   for (const RowSpec& row : Rows()) {
@@ -61,7 +42,7 @@ std::string CsvLine(const LocalTime& time, const Reading& r) {
   std::string line = IsoTime(time);
   for (const RowSpec& row : Rows()) {
     const bool shown = row.channel || r.generating;
-    line += ',' + (shown ? Number(r.rows[row.row].mv, row.millivoltsPerUnit, row.decimals) : std::string());
+    line += ',' + (shown ? kavolt::CsvNumber(r.rows[row.row].mv, row.millivoltsPerUnit, row.decimals) : std::string());
     if (row.row == Row::Source) line += ',' + (r.generating ? std::to_string(r.frequencyHz) : std::string());
   }
   for (const RowSpec& row : Rows())

@@ -12,7 +12,7 @@ namespace {
 
 constexpr double kCaptureFrameRate = 44100;
 
-std::string Fixed(double value, int decimals) { return kavolt::DecimalText(value, decimals); }
+std::string Fixed(double value, int decimals) { return kavolt::CsvNumber(value, 1, decimals); }
 
 }  // namespace
 

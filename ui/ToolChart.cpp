@@ -54,7 +54,7 @@ void FitFromZero(QValueAxis& axis, double largest) {
 }
 
 QString Number(double value, int decimals) {
-  const std::string text = kavolt::DecimalText(value, decimals);
+  const std::string text = kavolt::CsvNumber(value, 1, decimals);
   return text.empty() ? QStringLiteral("--") : QString::fromStdString(text);
 }
 
