@@ -88,10 +88,6 @@ std::int64_t SetMillivolts(int amplitude) {
   return kavolt::Round(amplitude * 1.71L / 22 * 0.21L * 3.5L / 20) * 20;
 }
 
-std::string AmplitudeText(int amplitude) {
-  return kavolt::FixedText(SetMillivolts(amplitude) / 10, 2, 0) + " V";
-}
-
 std::string FrequencyText(int frequency) { return std::to_string(frequency) + " Hz"; }
 
 std::string FrequencyLabel(int frequency) { return "frekvence [" + std::to_string(frequency) + "Hz]"; }

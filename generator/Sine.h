@@ -31,8 +31,6 @@ std::int16_t SampleAt(std::int64_t index, int frameRate, int frequency, int ampl
 double SetVoltage(int amplitude);
 // The set voltage of the readout: m = Round(amplitude * 1.71 / 22 * 0.21 * 3.5 / 20) * 20 mV.
 std::int64_t SetMillivolts(int amplitude);
-// m shown as volts with two decimals, "0.18 V".
-std::string AmplitudeText(int amplitude);
 
 // "50 Hz" (frequency readout) and "frekvence [50Hz]" (label between the sliders).
 std::string FrequencyText(int frequency);

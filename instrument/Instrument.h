@@ -100,8 +100,6 @@ class Instrument : public QObject {
   bool OpenLog(const std::string& path, std::unique_ptr<measure::LogStorage> storage = nullptr);
   // Syncs and closes the log; no more lines are written.
   void CloseLog();
-  // The log cannot be written now (or could not be opened).
-  bool LogError() const { return log_ && (!logOpen_ || !log_->Written()); }
 
  signals:
   // One capture buffer measured (live), or the input stopped delivering (not live).

@@ -4,8 +4,10 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 #include "generator/Sine.h"
+#include "instrument/Reading.h"
 
 using namespace generator;
 
@@ -134,7 +136,7 @@ class GeneratorTest : public QObject {
   void amplitudeReadout() {
     QFETCH(int, amplitude);
     QFETCH(QString, text);
-    QCOMPARE(QString::fromStdString(AmplitudeText(amplitude)), text);
+    QCOMPARE(QString::fromStdString(instrument::SourceReading(amplitude, std::nullopt).text), text);
   }
 
   void frequencyTexts_data() {

@@ -15,7 +15,7 @@
 #include <cmath>
 
 #include "audioio/InProcessDevice.h"
-#include "generator/Sine.h"
+#include "instrument/Reading.h"
 #include "tests/TestMain.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
 #include "ui/SweepWindow.h"
@@ -97,15 +97,17 @@ class ToolWindowsTest : public QObject {
     sweep->start->click();
     QCOMPARE(form.Engine->Frequency(), 1000);
     QCOMPARE(form.Engine->Amplitude(), 6000);
-    QCOMPARE(form.Panel10->Caption(), QString::fromStdString(generator::AmplitudeText(6000)));
+    QCOMPARE(form.Panel10->Caption(),
+             QString::fromStdString(instrument::SourceReading(6000, std::nullopt).text));
     QCOMPARE(form.Panel5->Caption(), QString("1000 Hz"));
     sweep->stop->click();
     QVERIFY(!form.Engine->Held());
     QCOMPARE(form.Engine->Frequency(), form.TrackBar2->Position());
     QCOMPARE(form.Engine->Amplitude(), form.TrackBar1->Position());
     QCOMPARE(form.Panel5->Caption(), QString("%1 Hz").arg(form.TrackBar2->Position()));
-    QCOMPARE(form.Panel10->Caption(),
-             QString::fromStdString(generator::AmplitudeText(form.TrackBar1->Position())));
+    QCOMPARE(
+        form.Panel10->Caption(),
+        QString::fromStdString(instrument::SourceReading(form.TrackBar1->Position(), std::nullopt).text));
   }
 
   void sweepRefusesBadSettings_data() {
