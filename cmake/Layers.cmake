@@ -73,6 +73,33 @@ foreach(dir IN LISTS CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES)
   math(EXPR index "${index} + 1")
 endforeach()
 
+# Qt's modules alike: each module's target names the folder of all of Qt's headers, where
+# <QtWidgets/QWidget> is found by whatever links QtCore alone. That folder is replaced by
+# one of its own per module, holding the module's folder only, so that a library finds the
+# headers of the modules it links and no others, in either spelling.
+set(kavolt_qt_root ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_HEADERS})
+get_directory_property(kavolt_imported IMPORTED_TARGETS)
+foreach(qt_target IN LISTS kavolt_imported)
+  if(NOT qt_target MATCHES "^Qt6::(.+)$")
+    continue()
+  endif()
+  set(name ${CMAKE_MATCH_1})
+  get_target_property(dirs ${qt_target} INTERFACE_INCLUDE_DIRECTORIES)
+  if(NOT dirs OR NOT kavolt_qt_root IN_LIST dirs)
+    continue()
+  endif()
+  set(own ${PROJECT_BINARY_DIR}/include/qt/${name})
+  file(REMOVE_RECURSE ${own})
+  file(MAKE_DIRECTORY ${own})
+  foreach(dir IN LISTS dirs)
+    if(dir MATCHES "^${kavolt_qt_root}/(Qt[A-Za-z]+)$")
+      file(CREATE_LINK ${dir} ${own}/${CMAKE_MATCH_1} SYMBOLIC)
+    endif()
+  endforeach()
+  list(TRANSFORM dirs REPLACE "^${kavolt_qt_root}$" "${own}")
+  set_target_properties(${qt_target} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${dirs}")
+endforeach()
+
 # kavolt_layer(TARGET FOLDER [USES FOLDER...]): TARGET, built from FOLDER, sees what its
 # layer may use; USES narrows that to some of the folders of its row (the runs without a
 # window in app/). An interface library (headers only) gets a target that compiles each of
