@@ -10,6 +10,7 @@
 # scripts/check-layers. Tests, benchmarks and fuzz targets see the whole tree.
 
 file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/layers.txt kavolt_layer_rows REGEX "^[a-z]")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/layers.txt)
 foreach(row IN LISTS kavolt_layer_rows)
   string(REGEX REPLACE "[ \t]+" ";" columns "${row}")
   list(GET columns 0 folder)
@@ -140,7 +141,7 @@ function(kavolt_layer target folder)
 
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "INTERFACE_LIBRARY")
-    file(GLOB headers RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/${folder}/*.h)
+    file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/${folder}/*.h)
     list(TRANSFORM headers REPLACE "(.+)" "#include \"\\1\"\n")
     string(JOIN "" text ${headers})
     file(CONFIGURE OUTPUT ${root}-headers.cpp CONTENT "${text}")
