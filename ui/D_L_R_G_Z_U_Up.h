@@ -57,6 +57,7 @@
 
 #include "instrument/Instrument.h"
 #include "meters/Ranging.h"
+#include "ui/Rows.h"
 #include "vcl/TEdit.h"
 #include "vcl/TForm.h"
 #include "vcl/TImage.h"
@@ -77,25 +78,57 @@ class TForm1 : public vcl::TForm {
   audioio::TAudioOut* AudioOut1;
   const measure::Store& SampleStore;
 
-  // Controls, in creation order.
-  vcl::TImage *Image1, *Image3, *Image2, *Image4, *Image5;
+  // The rows, in the order of instrument::Row (ui/Rows.h): each row's controls, the state
+  // of its needle meter and its menu.
+  instrument::RowValues<ui::WindowRow> Rows;
+  ui::WindowRow& Yellow() { return Rows[instrument::Row::Yellow]; }
+  ui::WindowRow& Blue() { return Rows[instrument::Row::Blue]; }
+  ui::WindowRow& Source() { return Rows[instrument::Row::Source]; }
+
+  // Controls, in creation order; those of a row are its parts.
+  vcl::TImage*& Image1 = Yellow().canvas;
+  vcl::TImage*& Image3 = Blue().canvas;
+  vcl::TImage*& Image2 = Source().canvas;
+  vcl::TImage*& Image4 = Source().rim;
+  vcl::TImage* Image5;
   vcl::TEdit* Edit2;
   vcl::TTrackBar* TrackBar1;
-  vcl::TPanel *Panel7, *Panel8, *Panel9, *Panel1, *Panel2, *Panel3, *Panel6, *Panel5, *Panel10;
+  vcl::TPanel* Panel7;
+  vcl::TPanel*& Panel8 = Yellow().unitBox;
+  vcl::TPanel*& Panel9 = Blue().unitBox;
+  vcl::TPanel*& Panel1 = Source().unitBox;
+  vcl::TPanel*& Panel2 = Blue().readouts[0];
+  vcl::TPanel*& Panel3 = Yellow().readouts[0];
+  vcl::TPanel*& Panel6 = Source().readouts[1];
+  vcl::TPanel*& Panel5 = Source().readouts[2];
+  vcl::TPanel*& Panel10 = Source().readouts[0];
   vcl::TTrackBar* TrackBar2;
   vcl::TPanel *Panel14, *Panel18;
   // Children of the unit boxes Panel8, Panel9 and Panel1.
   vcl::TSpeedButton *SpeedButton1, *SpeedButton2, *SpeedButton3;
-  vcl::TPanel *Panel11, *Panel15, *Panel12, *Panel16, *Panel13, *Panel17;
+  vcl::TPanel*& Panel11 = Yellow().unitLetters;
+  vcl::TPanel* Panel15;
+  vcl::TPanel*& Panel12 = Blue().unitLetters;
+  vcl::TPanel* Panel16;
+  vcl::TPanel*& Panel13 = Source().unitLetters;
+  vcl::TPanel* Panel17;
 
   // Menu bar.
   std::unique_ptr<vcl::TMainMenu> MainMenu1;
   vcl::TMenuItem *nvod1, *propojtevstupLINEINaLINEOUTnamixnmpultunastavteWAVEMASTERLINEINnamaximum1;
-  vcl::TMenuItem *volba, *rukovstejnosmrnvoltmetr1, *rukovstdavvoltmetr1, *NEZOBRAZITVOLTMETR1;
-  vcl::TMenuItem *Volbamicchpstrojamprmetr1, *rukovstejnosmrnamprmetr1, *digitlnstdavamprmetr50Hz1,
-      *NEZOBRAZITAMPRMETR1;
-  vcl::TMenuItem *mixnpult1, *zobrazitvoltmetrstejnosmrnhozdroje3, *digitlnvoltmetrstejnosmrnhozdroje2,
-      *digitlnvoltmetrstdavhozdroje50Hz1, *zobrazitvoltmetrstejnosmrnhozdroje4;
+  vcl::TMenuItem*& volba = Blue().title;
+  vcl::TMenuItem*& rukovstejnosmrnvoltmetr1 = Blue().items[0];
+  vcl::TMenuItem*& rukovstdavvoltmetr1 = Blue().items[1];
+  vcl::TMenuItem*& NEZOBRAZITVOLTMETR1 = Blue().items[2];
+  vcl::TMenuItem*& Volbamicchpstrojamprmetr1 = Yellow().title;
+  vcl::TMenuItem*& rukovstejnosmrnamprmetr1 = Yellow().items[0];
+  vcl::TMenuItem*& digitlnstdavamprmetr50Hz1 = Yellow().items[1];
+  vcl::TMenuItem*& NEZOBRAZITAMPRMETR1 = Yellow().items[2];
+  vcl::TMenuItem*& mixnpult1 = Source().title;
+  vcl::TMenuItem*& zobrazitvoltmetrstejnosmrnhozdroje3 = Source().items[0];
+  vcl::TMenuItem*& digitlnvoltmetrstejnosmrnhozdroje2 = Source().items[1];
+  vcl::TMenuItem*& digitlnvoltmetrstdavhozdroje50Hz1 = Source().items[2];
+  vcl::TMenuItem*& zobrazitvoltmetrstejnosmrnhozdroje4 = Source().items[3];
   vcl::TMenuItem* kalibrace1 = nullptr;
   vcl::TMenuItem* frekvenncharakteristika1 = nullptr;  // "frekvenční charakteristika…"
   vcl::TMenuItem* prbhmen1 = nullptr;                  // "průběh měření…"
@@ -106,20 +139,25 @@ class TForm1 : public vcl::TForm {
   bool SoundWatched = false;
   void ShowSoundState();
   QString LoggedSoundProblem;  // the last problem written to standard error
-  // The input delivers: its readings may be shown as current.
-  bool InputLive() const { return Engine->InputLive(); }
 
   // What the last refresh pass showed: the engine's reading at that pass.
   instrument::Reading Shown;
-  // Values on the needle meters (millivolts).
-  double YellowValue = 0, BlueValue = 0, SourceValue = 0;
-  // Ranging state of the three meters.
-  std::int32_t YellowNeedleX = 0, YellowNeedleDrawnX = 0;
-  std::int32_t BlueNeedleX = 0, BlueNeedleDrawnX = 0;
-  std::int32_t SourceNeedleX = 0, SourceNeedleDrawnX = 0;
-  meters::Range YellowFace = meters::Range::None, BlueFace = meters::Range::None,
-                SourceFace = meters::Range::None;
-  bool YellowAnalogOff = false, BlueAnalogOff = false, SourceAnalogOff = false;
+  // Values on the needle meters (millivolts) and the meters' ranging state.
+  double& YellowValue = Yellow().value;
+  double& BlueValue = Blue().value;
+  double& SourceValue = Source().value;
+  std::int32_t& YellowNeedleX = Yellow().needleX;
+  std::int32_t& YellowNeedleDrawnX = Yellow().needleDrawnX;
+  std::int32_t& BlueNeedleX = Blue().needleX;
+  std::int32_t& BlueNeedleDrawnX = Blue().needleDrawnX;
+  std::int32_t& SourceNeedleX = Source().needleX;
+  std::int32_t& SourceNeedleDrawnX = Source().needleDrawnX;
+  meters::Range& YellowFace = Yellow().face;
+  meters::Range& BlueFace = Blue().face;
+  meters::Range& SourceFace = Source().face;
+  bool& YellowAnalogOff = Yellow().analogOff;
+  bool& BlueAnalogOff = Blue().analogOff;
+  bool& SourceAnalogOff = Source().analogOff;
   // Generator settings.
   std::int32_t Amplitude = 0;
   std::int32_t Frequency = 0;
@@ -185,7 +223,6 @@ class TForm1 : public vcl::TForm {
   void TellLog(const QString& text);
   void ShowSourceReadouts();
   void ShowOverRange();
-  instrument::RowValues<QColor> TextColours;  // the readouts' colours when in range
 };
 
 extern TForm1* Form1;

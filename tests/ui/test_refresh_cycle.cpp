@@ -39,8 +39,9 @@ std::function<void(TForm1&)> Sine(double amplitude) {
   };
 }
 
-std::function<void(TForm1&)> Menu(vcl::TMenuItem* TForm1::*item) {
-  return [=](TForm1& f) { (f.*item)->Click(); };
+// A row's menu command, chosen from its menu.
+std::function<void(TForm1&)> Menu(instrument::Row row, std::size_t command) {
+  return [=](TForm1& f) { f.Rows[row].items[command]->Click(); };
 }
 
 // The messages a sequence is made of, each as the window receives it.
@@ -57,16 +58,16 @@ const std::map<QString, std::function<void(TForm1&)>>& Steps() {
       {"amplitude 20000", [](TForm1& f) { f.TrackBar1->SetPosition(20000); }},
       {"amplitude 32767", [](TForm1& f) { f.TrackBar1->SetPosition(32767); }},
       {"frequency 999", [](TForm1& f) { f.TrackBar2->SetPosition(999); }},
-      {"yellow needle", Menu(&TForm1::rukovstejnosmrnamprmetr1)},
-      {"yellow digital", Menu(&TForm1::digitlnstdavamprmetr50Hz1)},
-      {"yellow hidden", Menu(&TForm1::NEZOBRAZITAMPRMETR1)},
-      {"blue needle", Menu(&TForm1::rukovstejnosmrnvoltmetr1)},
-      {"blue digital", Menu(&TForm1::rukovstdavvoltmetr1)},
-      {"blue hidden", Menu(&TForm1::NEZOBRAZITVOLTMETR1)},
-      {"source needle", Menu(&TForm1::zobrazitvoltmetrstejnosmrnhozdroje3)},
-      {"source digital", Menu(&TForm1::digitlnvoltmetrstejnosmrnhozdroje2)},
-      {"source digital+frequency", Menu(&TForm1::digitlnvoltmetrstdavhozdroje50Hz1)},
-      {"source hidden", Menu(&TForm1::zobrazitvoltmetrstejnosmrnhozdroje4)},
+      {"yellow needle", Menu(instrument::Row::Yellow, 0)},
+      {"yellow digital", Menu(instrument::Row::Yellow, 1)},
+      {"yellow hidden", Menu(instrument::Row::Yellow, 2)},
+      {"blue needle", Menu(instrument::Row::Blue, 0)},
+      {"blue digital", Menu(instrument::Row::Blue, 1)},
+      {"blue hidden", Menu(instrument::Row::Blue, 2)},
+      {"source needle", Menu(instrument::Row::Source, 0)},
+      {"source digital", Menu(instrument::Row::Source, 1)},
+      {"source digital+frequency", Menu(instrument::Row::Source, 2)},
+      {"source hidden", Menu(instrument::Row::Source, 3)},
   };
   return steps;
 }
