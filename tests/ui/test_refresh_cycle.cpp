@@ -166,6 +166,35 @@ class RefreshCycleTest : public QObject {
     }
   }
 
+  // The rest check covers every row: a pass that puts right what was moved in any one
+  // row's state is no rest, or the loop would wait with that row showing something else.
+  void aPassThatChangesOneRowIsNoRest_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("part");
+    for (const instrument::RowSpec& entry : instrument::Rows()) {
+      QStringList parts{"value", "face", "needle", "needle drawn"};
+      if (entry.channel) parts << "readout";  // the source's readouts follow the slider, not the pass
+      for (const QString& part : parts)
+        QTest::addRow("%s %s", entry.key, qPrintable(part)) << static_cast<int>(entry.row) << part;
+    }
+  }
+  void aPassThatChangesOneRowIsNoRest() {
+    QFETCH(int, row);
+    QFETCH(QString, part);
+    Steps().at("1000/1000")(*form);
+    QVERIFY(RunToRest(*form));
+    ui::WindowRow& r = form->Rows[static_cast<instrument::Row>(row)];
+    if (part == "value") r.value += 1;
+    if (part == "face") r.face = r.face == meters::Range::mV300 ? meters::Range::V3 : meters::Range::mV300;
+    if (part == "needle") r.needleX += 7;
+    if (part == "needle drawn") r.needleDrawnX += 7;
+    if (part == "readout") r.readouts[0]->SetCaption("?");
+    bool done = true;
+    form->MyIdleEvent(nullptr, done);
+    QVERIFY(!done);
+    QVERIFY(RunToRest(*form));
+  }
+
   // Through the real loop and the window on screen: after one message, the cycle comes
   // to rest only once the screen shows the message's effect, with no further message.
   void eachMessageShowsOnScreenBeforeRest_data() {
