@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "common/Messages.h"
+#include "generator/Sine.h"
 
 namespace app {
 
@@ -39,6 +40,11 @@ std::string Quoted(const std::string& argument) {
   }
   return quoted + "'";
 }
+
+// "20..999": the bounds of what an option takes.
+std::string Between(int low, int high) { return std::to_string(low) + ".." + std::to_string(high); }
+const std::string kAmplitudes = Between(generator::kMinAmplitude, generator::kMaxAmplitude);
+const std::string kFrequencies = Between(generator::kMinFrequency, generator::kMaxFrequency) + " Hz";
 
 // A refusal in the locale's language, from its Czech and its English form.
 Parsed Refuse(const std::string& czech, const std::string& english) {
@@ -142,12 +148,13 @@ Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
         return Refuse(
             "--generate: " + Quoted(value) + " není AMPLITUDA,KMITOČET v celých číslech (např. 3000,50)",
             "--generate: " + Quoted(value) + " is not AMPLITUDE,FREQUENCY in whole numbers (e.g. 3000,50)");
-      if (g.amplitude < 0 || g.amplitude > 32767)
-        return Refuse("--generate: amplituda " + std::to_string(g.amplitude) + " je mimo 0..32767",
-                      "--generate: amplitude " + std::to_string(g.amplitude) + " is outside 0..32767");
-      if (g.frequency < 20 || g.frequency > 999)
-        return Refuse("--generate: kmitočet " + std::to_string(g.frequency) + " Hz je mimo 20..999 Hz",
-                      "--generate: frequency " + std::to_string(g.frequency) + " Hz is outside 20..999 Hz");
+      if (g.amplitude < generator::kMinAmplitude || g.amplitude > generator::kMaxAmplitude)
+        return Refuse("--generate: amplituda " + std::to_string(g.amplitude) + " je mimo " + kAmplitudes,
+                      "--generate: amplitude " + std::to_string(g.amplitude) + " is outside " + kAmplitudes);
+      if (g.frequency < generator::kMinFrequency || g.frequency > generator::kMaxFrequency)
+        return Refuse(
+            "--generate: kmitočet " + std::to_string(g.frequency) + " Hz je mimo " + kFrequencies,
+            "--generate: frequency " + std::to_string(g.frequency) + " Hz is outside " + kFrequencies);
       plan.generate = g;
     } else if (option == "--sweep") {
       if (!needsValue()) return Refuse("--sweep potřebuje OD,DO,BODY", "--sweep needs FROM,TO,POINTS");
@@ -232,8 +239,12 @@ std::string HelpText(bool czech) {
            "    --csv               řádky CSV (výchozí)\n"
            "    --text              řádky s údaji, jak je ukazuje okno\n"
            "    --generate A,F      zároveň hraje sinusovku s amplitudou A v jednotkách\n"
-           "                        posuvníku amplitudy (0..32767; 3000 je asi 0,18 V)\n"
-           "                        a kmitočtem F Hz (20..999)\n"
+           "                        posuvníku amplitudy (" +
+           kAmplitudes +
+           "; 3000 je asi 0,18 V)\n"
+           "                        a kmitočtem F Hz (" +
+           Between(generator::kMinFrequency, generator::kMaxFrequency) +
+           ")\n"
            "  --sweep OD,DO,BODY    změří frekvenční charakteristiku bez okna: BODY kmitočtů\n"
            "                        (2..200) od OD do DO Hz (20..10000), řádek na bod\n"
            "    --amplitude A       amplituda generátoru (1..32767, výchozí 3000)\n"
@@ -262,8 +273,12 @@ std::string HelpText(bool czech) {
          "    --csv               CSV lines (default)\n"
          "    --text              lines with the readouts as the window shows them\n"
          "    --generate A,F      also play a sine of amplitude A in the amplitude slider's\n"
-         "                        units (0..32767; 3000 gives about 0.18 V)\n"
-         "                        and frequency F Hz (20..999)\n"
+         "                        units (" +
+         kAmplitudes +
+         "; 3000 gives about 0.18 V)\n"
+         "                        and frequency F Hz (" +
+         Between(generator::kMinFrequency, generator::kMaxFrequency) +
+         ")\n"
          "  --sweep FROM,TO,POINTS  measure a frequency response without a window: POINTS\n"
          "                        frequencies (2..200) from FROM to TO Hz (20..10000), a line each\n"
          "    --amplitude A       the generator's amplitude (1..32767, default 3000)\n"

@@ -255,13 +255,17 @@ void TForm1::prbhmen1Click(QObject*) { ui::OpenTrendWindow(*this); }
 
 void TForm1::ShowGeneratorSetting() {
   ShowSourceReadouts();
-  Panel5->SetCaption(QString::fromStdString(generator::FrequencyText(Engine->Frequency())));
+  ShowFrequency(Engine->Frequency());
+}
+
+void TForm1::ShowFrequency(int frequency) {
+  Panel5->SetCaption(QString::fromStdString(generator::FrequencyText(frequency)));
 }
 
 void TForm1::TrackBar2Change(QObject*) {
   Frequency = generator::LimitFrequency(TrackBar2->Position());
   if (TrackBar2->Position() != Frequency) TrackBar2->SetPosition(Frequency);
   Engine->SetGenerator(Amplitude, Frequency);
-  Panel5->SetCaption(QString::fromStdString(generator::FrequencyText(Frequency)));
+  ShowFrequency(Frequency);
   Panel18->SetCaption(QString::fromStdString(generator::FrequencyLabel(Frequency)));
 }

@@ -222,6 +222,7 @@ class TForm1 : public vcl::TForm {
   void TellLogResumed(long long missing);
   void TellLog(const QString& text);
   void ShowSourceReadouts();
+  void ShowFrequency(int frequency);  // the frequency readout
   void ShowOverRange();
 };
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "generator/Sine.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
 #include "ui/ScreenReader.h"
 #include "ui/Spaces.h"
@@ -234,9 +235,9 @@ void TForm1::CreateControls() {
     bar->SetPageSize(2);
     return bar;
   };
-  TrackBar1 = slider("TrackBar1", 64, 305, 0, 32767, 1500, 500);
+  TrackBar1 = slider("TrackBar1", 64, 305, generator::kMinAmplitude, generator::kMaxAmplitude, 1500, 500);
   for (const PanelLook& look : Panels()) CreatePanel(*this, look);
-  TrackBar2 = slider("TrackBar2", 488, 313, 20, 999, 50, 20);
+  TrackBar2 = slider("TrackBar2", 488, 313, generator::kMinFrequency, generator::kMaxFrequency, 50, 20);
   for (const PanelLook& look : LatePanels()) CreatePanel(*this, look);
 
   ui::SetUpScreenReader(*this);  // names, descriptions and the keyboard's order
