@@ -2,17 +2,19 @@
 //
 // The window is a view of the instrument (Engine, instrument/Instrument.h), which owns
 // the audio components, the capture store, the measurement and the calibration in use:
-//   idle pass: the engine's current reading -> MeasureBlue/YellowChannel -> values, readouts
-//              UpdateBlue/Yellow/SourceMeter -> faces and needles on Image3/Image1/Image2
+//   idle pass: the engine's current reading -> each row's value and readout (ui::Measure)
+//              -> its face and needle (ui::Update) on Image1/Image3/Image2
 //              (the loop waits for the next message after a pass that changed nothing)
 //   sliders --TrackBar1/2Change--> the engine's generator setting, source readouts
 //   menus --commands--> which rows show needle meters, readouts, or nothing
 //   engine --CalibrationChanged--> source readouts, caption
 //
-// The window keeps the controls and its drawing state as public fields under the names
-// the rest of the program uses; its methods are thin calls into meters/ through the row
-// table in ui/Rows.cpp, which says what each row is on screen. ConnectEvents() wires
-// every event. Everything runs on the window thread.
+// Each row is an object (ui::WindowRow, ui/Rows.h): its controls, the state of its needle
+// meter and its commands, held in Rows in the order of instrument::Row. The window's own
+// names for these (Image1, Panel3, YellowValue, BlueNeedleX, the menu items and handlers)
+// are the names this window's fixed layout uses; they are references into the rows and
+// one-line calls of the rows' code. ConnectEvents() wires every event. Everything runs
+// on the window thread.
 //
 // Row map. The handler names are run-together Czech without accents, and several of them
 // say something else than what the handler does; the words in quotes translate the name,
