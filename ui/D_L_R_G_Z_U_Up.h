@@ -168,7 +168,9 @@ class TForm1 : public vcl::TForm {
   void FormCreate(QObject* Sender);
   void MyIdleEvent(QObject* Sender, bool& Done);
 
-  // Measurement: the rows take the engine's reading.
+  // The window's named steps, each one row's code (ui/Rows.h) under the name the fixed
+  // layout gives it; the refresh pass, start-up and the commands run the rows' code itself.
+  // Measurement: a row takes the engine's reading.
   void MeasureYellowChannel();
   void MeasureBlueChannel();
 
