@@ -142,9 +142,9 @@ void TForm1::MyIdleEvent(QObject*, bool& Done) {
   // writes as it was. A pass reads nothing but the engine's reading and the window's
   // state, so such a pass would be repeated identically until a message (a capture
   // buffer, an output request, a slider, a menu command, a paint) changes that state:
-  // waiting skips only those repeats instead of spinning a core on them. The pass after any message still
-  // runs before the next message, and a pass that changed something is followed by one more, which confirms
-  // it.
+  // waiting skips only those repeats instead of spinning a core on them. The pass after
+  // any message still runs before the next message, and a pass that changed something is
+  // followed by one more, which confirms it.
   Done = OutputOf(*this) == before;
 }
 
@@ -159,7 +159,7 @@ void TForm1::UpdateSourceMeter() {
   ui::Update(Source());
 }
 
-// Cases, faces and needles: the named operations that start-up and the commands call.
+// Cases, faces and needles, each one row's, under the window's names.
 
 void TForm1::DrawYellowCase() { ui::PaintCase(*this, Yellow()); }
 void TForm1::DrawBlueCase() { ui::PaintCase(*this, Blue()); }
