@@ -1,5 +1,7 @@
 #include "ui/Rows.h"
 
+#include <cstdlib>
+
 #include "meters/Case.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
 #include "ui/Spaces.h"
@@ -75,7 +77,8 @@ std::span<const MeterRow> MeterRows() {
     std::vector<MeterRow> made = MakeRows();
     if (made.size() != instrument::kRowCount) std::abort();  // one entry per row
     for (std::size_t i = 0; i < made.size(); ++i)
-      if (static_cast<std::size_t>(made[i].id) != i) std::abort();  // the table is in Row order
+      if (static_cast<std::size_t>(made[i].id) != i || made[i].commands.size() > kMaxCommands)
+        std::abort();  // the table is in Row order, each menu within a WindowRow's items
     return made;
   }();
   return rows;
