@@ -35,7 +35,7 @@ std::int64_t IndexAfter(std::uint64_t index, int k) {
 // could round apart, needs the long-double formula (SampleAt): almost never.
 void FillBlock(std::uint8_t* bytes, int count, std::int64_t index, int frameRate, int frequency,
                int amplitude) {
-  const bool inRange = frameRate > 0 && amplitude >= 0 && amplitude <= 32767;
+  const bool inRange = frameRate > 0 && amplitude >= kMinAmplitude && amplitude <= kMaxAmplitude;
   const double first = inRange ? static_cast<double>(index) / frameRate * 3.14159 * 2 * frequency : 0;
   const double step = inRange ? 3.14159 * 2 * frequency / frameRate : 0;
   const double largest = std::fabs(first) + count * std::fabs(step);

@@ -15,6 +15,8 @@
 #include <cmath>
 
 #include "audioio/InProcessDevice.h"
+#include "generator/Sine.h"
+#include "instrument/LogLine.h"
 #include "instrument/Reading.h"
 #include "tests/TestMain.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
@@ -269,18 +271,35 @@ class ToolWindowsTest : public QObject {
     for (double y : yellow) window.Add(Reading(y, y * 100), t += 250);
     window.Add(Reading(0, 0, false), t += 250);
     window.Redraw(t);
-    QCOMPARE(window.yellowStats->text(),
+    QCOMPARE(window.stats[instrument::Row::Yellow]->text(),
              QString("žlutý: min 10.00 mV, max 40.00 mV, průměr 25.00 mV (4 bloků)"));
-    QCOMPARE(window.blueStats->text(), QString("modrý: min 1.000 V, max 4.000 V, průměr 2.500 V (4 bloků)"));
+    QCOMPARE(window.stats[instrument::Row::Blue]->text(),
+             QString("modrý: min 1.000 V, max 4.000 V, průměr 2.500 V (4 bloků)"));
     // The 1-minute span leaves out what came earlier.
     window.Add(Reading(100, 100), t += 70000);
     window.span->setCurrentIndex(0);
     window.Redraw(t);
-    QCOMPARE(window.yellowStats->text(),
+    QCOMPARE(window.stats[instrument::Row::Yellow]->text(),
              QString("žlutý: min 100.00 mV, max 100.00 mV, průměr 100.00 mV (1 bloků)"));
     window.reset->click();
     QVERIFY(window.Store().Empty());
-    QCOMPARE(window.yellowStats->text(), QString("žlutý: bez údajů"));
+    QCOMPARE(window.stats[instrument::Row::Yellow]->text(), QString("žlutý: bez údajů"));
+  }
+
+  // The statistics write a value as the log's column does: 2.5 mV is 0.002 V in both (the
+  // half goes to even on the value itself, not on a quotient that lies above it).
+  void trendStatisticsWriteNumbersAsTheLog() {
+    ScriptedFeed feed;
+    ui::TrendWindow window(feed);
+    const instrument::Reading reading = Reading(0.125, 2.5);
+    window.Add(reading, 250);
+    window.Redraw(250);
+    const QString line = QString::fromStdString(instrument::CsvLine(reading.time, reading));
+    QCOMPARE(line.section(',', 1, 2), QString("0.12,0.002"));
+    QCOMPARE(window.stats[instrument::Row::Yellow]->text(),
+             QString("žlutý: min 0.12 mV, max 0.12 mV, průměr 0.12 mV (1 bloků)"));
+    QCOMPARE(window.stats[instrument::Row::Blue]->text(),
+             QString("modrý: min 0.002 V, max 0.002 V, průměr 0.002 V (1 bloků)"));
   }
 
   // An hour of buffers is drawn in at most kMaxDrawn points per row, its one peak kept.
@@ -307,9 +326,9 @@ class ToolWindowsTest : public QObject {
     window.Add(Reading(10, 100), 250);
     window.hold->click();
     window.Add(Reading(90, 100), 500);
-    QVERIFY(window.yellowStats->text().contains("max 10.00 mV"));
+    QVERIFY(window.stats[instrument::Row::Yellow]->text().contains("max 10.00 mV"));
     window.Redraw(500);  // what releasing does, at the window's clock
-    QVERIFY(window.yellowStats->text().contains("max 90.00 mV"));
+    QVERIFY(window.stats[instrument::Row::Yellow]->text().contains("max 90.00 mV"));
     QTemporaryDir dir;
     const QStringList lines = SavedCsv(window, dir.filePath("t.csv"));
     QCOMPARE(lines.size(), 3);
