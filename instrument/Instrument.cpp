@@ -6,6 +6,7 @@
 #include <functional>
 #include <span>
 #include <tuple>
+#include <utility>
 
 #include "common/Messages.h"
 #include "generator/Sine.h"
@@ -24,7 +25,7 @@ void SetUpCapture(audioio::TAudioIn& in) {
   in.SetQuantization(16);
 }
 
-void SetUpOutput(audioio::TAudioOut& out) { out.SetFrameRate(22050); }
+void SetUpOutput(audioio::TAudioOut& out) { out.SetFrameRate(Instrument::kSliderFrameRate); }
 
 Instrument::Instrument(QObject* parent)
     : QObject(parent),
@@ -150,7 +151,12 @@ void Instrument::WatchInput() {
 }
 
 bool Instrument::FillOutput(void* buffer, int& size) {
-  generator::FillBuffer(buffer, size, out_->FilledCount(), out_->FrameRate(), Frequency(), Amplitude());
+  if (held_) {
+    const int n = size / 2;
+    heldSignal_->Fill(static_cast<std::int16_t*>(buffer), n, out_->FilledCount() * n, out_->FrameRate());
+  } else {
+    generator::FillBuffer(buffer, size, out_->FilledCount(), out_->FrameRate(), Frequency(), Amplitude());
+  }
   return true;
 }
 
@@ -162,17 +168,39 @@ void Instrument::SetGenerator(int amplitude, int frequency) {
 }
 
 void Instrument::HoldGenerator(int amplitude, int frequency) {
+  amplitude = std::max(amplitude, 0);
+  frequency = std::clamp(frequency, generator::kMinFrequency, kMaxHeldFrequency);
+  const auto* sine = dynamic_cast<const generator::HeldSine*>(heldSignal_.get());
+  if (held_ && sine && sine->Amplitude() == amplitude && sine->Frequency() == frequency) return;
+  HoldGenerator(amplitude, frequency, std::make_unique<generator::HeldSine>(amplitude, frequency));
+}
+
+void Instrument::HoldGenerator(int amplitude, int frequency, std::unique_ptr<const generator::HeldSignal> signal) {
+  if (!signal) return;
+  const bool wasHeld = held_;
   const Playing before = Plays();
   held_ = true;
   heldAmplitude_ = std::max(amplitude, 0);
   heldFrequency_ = std::clamp(frequency, generator::kMinFrequency, kMaxHeldFrequency);
-  HearChange(before);
+  // The old signal stays until the output has been told: it may not be asked for it again.
+  std::unique_ptr<const generator::HeldSignal> old = std::exchange(heldSignal_, std::move(signal));
+  if (wasHeld)
+    HearChange(before);
+  else
+    SwitchOutputRate();
 }
 
 void Instrument::ReleaseGenerator() {
-  const Playing before = Plays();
+  if (!held_) return;
   held_ = false;
-  HearChange(before);
+  SwitchOutputRate();
+  heldSignal_.reset();
+}
+
+void Instrument::SwitchOutputRate() {
+  out_->SetFollowDeviceRate(held_);
+  out_->SetBufferSize(held_ ? kHeldBufferBytes : audioio::TAudioIO::kDefaultBufferBytes);
+  out_->Restart();
 }
 
 // What the output has queued is computed again at the same sample indices, so the
