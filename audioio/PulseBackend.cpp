@@ -221,7 +221,8 @@ void PulseBackend::AskDeviceRate() {
 void PulseBackend::SinkKnown(pa_context*, const pa_sink_info* info, int last, void* self) {
   auto* backend = static_cast<PulseBackend*>(self);
   if (last || !info || !backend->running_ || backend->failed_) return;
-  if (pa_sample_spec_valid(&info->sample_spec)) backend->client_->DeviceRate(static_cast<int>(info->sample_spec.rate));
+  if (pa_sample_spec_valid(&info->sample_spec))
+    backend->client_->DeviceRate(static_cast<int>(info->sample_spec.rate));
 }
 
 // The window thread: the stream is connected on the main loop's thread, so even whether

@@ -74,7 +74,8 @@ bool RtAudioBackend::OpenWith(int api, const StreamFormat& format, std::string& 
     // Said before opening, so that a stream that follows the device is opened again at
     // the device's rate even where this one is refused.
     if (format.direction == Direction::Playback) {
-      if (const int rate = DeviceRate(audio_->getDeviceInfo(parameters.deviceId)); rate > 0) client_->DeviceRate(rate);
+      if (const int rate = DeviceRate(audio_->getDeviceInfo(parameters.deviceId)); rate > 0)
+        client_->DeviceRate(rate);
     }
     parameters.firstChannel = 0;
     unsigned int frames = static_cast<unsigned>(format.framesPerChunk);

@@ -175,7 +175,8 @@ void Instrument::HoldGenerator(int amplitude, int frequency) {
   HoldGenerator(amplitude, frequency, std::make_unique<generator::HeldSine>(amplitude, frequency));
 }
 
-void Instrument::HoldGenerator(int amplitude, int frequency, std::unique_ptr<const generator::HeldSignal> signal) {
+void Instrument::HoldGenerator(int amplitude, int frequency,
+                               std::unique_ptr<const generator::HeldSignal> signal) {
   if (!signal) return;
   const bool wasHeld = held_;
   const Playing before = Plays();

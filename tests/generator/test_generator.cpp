@@ -3,10 +3,10 @@
 // extended precision.
 #include <QTest>
 #include <array>
-#include <cstdint>
 #include <cmath>
-#include <numeric>
+#include <cstdint>
 #include <cstdlib>
+#include <numeric>
 
 #include "generator/HeldSignal.h"
 #include "generator/Sine.h"

@@ -77,7 +77,8 @@ class HeldDriveTest : public QObject {
         [&] {
           QProcess list;
           list.start("pactl", {"list", "short", "sources"});
-          return list.waitForFinished(5000) && list.readAllStandardOutput().contains((sink + ".monitor").toUtf8());
+          return list.waitForFinished(5000) &&
+                 list.readAllStandardOutput().contains((sink + ".monitor").toUtf8());
         },
         5000));
     qputenv("PULSE_SINK", sink.toUtf8());
@@ -117,14 +118,15 @@ class HeldDriveTest : public QObject {
     // Once heard, the next half second is measured: the level the setting keeps.
     const auto keeps = [&](int hertz, int amplitude, Fit& fit) {
       const std::size_t wanted = left.size() + kCaptureRate / 2;
-      return testsound::WaitFor([&] { return left.size() >= wanted; }, 3000) && arrives(hertz, amplitude, fit);
+      return testsound::WaitFor([&] { return left.size() >= wanted; }, 3000) &&
+             arrives(hertz, amplitude, fit);
     };
     for (int hertz : {10000, 1000, 20}) {
       engine.HoldGenerator(kAmplitude, hertz);
       Fit fit;
       const bool heard = arrives(hertz, kAmplitude, fit) && keeps(hertz, kAmplitude, fit);
-      qInfo("%d Hz held at %d, sink %d Hz: arrives at %+.3f dB (%.2f %% of the power), played at %d Hz", hertz,
-            kAmplitude, sinkRate, 20 * std::log10(fit.amplitude / kAmplitude), 100 * fit.share,
+      qInfo("%d Hz held at %d, sink %d Hz: arrives at %+.3f dB (%.2f %% of the power), played at %d Hz",
+            hertz, kAmplitude, sinkRate, 20 * std::log10(fit.amplitude / kAmplitude), 100 * fit.share,
             engine.GeneratorFrameRate());
       QVERIFY2(heard, qPrintable(QString("%1 Hz").arg(hertz)));
       QCOMPARE(engine.GeneratorFrameRate(), sinkRate);

@@ -102,7 +102,8 @@ class InstrumentTest : public QObject {
   void toolsOwnSignalPlays() {
     struct Ramp final : generator::HeldSignal {  // the index and rate, as samples
       void Fill(std::int16_t* samples, int count, std::int64_t first, int frameRate) const override {
-        for (int k = 0; k < count; ++k) samples[k] = static_cast<std::int16_t>((first + k) % 1000 + frameRate / 1000);
+        for (int k = 0; k < count; ++k)
+          samples[k] = static_cast<std::int16_t>((first + k) % 1000 + frameRate / 1000);
       }
     };
     instrument::Instrument engine;
@@ -111,7 +112,8 @@ class InstrumentTest : public QObject {
     QCOMPARE(engine.Current().frequencyHz, 2000);
     QCOMPARE(engine.Current().rows[Row::Source], instrument::SourceReading(15000, std::nullopt));
     std::vector<std::int16_t> expected(5000);
-    for (int i = 0; i < 5000; ++i) expected[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(i % 1000 + 48);
+    for (int i = 0; i < 5000; ++i)
+      expected[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(i % 1000 + 48);
     QCOMPARE(InProcessDevice::Playing()->Play(5000), expected);
     engine.HoldGenerator(15000, 2000);  // back to a sine: the queue refilled at once
     std::vector<std::int16_t> sine(100);
@@ -136,7 +138,8 @@ class InstrumentTest : public QObject {
     auto playsNext = [&](int amplitude, int frequency) {
       const std::vector<std::int16_t> played = play();
       for (int i = 0; i < 700; ++i)
-        if (played[static_cast<std::size_t>(i)] != generator::SampleAt(index + i, 22050, frequency, amplitude))
+        if (played[static_cast<std::size_t>(i)] !=
+            generator::SampleAt(index + i, 22050, frequency, amplitude))
           return false;
       index += 700;
       return true;
