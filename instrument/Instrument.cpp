@@ -6,7 +6,6 @@
 #include <functional>
 #include <span>
 #include <tuple>
-#include <utility>
 
 #include "common/Messages.h"
 #include "generator/Sine.h"
@@ -179,14 +178,13 @@ void Instrument::HoldGenerator(int amplitude, int frequency,
                                std::unique_ptr<const generator::HeldSignal> signal) {
   if (!signal) return;
   const bool wasHeld = held_;
-  const Playing before = Plays();
   held_ = true;
   heldAmplitude_ = std::max(amplitude, 0);
   heldFrequency_ = std::clamp(frequency, generator::kMinFrequency, kMaxHeldFrequency);
-  // The old signal stays until the output has been told: it may not be asked for it again.
-  std::unique_ptr<const generator::HeldSignal> old = std::exchange(heldSignal_, std::move(signal));
+  heldSignal_ = std::move(signal);
+  // Another signal is another sound, whatever its amplitude and frequency.
   if (wasHeld)
-    HearChange(before);
+    out_->Refill();
   else
     SwitchOutputRate();
 }

@@ -150,10 +150,9 @@ class Instrument : public QObject {
   // The setting that plays, and the output told of a change of it.
   struct Playing {
     int amplitude, frequency;
-    const generator::HeldSignal* signal;
     bool operator==(const Playing&) const = default;
   };
-  Playing Plays() const { return {Amplitude(), Frequency(), held_ ? heldSignal_.get() : nullptr}; }
+  Playing Plays() const { return {Amplitude(), Frequency()}; }
   void HearChange(const Playing& before);
   // The output at the rate of what plays now: the sliders' or the device's.
   void SwitchOutputRate();

@@ -3,6 +3,7 @@
 // set frequency from 20 Hz to 10 kHz, on a 44100 Hz and a 48000 Hz sink; it plays at the
 // sink's own rate, so that no resampler of the server shapes it; and the release gives
 // the sliders' 22050 Hz stream back.
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
 #include <cmath>
@@ -122,7 +123,14 @@ class HeldDriveTest : public QObject {
              arrives(hertz, amplitude, fit);
     };
     for (int hertz : {10000, 1000, 20}) {
+      QElapsedTimer opening;
+      opening.start();
       engine.HoldGenerator(kAmplitude, hertz);
+      if (hertz == 10000 && !heldFromStart) {  // opened again at the sink's rate
+        QVERIFY(testsound::WaitFor([&] { return engine.Out().Running(); }, 5000));
+        qInfo("held: the output runs again at %d Hz after %lld ms", engine.GeneratorFrameRate(),
+              opening.elapsed());
+      }
       Fit fit;
       const bool heard = arrives(hertz, kAmplitude, fit) && keeps(hertz, kAmplitude, fit);
       qInfo("%d Hz held at %d, sink %d Hz: arrives at %+.3f dB (%.2f %% of the power), played at %d Hz",
