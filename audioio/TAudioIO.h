@@ -4,7 +4,7 @@
 // Settings (set them before Start, or call Restart after): BufferSize in bytes (default
 // 8192), NumBuffers (default 4), FrameRate (default 22050), Stereo (default mono),
 // Quantization in bits (16, the only one supported), and whether the stream plays at the
-// device's own rate instead (FollowDeviceRate; playback).
+// device's own rate instead (SetFollowDeviceRate; playback).
 //
 // The device's rate: a playback backend says at which rate its device plays (the sound
 // server: the sink's own rate, asked when the stream opens and when it is moved; ALSA:
