@@ -2,7 +2,8 @@
 // the sink it plays into, a held sine arrives at its set level (within 0.5 dB) and at its
 // set frequency from 20 Hz to 10 kHz, on a 44100 Hz and a 48000 Hz sink; it plays at the
 // sink's own rate, so that no resampler of the server shapes it; and the release gives
-// the sliders' 22050 Hz stream back.
+// the sliders' 22050 Hz stream back. The sinks are made at 44100 and 48000 Hz; the rate
+// the held sine must play at is the one the server says the sink runs at.
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
@@ -43,6 +44,25 @@ Fit FitSine(const std::vector<std::int16_t>& x, std::size_t count, int hertz) {
   return fit;
 }
 
+// A sink's line of `pactl list short sinks`: index, name, driver, sample spec, state.
+QStringList SinkLine(const QString& sink) {
+  QProcess list;
+  list.start("pactl", {"list", "short", "sinks"});
+  list.waitForFinished(5000);
+  for (const QString& line : QString::fromUtf8(list.readAllStandardOutput()).split('\n')) {
+    const QStringList fields = line.split('\t');
+    if (fields.size() >= 5 && fields[1] == sink) return fields;
+  }
+  return {};
+}
+// The rate a sink runs at now, as the server says (PulseAudio may set an idle sink to the
+// rate of the stream that comes to it).
+int SinkRate(const QString& sink) {
+  const QStringList fields = SinkLine(sink);
+  return fields.isEmpty() ? 0 : fields[3].section(' ', 2, 2).chopped(2).toInt();
+}
+bool SinkRunning(const QString& sink) { return SinkLine(sink).value(4) == "RUNNING"; }
+
 }  // namespace
 
 class HeldDriveTest : public QObject {
@@ -50,6 +70,10 @@ class HeldDriveTest : public QObject {
  private slots:
   void init() { KAVOLT_REQUIRE_SOUND_SERVER(); }
   void cleanup() {
+    if (other_.state() != QProcess::NotRunning) {
+      other_.kill();
+      other_.waitForFinished();
+    }
     qunsetenv("PULSE_SINK");
     qunsetenv("PULSE_SOURCE");
     if (!module_.isEmpty()) testsound::Run("pactl", {"unload-module", module_});
@@ -61,7 +85,9 @@ class HeldDriveTest : public QObject {
     QTest::addColumn<bool>("heldFromStart");  // before the output has heard the sink's rate
     QTest::newRow("44100 Hz sink") << 44100 << false;
     QTest::newRow("48000 Hz sink") << 48000 << false;
-    QTest::newRow("44100 Hz sink, held from the start") << 44100 << true;
+    // Another stream keeps the sink busy, so that the server cannot set it to the rate the
+    // output first opens at: the output has to open again at the sink's.
+    QTest::newRow("44100 Hz sink in use, held from the start") << 44100 << true;
   }
   void heldSineArrivesAtItsLevel() {
     QFETCH(int, sinkRate);
@@ -82,6 +108,12 @@ class HeldDriveTest : public QObject {
                  list.readAllStandardOutput().contains((sink + ".monitor").toUtf8());
         },
         5000));
+    if (heldFromStart) {
+      other_.start("pacat", {"--playback", "--device=" + sink, "--raw", "--format=s16le", "--rate=44100",
+                             "--channels=2", "/dev/zero"});
+      QVERIFY(other_.waitForStarted());
+      QVERIFY(testsound::WaitFor([&] { return SinkRunning(sink); }, 5000));
+    }
     qputenv("PULSE_SINK", sink.toUtf8());
     qputenv("PULSE_SOURCE", (sink + ".monitor").toUtf8());
 
@@ -104,7 +136,7 @@ class HeldDriveTest : public QObject {
     QVERIFY2(in.Start(), in.ErrorText().c_str());
     QVERIFY(testsound::WaitFor(
         [&] { return engine.Out().Running() && engine.Out().DeviceFrameRate() > 0 && in.Running(); }, 5000));
-    QCOMPARE(engine.Out().FrameRate(), heldFromStart ? sinkRate : 22050);
+    QCOMPARE(engine.Out().FrameRate(), heldFromStart ? SinkRate(sink) : 22050);
 
     // Each setting is given the time to be heard; it counts once half a second of what
     // is captured holds it, at its level and nothing much else.
@@ -133,11 +165,14 @@ class HeldDriveTest : public QObject {
       }
       Fit fit;
       const bool heard = arrives(hertz, kAmplitude, fit) && keeps(hertz, kAmplitude, fit);
-      qInfo("%d Hz held at %d, sink %d Hz: arrives at %+.3f dB (%.2f %% of the power), played at %d Hz",
-            hertz, kAmplitude, sinkRate, 20 * std::log10(fit.amplitude / kAmplitude), 100 * fit.share,
-            engine.GeneratorFrameRate());
+      const int runsAt = SinkRate(sink);
+      qInfo(
+          "%d Hz held at %d, sink made at %d Hz, runs at %d Hz: arrives at %+.3f dB (%.2f %% of the power), "
+          "played at %d Hz",
+          hertz, kAmplitude, sinkRate, runsAt, 20 * std::log10(fit.amplitude / kAmplitude), 100 * fit.share,
+          engine.GeneratorFrameRate());
       QVERIFY2(heard, qPrintable(QString("%1 Hz").arg(hertz)));
-      QCOMPARE(engine.GeneratorFrameRate(), sinkRate);
+      QCOMPARE(engine.GeneratorFrameRate(), runsAt);
     }
     engine.ReleaseGenerator();
     Fit fit;
@@ -148,6 +183,7 @@ class HeldDriveTest : public QObject {
 
  private:
   QString module_;
+  QProcess other_;  // another stream into the sink
 };
 
 QTEST_GUILESS_MAIN(HeldDriveTest)
