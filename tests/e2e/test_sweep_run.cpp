@@ -96,6 +96,10 @@ class SweepRunTest : public QObject {
                                     .arg(side)}),
              0);
   }
+  void cleanup() {
+    qunsetenv("PULSE_SINK");
+    qunsetenv("PULSE_SOURCE");
+  }
   void cleanupTestCase() {
     if (testsound::Configured())
       testsound::Run("bash",
@@ -124,14 +128,13 @@ class SweepRunTest : public QObject {
   // The window's sweep of the same circuit, through the same steps, gives the same numbers.
   void windowGivesTheSameNumbers() {
     if (command_.isEmpty()) QSKIP("needs lowPassCorner's numbers");
-    // The engine the window runs on, without the main window: its streams on the circuit.
+    // The engine the window runs on, without the main window: its streams on the circuit,
+    // also the output that holding the generator opens again (cleanup() unsets them).
     qputenv("PULSE_SINK", "kavolt_sweep");
     qputenv("PULSE_SOURCE", "kavolt_sweep_in");
     instrument::Instrument engine;
     engine.SetGenerator(0, 50);
     const bool started = engine.Out().Start() && engine.In().Start();
-    qunsetenv("PULSE_SINK");
-    qunsetenv("PULSE_SOURCE");
     QVERIFY2(started, (engine.Out().ErrorText() + engine.In().ErrorText()).c_str());
     engine.ReloadCalibration();
     tools::EngineFeed feed(engine);
