@@ -1,5 +1,6 @@
 #include "measure/Sweep.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -14,28 +15,46 @@ constexpr double kCaptureFrameRate = 44100;
 
 std::string Fixed(double value, int decimals) { return kavolt::CsvNumber(value, 1, decimals); }
 
+// The points' frequencies, without a look at the settings.
+std::vector<int> Frequencies(int fromHz, int toHz, int points) {
+  std::vector<int> frequencies;
+  const double ratio = static_cast<double>(toHz) / fromHz;
+  for (int i = 0; i < points; ++i) {
+    const double f = fromHz * std::pow(ratio, static_cast<double>(i) / (points - 1));
+    frequencies.push_back(static_cast<int>(std::lround(f)));
+  }
+  frequencies.back() = toHz;  // exactly the end asked for, whatever pow rounded
+  return frequencies;
+}
+
+bool Distinct(const std::vector<int>& ascending) {
+  return std::adjacent_find(ascending.begin(), ascending.end()) == ascending.end();
+}
+
 }  // namespace
+
+int MostDistinctPoints(int fromHz, int toHz) {
+  // The largest count that works, from the most the span could hold down.
+  for (int n = std::min(kSweepMaxPoints, toHz - fromHz + 1); n > kSweepMinPoints; --n)
+    if (Distinct(Frequencies(fromHz, toHz, n))) return n;
+  return kSweepMinPoints;
+}
 
 SweepFault CheckSweep(const SweepSettings& s) {
   if (s.fromHz < kSweepMinHz || s.fromHz > kSweepMaxHz) return SweepFault::FromOutside;
   if (s.toHz < kSweepMinHz || s.toHz > kSweepMaxHz) return SweepFault::ToOutside;
   if (s.fromHz >= s.toHz) return SweepFault::FromNotBelowTo;
   if (s.points < kSweepMinPoints || s.points > kSweepMaxPoints) return SweepFault::PointsOutside;
+  if (!Distinct(Frequencies(s.fromHz, s.toHz, s.points))) return SweepFault::PointsCoincide;
   if (s.amplitude < kSweepMinAmplitude || s.amplitude > kSweepMaxAmplitude)
     return SweepFault::AmplitudeOutside;
+  if (s.averaging < kSweepMinAveraging || s.averaging > kSweepMaxAveraging) return SweepFault::AveragingOutside;
   return SweepFault::None;
 }
 
 std::vector<int> SweepFrequencies(const SweepSettings& s) {
-  std::vector<int> frequencies;
-  if (CheckSweep(s) != SweepFault::None) return frequencies;
-  const double ratio = static_cast<double>(s.toHz) / s.fromHz;
-  for (int i = 0; i < s.points; ++i) {
-    const double f = s.fromHz * std::pow(ratio, static_cast<double>(i) / (s.points - 1));
-    frequencies.push_back(static_cast<int>(std::lround(f)));
-  }
-  frequencies.back() = s.toHz;  // exactly the end asked for, whatever pow rounded
-  return frequencies;
+  if (CheckSweep(s) != SweepFault::None) return {};
+  return Frequencies(s.fromHz, s.toHz, s.points);
 }
 
 double SmoothingGain(const ChannelRow& row, double frequencyHz) {
@@ -57,9 +76,11 @@ SweepPoint MakeSweepPoint(int frequencyHz, const SweepInput& in) {
   };
   SweepPoint p;
   p.frequencyHz = frequencyHz;
-  p.yellowMv = shown(kYellowChannel, in.yellow);
-  p.blueMv = shown(kBlueChannel, in.blue);
-  if (p.yellowMv > 0 && p.blueMv > 0) p.ratioDb = 20 * std::log10(p.yellowMv / p.blueMv);
+  p.yellowV = shown(kYellowChannel, in.yellow) / 1000;
+  p.blueV = shown(kBlueChannel, in.blue) / 1000;
+  if (p.yellowV > 0 && p.blueV > 0) p.ratioDb = 20 * std::log10(p.yellowV / p.blueV);
+  p.valid = p.ratioDb.has_value();
+  if (!p.valid) p.fault = PointFault::BlueBelowFloor;
   p.yellowOver = in.yellow.overRange;
   p.blueOver = in.blue.overRange;
   p.calibrated = in.calibrated;
@@ -72,8 +93,8 @@ std::string SweepCsvHeader() {
 
 std::string SweepCsvLine(const SweepPoint& p) {
   std::string line = std::to_string(p.frequencyHz);
-  line += ',' + Fixed(p.yellowMv, 2);
-  line += ',' + Fixed(p.blueMv / 1000, 3);
+  line += ',' + Fixed(p.yellowV * 1000, 2);
+  line += ',' + Fixed(p.blueV, 3);
   line += ',' + (p.ratioDb ? Fixed(*p.ratioDb, 2) : std::string());
   line += p.yellowOver ? ",1" : ",0";
   line += p.blueOver ? ",1" : ",0";
@@ -84,8 +105,8 @@ std::string SweepCsvLine(const SweepPoint& p) {
 std::string SweepTextLine(const SweepPoint& p) {
   std::string line = std::to_string(p.frequencyHz) + " Hz";
   line.insert(0, line.size() < 8 ? 8 - line.size() : 0, ' ');
-  line += "  žlutý " + Fixed(p.yellowMv, 2) + " mV";
-  line += "  modrý " + Fixed(p.blueMv / 1000, 3) + " V";
+  line += "  žlutý " + Fixed(p.yellowV * 1000, 2) + " mV";
+  line += "  modrý " + Fixed(p.blueV, 3) + " V";
   line += "  " + (p.ratioDb ? Fixed(*p.ratioDb, 2) + " dB" : std::string("-- dB"));
   if (p.yellowOver) line += "  žlutý přebuzen";
   if (p.blueOver) line += "  modrý přebuzen";

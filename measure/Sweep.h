@@ -33,17 +33,33 @@ inline constexpr int kSweepMaxPoints = 200;
 inline constexpr int kSweepDefaultPoints = 20;
 inline constexpr int kSweepMinAmplitude = 1;  // silence has no ratio
 inline constexpr int kSweepMaxAmplitude = 32767;
+inline constexpr int kSweepMinAveraging = 1;
+inline constexpr int kSweepMaxAveraging = 8;
 
 struct SweepSettings {
   int fromHz = kSweepMinHz;
   int toHz = kSweepMaxHz;
   int points = kSweepDefaultPoints;
   int amplitude = 3000;  // the amplitude slider's units: the sine's peak sample value
+  int averaging = 1;     // capture buffers measured and averaged a point, 1..kSweepMaxAveraging
 };
 
 // What is wrong with a sweep's settings, the first fault in the order of this list.
-enum class SweepFault { None, FromOutside, ToOutside, FromNotBelowTo, PointsOutside, AmplitudeOutside };
+enum class SweepFault {
+  None,
+  FromOutside,
+  ToOutside,
+  FromNotBelowTo,
+  PointsOutside,
+  PointsCoincide,  // two points would round to the same whole hertz
+  AmplitudeOutside,
+  AveragingOutside
+};
 SweepFault CheckSweep(const SweepSettings& settings);
+
+// The most points from `fromHz` to `toHz` (a band CheckSweep accepts) whose whole hertz all
+// differ, at most kSweepMaxPoints.
+int MostDistinctPoints(int fromHz, int toHz);
 
 // The points' frequencies in hertz, ascending; empty for settings CheckSweep refuses.
 std::vector<int> SweepFrequencies(const SweepSettings& settings);
@@ -69,11 +85,18 @@ struct SweepInput {
   bool live = true;         // false: the input delivered nothing
 };
 
+// Why a point holds no trustworthy number.
+enum class PointFault { None, NoData, BlueBelowFloor, YellowOverRange, BlueOverRange, WrongFrequency };
+
 // One measured point.
 struct SweepPoint {
   int frequencyHz = 0;
-  double yellowMv = 0, blueMv = 0;  // at the circuit, calibrated where factors are stored
-  std::optional<double> ratioDb;    // empty when either voltage is 0
+  double yellowV = 0, blueV = 0;   // RMS volts of the component at frequencyHz, at the circuit,
+                                   // calibrated where factors are stored
+  std::optional<double> ratioDb;   // 20 log10(yellowV / blueV); empty when not computable
+  std::optional<double> phaseDeg;  // phase of yellow relative to blue, -180..180
+  bool valid = false;              // false: fault says why; never plot or bridge it as a number
+  PointFault fault = PointFault::None;
   bool yellowOver = false, blueOver = false, calibrated = false;
 };
 

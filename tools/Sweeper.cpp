@@ -14,6 +14,7 @@ bool Sweeper::Start(const measure::SweepSettings& settings) {
   if (Running() || measure::CheckSweep(settings) != measure::SweepFault::None) return false;
   run_ = std::make_unique<measure::SweepRun>(settings, feed_.SettleMs());
   clock_.start();
+  waiting_ = false;
   const measure::SweepRun::Setting first = run_->Start(clock_.elapsed());
   feed_.SetGenerator(first.amplitude, first.frequencyHz);
   emit Measuring(0, run_->Count(), first.frequencyHz);
@@ -37,6 +38,10 @@ measure::SweepInput SweepInputOf(const instrument::Reading& reading) {
 
 void Sweeper::OnBuffer(const instrument::Reading& reading) {
   if (!Running()) return;
+  if (waiting_ == reading.live) {
+    waiting_ = !reading.live;
+    emit Waiting(waiting_);
+  }
   const measure::SweepRun::Step step = run_->OnBuffer(SweepInputOf(reading), clock_.elapsed());
   if (step.next) feed_.SetGenerator(step.next->amplitude, step.next->frequencyHz);
   if (step.point) emit Point(*step.point);
@@ -50,6 +55,10 @@ void Sweeper::OnBuffer(const instrument::Reading& reading) {
 void Sweeper::End(bool complete) {
   run_->Stop();
   feed_.RestoreGenerator();
+  if (waiting_) {
+    waiting_ = false;
+    emit Waiting(false);
+  }
   emit Finished(complete);
 }
 

@@ -34,6 +34,9 @@ class Sweeper : public QObject {
   void Measuring(int index, int count, int frequencyHz);  // a point's setting was made
   void Point(const measure::SweepPoint& point);
   void Finished(bool complete);  // all points measured (true) or stopped (false)
+  // The input delivers nothing during the sweep (true), or delivers again (false); the
+  // sweep waits for it and goes on.
+  void Waiting(bool waiting);
 
  private:
   void OnBuffer(const instrument::Reading& reading);
@@ -41,6 +44,7 @@ class Sweeper : public QObject {
   Feed& feed_;
   std::unique_ptr<measure::SweepRun> run_;
   QElapsedTimer clock_;
+  bool waiting_ = false;
 };
 
 }  // namespace tools

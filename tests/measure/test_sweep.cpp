@@ -77,25 +77,39 @@ class SweepTest : public QObject {
     QTest::addColumn<int>("to");
     QTest::addColumn<int>("points");
     QTest::addColumn<int>("amplitude");
+    QTest::addColumn<int>("averaging");
     QTest::addColumn<int>("fault");
-    QTest::newRow("good") << 20 << 10000 << 20 << 3000 << int(SweepFault::None);
-    QTest::newRow("from too low") << 19 << 10000 << 20 << 3000 << int(SweepFault::FromOutside);
-    QTest::newRow("to too high") << 20 << 10001 << 20 << 3000 << int(SweepFault::ToOutside);
-    QTest::newRow("from = to") << 500 << 500 << 20 << 3000 << int(SweepFault::FromNotBelowTo);
-    QTest::newRow("one point") << 20 << 10000 << 1 << 3000 << int(SweepFault::PointsOutside);
-    QTest::newRow("201 points") << 20 << 10000 << 201 << 3000 << int(SweepFault::PointsOutside);
-    QTest::newRow("silence") << 20 << 10000 << 20 << 0 << int(SweepFault::AmplitudeOutside);
-    QTest::newRow("past full scale") << 20 << 10000 << 20 << 32768 << int(SweepFault::AmplitudeOutside);
+    QTest::newRow("good") << 20 << 10000 << 20 << 3000 << 1 << int(SweepFault::None);
+    QTest::newRow("from too low") << 19 << 10000 << 20 << 3000 << 1 << int(SweepFault::FromOutside);
+    QTest::newRow("to too high") << 20 << 10001 << 20 << 3000 << 1 << int(SweepFault::ToOutside);
+    QTest::newRow("from = to") << 500 << 500 << 20 << 3000 << 1 << int(SweepFault::FromNotBelowTo);
+    QTest::newRow("one point") << 20 << 10000 << 1 << 3000 << 1 << int(SweepFault::PointsOutside);
+    QTest::newRow("201 points") << 20 << 10000 << 201 << 3000 << 1 << int(SweepFault::PointsOutside);
+    QTest::newRow("a hertz twice") << 9999 << 10000 << 3 << 3000 << 1 << int(SweepFault::PointsCoincide);
+    QTest::newRow("the band's most") << 20 << 10000 << 154 << 3000 << 1 << int(SweepFault::None);
+    QTest::newRow("one past the band's most") << 20 << 10000 << 155 << 3000 << 1 << int(SweepFault::PointsCoincide);
+    QTest::newRow("silence") << 20 << 10000 << 20 << 0 << 1 << int(SweepFault::AmplitudeOutside);
+    QTest::newRow("past full scale") << 20 << 10000 << 20 << 32768 << 1 << int(SweepFault::AmplitudeOutside);
+    QTest::newRow("no buffer a point") << 20 << 10000 << 20 << 3000 << 0 << int(SweepFault::AveragingOutside);
+    QTest::newRow("9 buffers a point") << 20 << 10000 << 20 << 3000 << 9 << int(SweepFault::AveragingOutside);
   }
   void refusals() {
     QFETCH(int, from);
     QFETCH(int, to);
     QFETCH(int, points);
     QFETCH(int, amplitude);
+    QFETCH(int, averaging);
     QFETCH(int, fault);
-    const SweepSettings s{from, to, points, amplitude};
+    const SweepSettings s{from, to, points, amplitude, averaging};
     QCOMPARE(int(measure::CheckSweep(s)), fault);
     QCOMPARE(measure::SweepFrequencies(s).empty(), fault != int(SweepFault::None));
+    if (fault == int(SweepFault::PointsCoincide) || fault == int(SweepFault::None)) {
+      // The count a refusal offers is itself accepted, and one more is not.
+      const int most = measure::MostDistinctPoints(from, to);
+      QCOMPARE(int(measure::CheckSweep({from, to, most, amplitude})), int(SweepFault::None));
+      if (most < measure::kSweepMaxPoints)
+        QCOMPARE(int(measure::CheckSweep({from, to, most + 1, amplitude})), int(SweepFault::PointsCoincide));
+    }
   }
 
   // A sine measured by the real pass at any frequency of the band reads, with the
@@ -126,8 +140,8 @@ class SweepTest : public QObject {
     in.blue.overRange = true;
     in.calibrated = true;
     const measure::SweepPoint p = measure::MakeSweepPoint(50, in);
-    QVERIFY(std::fabs(p.yellowMv / 20 - 1) < 1e-3);
-    QVERIFY(std::fabs(p.blueMv / 20 - 1) < 1e-3);
+    QVERIFY(std::fabs(p.yellowV / 0.020 - 1) < 1e-3);
+    QVERIFY(std::fabs(p.blueV / 0.020 - 1) < 1e-3);
     QVERIFY(std::fabs(*p.ratioDb) < 0.01);
     QVERIFY(p.blueOver && !p.yellowOver && p.calibrated);
     QVERIFY(!measure::MakeSweepPoint(50, Input(0, 20)).ratioDb);
@@ -148,8 +162,8 @@ class SweepTest : public QObject {
     std::setlocale(LC_ALL, "cs_CZ.UTF-8");
     measure::SweepPoint p;
     p.frequencyHz = 1000;
-    p.yellowMv = yellow;
-    p.blueMv = blue;
+    p.yellowV = yellow / 1000;
+    p.blueV = blue / 1000;
     if (yellow > 0) p.ratioDb = 20 * std::log10(yellow / blue);
     QCOMPARE(QString::fromStdString(measure::SweepCsvLine(p)), line);
     std::setlocale(LC_ALL, "C");
@@ -174,7 +188,7 @@ class SweepTest : public QObject {
     SweepRun::Step step = run.OnBuffer(Input(10.05, 9), 2250);
     QVERIFY(step.point && step.next && !step.finished);
     QCOMPARE(step.point->frequencyHz, 100);
-    QVERIFY(std::fabs(step.point->yellowMv - 10.05) < 0.01);
+    QVERIFY(std::fabs(step.point->yellowV * 1000 - 10.05) < 0.01);
     QCOMPARE(step.next->frequencyHz, 1000);
     QVERIFY(!run.OnBuffer(Input(10, 9), 3000).point);  // the new setting settles from 2250
     QVERIFY(!run.OnBuffer(Input(3, 9), 3500).point);

@@ -215,7 +215,7 @@ class ToolWindowsTest : public QObject {
       if (series->name() == "žlutý přebuzen") {
         const auto* scatter = static_cast<QScatterSeries*>(series);
         marks += scatter->count();
-        QCOMPARE(scatter->at(0), QPointF(1000, window.Points()[1].yellowMv));
+        QCOMPARE(scatter->at(0), QPointF(1000, window.Points()[1].yellowV * 1000));
       }
     QCOMPARE(marks, 1);
     QVERIFY(window.SavePng(dir.filePath("s.png")));
