@@ -55,10 +55,6 @@ std::vector<int> SweepFrequencies(const SweepSettings& s) {
   return Frequencies(s.fromHz, s.toHz, s.points);
 }
 
-double MillivoltsPerPeak(const ChannelRow& row, double gain) {
-  return gain / (2 * static_cast<double>(row.scale));
-}
-
 namespace {
 
 bool Carries(const ToneFit& yellow, const ToneFit& blue) {

@@ -110,7 +110,9 @@ inline constexpr double kMinFitSeconds = 0.02;
 inline constexpr double kMinFitPeriods = 2;
 
 // The millivolts RMS per unit of a sine's peak on a row's meter, its offset aside.
-double MillivoltsPerPeak(const ChannelRow& row, double gain);
+inline double MillivoltsPerPeak(const ChannelRow& row, double gain) {
+  return gain / (2 * static_cast<double>(row.scale));
+}
 
 // How a channel's component becomes volts: mvPerPeak (see the top of this file), then the
 // factor, if any.
