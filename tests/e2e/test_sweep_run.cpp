@@ -46,11 +46,12 @@ QProcessEnvironment Circuit() {
 int LoadCircuit(int latencyMs) {
   // The circuit's output goes to the yellow row's channel, whichever side that is.
   const QString side = measure::kYellowChannel.firstPosition == 0 ? "left" : "right";
-  return testsound::Run("bash", {"-c", QString("source '%1/scripts/sound-server.sh' && sound_server_lowpass %2 %3 %4")
-                                           .arg(KAVOLT_SOURCE_DIR)
-                                           .arg(kCornerHz)
-                                           .arg(side)
-                                           .arg(latencyMs)});
+  return testsound::Run("bash",
+                        {"-c", QString("source '%1/scripts/sound-server.sh' && sound_server_lowpass %2 %3 %4")
+                                   .arg(KAVOLT_SOURCE_DIR)
+                                   .arg(kCornerHz)
+                                   .arg(side)
+                                   .arg(latencyMs)});
 }
 
 // The frequency at which the ratio first falls below -3 dB, between measured points on

@@ -216,9 +216,10 @@ class ToolWindowsTest : public QObject {
     QTemporaryDir dir;
     const QStringList lines = SavedCsv(window, dir.filePath("s.csv"));
     QCOMPARE(lines.size(), 4);
-    QCOMPARE(lines[0],
-             QString("frequency_Hz,yellow_V,blue_V,ratio_dB,phase_deg,valid,yellow_over_range,blue_over_range,"
-                     "calibrated"));
+    QCOMPARE(
+        lines[0],
+        QString("frequency_Hz,yellow_V,blue_V,ratio_dB,phase_deg,valid,yellow_over_range,blue_over_range,"
+                "calibrated"));
     QVERIFY2(lines[1].startsWith("100,") && lines[1].endsWith(",1,0,0,0"), qPrintable(lines[1]));
     QVERIFY2(lines[2].startsWith("1000,") && lines[2].endsWith(",0,1,0,0"), qPrintable(lines[2]));
     QVERIFY(lines[3].startsWith("10000,"));
