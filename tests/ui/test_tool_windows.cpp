@@ -10,6 +10,7 @@
 #include <QLineSeries>
 #include <QPushButton>
 #include <QScatterSeries>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "ui/D_L_R_G_Z_U_Up.h"
 #include "ui/SweepWindow.h"
 #include "ui/ToolWindows.h"
+#include "tools/Sweeper.h"
 #include "ui/TrendWindow.h"
 
 namespace {
@@ -235,6 +237,25 @@ class ToolWindowsTest : public QObject {
     QCOMPARE(marks, 1);
     QVERIFY(window.SavePng(dir.filePath("s.png")));
     SaveShot(window, "sweep-window.png");
+  }
+
+  // While the input delivers nothing the sweep waits, says so, and goes on when sound is back.
+  void sweeperSaysWhileItWaits() {
+    ScriptedFeed feed;
+    tools::Sweeper sweeper(feed);
+    QSignalSpy waiting(&sweeper, &tools::Sweeper::Waiting);
+    QSignalSpy points(&sweeper, &tools::Sweeper::Point);
+    QVERIFY(sweeper.Start({100, 1000, 2, 5000}));
+    feed.Send(10, 10, false);
+    QCOMPARE(waiting.size(), 1);
+    QCOMPARE(waiting[0][0].toBool(), true);
+    feed.Send(10, 10, false);  // said once
+    QCOMPARE(waiting.size(), 1);
+    feed.Send(10, 10);
+    QCOMPARE(waiting.size(), 2);
+    QCOMPARE(waiting[1][0].toBool(), false);
+    QCOMPARE(points.size(), 1);
+    QVERIFY(points[0][0].value<measure::SweepPoint>().valid);
   }
 
   void sweepStopGivesTheSliderBack() {
