@@ -7,7 +7,9 @@
 #include <string>
 
 class QAbstractAxis;
+class QCategoryAxis;
 class QChart;
+class QLogValueAxis;
 class QLineSeries;
 class QScatterSeries;
 class QValueAxis;
@@ -18,17 +20,34 @@ namespace ui {
 inline const QColor kYellowLine{190, 150, 0};
 inline const QColor kBlueLine{0, 130, 170};
 inline const QColor kRatioLine{170, 0, 60};
+inline const QColor kReferenceLine{120, 120, 120};
+inline const QColor kCornerMark{0, 140, 60};
 
 QValueAxis* AddValueAxis(QChart& chart, const QString& title, Qt::Alignment side, const QColor& colour);
 QLineSeries* AddLine(QChart& chart, const QString& name, const QColor& colour, QAbstractAxis* x,
                      QAbstractAxis* y);
 // Red rings on the points read over range.
 QScatterSeries* AddOverRange(QChart& chart, const QString& name, QAbstractAxis* x, QAbstractAxis* y);
+// A logarithmic frequency axis along the bottom: a grid line at every 1..9 × 10^n Hz, the
+// decades darker, and labels at 1, 2 and 5 × 10^n Hz ("20", "50", "100", ..., "1k", "2k",
+// ..., "10k"). Qt's logarithmic axis labels the decades only, so the labels are an axis of
+// their own over log10(f), drawn under the grid's.
+struct FrequencyAxis {
+  QLogValueAxis* grid = nullptr;  // the axis the series attach to
+  QCategoryAxis* labels = nullptr;
+  void SetRange(double fromHz, double toHz);
+};
+FrequencyAxis AddFrequencyAxis(QChart& chart, const QString& title);
+// "20", "500", "1k", "2.5k", "10k".
+QString FrequencyLabel(double hz);
+
 // 0 .. a little above `largest` (at least a small span, so that an empty plot has one).
 void FitFromZero(QValueAxis& axis, double largest);
 
 // "12.35" for (12.345, 2): "." whatever the locale; "--" for no number.
 QString Number(double value, int decimals);
+// `value` to `digits` significant digits, "0.3341", "0.001000", "12.35": "." whatever the locale.
+QString SignificantNumber(double value, int digits);
 bool WriteFile(const QString& path, const std::string& text);
 
 }  // namespace ui

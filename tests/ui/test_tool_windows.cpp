@@ -4,15 +4,19 @@
 // known sequence, Hold and Reset. With KAVOLT_SHOTS set to a folder both plots are saved.
 #include <QChart>
 #include <QChartView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPushButton>
 #include <QScatterSeries>
+#include <QSpinBox>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <complex>
 
 #include "audioio/InProcessDevice.h"
 #include "generator/Sine.h"
@@ -32,6 +36,8 @@ instrument::Reading Reading(double yellowMv, double blueMv, bool live = true, bo
       instrument::InputReading(instrument::Row::Yellow, live ? yellowMv : 0, {}, yellowOver);
   r.rows[instrument::Row::Blue] =
       instrument::InputReading(instrument::Row::Blue, live ? blueMv : 0, {}, false);
+  r.captureDevice = "test_capture";
+  r.playbackDevice = "test_playback";
   return r;
 }
 
@@ -60,6 +66,46 @@ QStringList SavedCsv(const Window& window, const QString& path) {
   QFile csv(path);
   if (!window.SaveCsv(path) || !csv.open(QIODevice::ReadOnly)) return {};
   return QString::fromUtf8(csv.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+// A point as the sweep gives it: 1 V in, the ratio and phase given; not valid with a fault.
+measure::SweepPoint Point(int hz, double db, double deg,
+                          measure::PointFault fault = measure::PointFault::None) {
+  measure::SweepPoint p;
+  p.frequencyHz = hz;
+  p.blueV = 1;
+  p.yellowV = std::pow(10, db / 20);
+  p.valid = fault == measure::PointFault::None;
+  p.fault = fault;
+  p.ratioDb = db;
+  p.phaseDeg = deg;
+  return p;
+}
+
+measure::SweepSettings Span(int fromHz, int toHz, int points) {
+  measure::SweepSettings s;
+  s.fromHz = fromHz;
+  s.toHz = toHz;
+  s.points = points;
+  return s;
+}
+
+// A third-order Butterworth low-pass at 800 Hz seen through a card whose own response
+// falls by 1.5 dB at 10 kHz and whose right channel is sampled a quarter frame late (-20°
+// at 10 kHz), at 30 points 20 Hz .. 10 kHz; the 211 Hz point (index 11) came without
+// data. With `circuit` false: the card alone, as a straight wire measures it.
+std::vector<measure::SweepPoint> LowPassThroughCard(bool circuit) {
+  std::vector<measure::SweepPoint> points;
+  for (int frequency : measure::SweepFrequencies(Span(20, 10000, 30))) {
+    const std::complex<double> s(0, frequency / 800.0);
+    std::complex<double> h = std::polar(std::pow(10, -1.5 / 20 * std::pow(frequency / 1e4, 2)),
+                                        -2 * M_PI * frequency * 0.25 / 44100);
+    if (circuit) h /= (s + 1.0) * (s * s + s + 1.0);
+    const bool lost = circuit && points.size() == 11;
+    points.push_back(Point(frequency, 20 * std::log10(std::abs(h)), std::arg(h) * 180 / M_PI,
+                           lost ? measure::PointFault::NoData : measure::PointFault::None));
+  }
+  return points;
 }
 
 void SaveShot(QWidget& window, const QString& name) {
@@ -173,8 +219,8 @@ class ToolWindowsTest : public QObject {
     QVERIFY(window.start->isEnabled());
   }
 
-  // Three points, the second read over range: plot, cursor, CSV, progress, and the
-  // slider's setting given back at the end.
+  // Three points from the feed, the second read over range: table, cursor, CSV, progress,
+  // and the slider's setting given back at the end.
   void sweepPlotsItsPoints() {
     ScriptedFeed feed;
     ui::SweepWindow window(feed);
@@ -188,6 +234,7 @@ class ToolWindowsTest : public QObject {
     QCOMPARE(feed.amplitude, 5000);
     QCOMPARE(window.status->text(), QString("bod 1 z 3: 100 Hz"));
     QVERIFY(!window.start->isEnabled() && window.stop->isEnabled());
+    QVERIFY(!window.saveReference->isEnabled());
     const double yellow[] = {100, 70, 10};
     for (double y : yellow) {
       feed.Send(y, 100, true, y == 70);
@@ -196,30 +243,24 @@ class ToolWindowsTest : public QObject {
     QVERIFY(!feed.held);
     QCOMPARE(window.Points().size(), std::size_t(3));
     QCOMPARE(window.status->text(), QString("hotovo: 3 bodů"));
-    QVERIFY(window.start->isEnabled());
+    QVERIFY(window.start->isEnabled() && window.saveReference->isEnabled());
+    QCOMPARE(window.table->rowCount(), 3);
     // The cursor near 900 Hz shows the 1000 Hz point.
     QVERIFY(window.CursorText(900).startsWith("1000 Hz: žlutý "));
-    QVERIFY(window.CursorText(900).contains(" dB"));
+    // The CSV holds the measurement's own lines.
     QTemporaryDir dir;
     const QStringList lines = SavedCsv(window, dir.filePath("s.csv"));
     QCOMPARE(lines.size(), 4);
-    QCOMPARE(lines[0],
-             QString("frequency_Hz,yellow_mV,blue_V,ratio_dB,yellow_over_range,blue_over_range,calibrated"));
-    QVERIFY(lines[1].startsWith("100,") && lines[1].endsWith(",0,0,0"));
-    QVERIFY(lines[2].startsWith("1000,") && lines[2].endsWith(",1,0,0"));
-    QVERIFY(lines[3].startsWith("10000,"));
-    QVERIFY(window.CursorText(1000).endsWith(", žlutý přebuzen"));
-    // The over-range point is marked in the plot, at the point itself.
-    int marks = 0;
-    for (QAbstractSeries* series : window.view->chart()->series())
-      if (series->name() == "žlutý přebuzen") {
-        const auto* scatter = static_cast<QScatterSeries*>(series);
-        marks += scatter->count();
-        QCOMPARE(scatter->at(0), QPointF(1000, window.Points()[1].yellowV * 1000));
-      }
-    QCOMPARE(marks, 1);
+    QCOMPARE(lines[0] + "\n", QString::fromStdString(measure::SweepCsvHeader()));
+    for (int i = 0; i < 3; ++i)
+      QCOMPARE(lines[i + 1] + "\n", QString::fromStdString(measure::SweepCsvLine(window.Points()[i])));
+    // Each point that is not valid is a gap with its mark; the others are drawn.
+    for (const measure::SweepPoint& p : window.Points()) {
+      bool marked = false;
+      for (const QPointF& at : window.GapMarks(0)->points()) marked |= at.x() == p.frequencyHz;
+      QCOMPARE(marked, !p.valid);
+    }
     QVERIFY(window.SavePng(dir.filePath("s.png")));
-    SaveShot(window, "sweep-window.png");
   }
 
   void sweepStopGivesTheSliderBack() {
@@ -235,6 +276,211 @@ class ToolWindowsTest : public QObject {
     feed.Send(10, 10);
     feed.Send(10, 10);
     QVERIFY(window.Points().empty());
+  }
+
+  // While the input delivers nothing the sweep says so under its progress bar, and goes
+  // on when the sound is back.
+  void sweepSaysItWaitsForSound() {
+    ScriptedFeed feed;
+    ui::SweepWindow window(feed);
+    window.points->setText("2");
+    window.start->click();
+    feed.Send(50, 100);
+    QCOMPARE(window.waiting->text(), QString());
+    feed.Send(0, 0, false);
+    QCOMPARE(window.waiting->text(), QString("čekám na zvuk…"));
+    QVERIFY(window.stop->isEnabled());
+    feed.Send(50, 100);
+    QCOMPARE(window.waiting->text(), QString());
+    for (int i = 0; i < 40 && window.stop->isEnabled(); ++i) feed.Send(50, 100);
+    QCOMPARE(window.Points().size(), std::size_t(2));
+    // Stopped while waiting: the notice goes with the sweep.
+    window.start->click();
+    feed.Send(0, 0, false);
+    QVERIFY(!window.waiting->text().isEmpty());
+    window.stop->click();
+    QCOMPARE(window.waiting->text(), QString());
+  }
+
+  // The settings' averaging reaches the sweep; out of 1..8 it cannot be typed.
+  void sweepAveraging() {
+    ScriptedFeed feed;
+    ui::SweepWindow window(feed);
+    QCOMPARE(window.averaging->minimum(), 1);
+    QCOMPARE(window.averaging->maximum(), 8);
+    window.averaging->setValue(4);
+    measure::SweepSettings settings;
+    QString why;
+    QVERIFY(window.ReadSettings(settings, why));
+    QCOMPARE(settings.averaging, 4);
+  }
+
+  // An invalid point is a gap in both plots, with its mark on the plot's bottom edge; the
+  // lines are never drawn through it.
+  void bodeGapsAtInvalidPoints() {
+    ScriptedFeed feed;
+    ui::SweepWindow window(feed);
+    using F = measure::PointFault;
+    window.Show(Span(100, 6400, 7),
+                {Point(100, 0, 0), Point(200, -1, -10), Point(400, -3, -30, F::NoData), Point(800, -6, -60),
+                 Point(1600, -12, -80), Point(3200, -20, -85, F::YellowOverRange), Point(6400, -30, -89)});
+    for (int plot : {0, 1}) {
+      QList<QList<double>> stretches;
+      double lowest = 1e9;
+      for (QLineSeries* line : window.Lines(plot)) {
+        stretches.append(QList<double>());
+        for (const QPointF& p : line->points()) {
+          stretches.back().append(p.x());
+          lowest = std::min(lowest, p.y());
+        }
+      }
+      QCOMPARE(stretches, (QList<QList<double>>{{100, 200}, {800, 1600}, {6400}}));
+      const QList<QPointF> marks = window.GapMarks(plot)->points();
+      QCOMPARE(marks.size(), 2);
+      QCOMPARE(marks[0].x(), 400.0);
+      QCOMPARE(marks[1].x(), 3200.0);
+      for (const QPointF& mark : marks) QVERIFY(mark.y() < lowest);  // on the edge, not at a value
+    }
+  }
+
+  // The -3 dB point of a known set: interpolated on the logarithmic axis, marked at 3 dB
+  // below the passband and named in the window and the legend.
+  void bodeMarksMinusThreeDb() {
+    ScriptedFeed feed;
+    ui::SweepWindow window(feed);
+    window.Show(Span(100, 1600, 5), {Point(100, -20, 0), Point(200, -20, -10), Point(400, -22, -30),
+                                     Point(800, -24, -50), Point(1600, -30, -70)});
+    QCOMPARE(window.Corners().frequenciesHz.size(), std::size_t(1));
+    QVERIFY(std::fabs(window.Corners().frequenciesHz[0] - 400 * std::sqrt(2.0)) < 1e-9);
+    QCOMPARE(window.corners->text(), QString("body −3 dB (3 dB pod maximem -20.00 dB): 566 Hz"));
+    bool marked = false;
+    for (QAbstractSeries* series : window.magnitudeView->chart()->series())
+      if (series->name() == "−3 dB: 566 Hz") {
+        const auto* marks = static_cast<QScatterSeries*>(series);
+        QCOMPARE(marks->count(), 1);
+        QCOMPARE(marks->at(0).y(), -23.0);
+        marked = true;
+      }
+    QVERIFY(marked);
+  }
+
+  // The table holds each point's numbers (invalid: no ratio or phase, and why), walked by
+  // the arrow keys, which move the cursor in the plot and its readout.
+  void bodeTableIsThePoints() {
+    ScriptedFeed feed;
+    ui::SweepWindow window(feed);
+    measure::SweepPoint corner = Point(1000, -3.0103, -45.04);
+    corner.yellowV = 0.33411;
+    corner.blueV = 0.472;
+    measure::SweepPoint weak = Point(2000, 0, 0, measure::PointFault::BlueBelowFloor);
+    weak.yellowV = 0.0001234;
+    weak.blueV = 0.00009876;
+    window.Show(Span(500, 2000, 3), {Point(500, -1, -26.6), corner, weak});
+    QCOMPARE(window.table->rowCount(), 3);
+    const auto row = [&](int r) {
+      QStringList cells;
+      for (int c = 0; c < window.table->columnCount(); ++c) cells << window.table->item(r, c)->text();
+      return cells;
+    };
+    QCOMPARE(row(1), QStringList({"1000", "0.3341", "0.4720", "-3.01", "-45.0", "platný"}));
+    QCOMPARE(row(2),
+             QStringList({"2000", "0.0001234", "0.00009876", "--", "--", "neplatný: modrý pod prahem"}));
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.table->setFocus();  // the first point
+    QCOMPARE(window.CursorIndex(), 0);
+    QTest::keyClick(window.table, Qt::Key_Down);
+    QCOMPARE(window.CursorIndex(), 1);
+    QCOMPARE(window.cursor->text(),
+             QString("1000 Hz: žlutý 0.3341 V, modrý 0.4720 V, poměr -3.01 dB, fáze -45.0°"));
+    for (QAbstractSeries* series : window.magnitudeView->chart()->series())
+      if (series->name() == "kurzor")
+        QCOMPARE(static_cast<QScatterSeries*>(series)->at(0), QPointF(1000, -3.0103));
+    QTest::keyClick(window.table, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(window.CursorIndex(), 2);
+    QVERIFY(window.cursor->text().endsWith("neplatný: modrý pod prahem"));
+    // Tab leaves the table for the next control rather than walking its cells.
+    QTest::keyClick(window.table, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), window.saveReference);
+  }
+
+  // The PNG: at least 1600 pixels wide whatever the window's size, the caption (amplitude,
+  // date, devices, calibration) drawn at its top.
+  void bodePictureAndCaption() {
+    ScriptedFeed feed;
+    ui::SweepWindow window(feed);
+    window.points->setText("2");
+    window.amplitude->setText("5000");
+    window.start->click();
+    for (int i = 0; i < 40 && window.stop->isEnabled(); ++i) feed.Send(50, 100);
+    QCOMPARE(window.Points().size(), std::size_t(2));
+    const QString caption = window.Caption();
+    const QDate today = QDate::currentDate();
+    for (const QString& part :
+         {QString("amplituda 5000 (%1)").arg(QString::fromStdString(generator::AmplitudeText(5000))),
+          QString("%1. %2. %3 ").arg(today.day()).arg(today.month()).arg(today.year()),
+          QString("vstup: test_capture, výstup: test_playback"), QString("; nekalibrováno")})
+      QVERIFY2(caption.contains(part), qPrintable(caption + " lacks " + part));
+    QCOMPARE(window.caption->text(), caption);
+    window.resize(900, 640);
+    window.show();
+    QCoreApplication::processEvents();
+    QTemporaryDir dir;
+    QVERIFY(window.SavePng(dir.filePath("b.png")));
+    const QImage png(dir.filePath("b.png"));
+    QVERIFY(png.width() >= ui::SweepWindow::kPictureMinWidth);
+    // The caption's strip holds dark pixels (its text).
+    const double scale = double(png.width()) / window.caption->parentWidget()->width();
+    const QRect strip(QPoint(0, 0), (window.caption->geometry().bottomRight() + QPoint(1, 1)) * scale);
+    int dark = 0;
+    for (int y = strip.top(); y < std::min(strip.bottom(), png.height()); ++y)
+      for (int x = strip.left(); x < std::min(strip.right(), png.width()); ++x)
+        dark += qGray(png.pixel(x, y)) < 100;
+    QVERIFY2(dark > 200, qPrintable(QString::number(dark)));
+  }
+
+  // A reference: drawn behind the next sweep, or the sweep shown against it.
+  void bodeReferenceTrace() {
+    ScriptedFeed feed;
+    ui::SweepWindow window(feed);
+    window.resize(1100, 720);
+    const measure::SweepSettings span = Span(20, 10000, 30);
+    const std::vector<measure::SweepPoint> wire = LowPassThroughCard(false),
+                                           circuit = LowPassThroughCard(true);
+    QVERIFY(!window.normalise->isEnabled());
+    window.Show(span, wire);
+    window.saveReference->click();
+    QVERIFY(window.normalise->isEnabled());
+    window.Show(span, circuit);
+    QCOMPARE(window.Reference().size(), wire.size());
+    int behind = 0;
+    for (QLineSeries* line : window.ReferenceLines(0)) behind += line->count();
+    QCOMPARE(behind, 30);
+    window.SetCursor(14);
+    SaveShot(window, "bode-reference-window.png");
+    if (const QString shots = qEnvironmentVariable("KAVOLT_SHOTS"); !shots.isEmpty())
+      QVERIFY(window.SavePng(shots + "/bode-reference.png"));
+    window.normalise->setChecked(true);
+    for (std::size_t i = 0; i < circuit.size(); ++i) {
+      const measure::BodeSample& s = window.Trace()[i];
+      QCOMPARE(s.db.has_value(), circuit[i].valid);
+      if (s.db) QVERIFY(std::fabs(*s.db - (*circuit[i].ratioDb - *wire[i].ratioDb)) < 1e-9);
+    }
+    behind = 0;
+    for (QLineSeries* line : window.ReferenceLines(0)) behind += line->count();
+    QCOMPARE(behind, 0);
+    QVERIFY(window.Caption().contains("normováno k referenci"));
+    // The circuit alone: a third-order Butterworth's -3 dB at 800 Hz.
+    QCOMPARE(window.Corners().frequenciesHz.size(), std::size_t(1));
+    QVERIFY(std::fabs(window.Corners().frequenciesHz[0] / 800 - 1) < 0.02);
+    SaveShot(window, "bode-normalised-window.png");
+    window.resize(1400, 1000);
+    SaveShot(window, "bode-normalised-tall.png");
+    if (const QString shots = qEnvironmentVariable("KAVOLT_SHOTS"); !shots.isEmpty())
+      QVERIFY(window.SavePng(shots + "/bode-normalised.png"));
+    window.clearReference->click();
+    QVERIFY(window.Reference().empty() && !window.normalise->isChecked() && !window.normalise->isEnabled());
   }
 
   // A no-data span splits the line in two; nothing is drawn at zero.
