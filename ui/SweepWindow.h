@@ -1,16 +1,13 @@
 // The frequency-response window ("frekvenční charakteristika…"): settings (span, points,
-// amplitude, buffers per point), Start and Stop, the progress (and "čekám na zvuk…" while
-// the sweep waits for the input), and a Bode plot: the magnitude (dB) over the phase
-// (degrees, unwrapped) on one logarithmic frequency axis, each with its own grid. Beside
-// it the table of the points (frequency, both voltages, ratio, phase, validity), walked by
-// keyboard; the selected row is the cursor, which the mouse over the plot moves too.
+// amplitude, buffers per point), Start and Stop, the progress (and "čekám na zvuk…" under
+// it while the sweep waits for the input), the Bode plot (ui/BodePlot.h), and beside it the
+// table of the points (frequency, both voltages, ratio, phase, validity), walked by the
+// keyboard: the table's current row is the cursor, which the mouse over the plot moves too.
 //
-// A point that is not valid is a gap in the lines with a red ring on the plot's bottom
-// edge (never a value drawn where none was measured). The -3 dB points are marked and
-// named under the plot. A reference sweep kept with "uložit jako referenci" is drawn
-// behind the new one, or the new one is shown against it ("normovat k referenci"); the
-// numbers of both come from measure/BodeTrace.h. CSV, and a PNG at least 1600 pixels wide
-// whose caption names the amplitude, the date, the devices and the calibration.
+// A reference sweep kept with "uložit jako referenci" is drawn behind the next ones, or
+// they are shown against it ("normovat k referenci"); the numbers of both come from
+// measure/BodeTrace.h. CSV (the measurement's own lines), and a PNG at least 1600 pixels
+// wide whose caption names the amplitude, the date, the devices and the calibration.
 //
 // A plain Qt window over a tools::Feed; window thread only.
 #pragma once
@@ -23,20 +20,15 @@
 #include "measure/BodeTrace.h"
 #include "measure/Sweep.h"
 #include "tools/Sweeper.h"
-#include "ui/ToolChart.h"
+#include "ui/BodePlot.h"
 
-class QChart;
-class QChartView;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QLineSeries;
 class QProgressBar;
 class QPushButton;
-class QScatterSeries;
 class QSpinBox;
 class QTableWidget;
-class QValueAxis;
 
 namespace ui {
 
@@ -67,10 +59,6 @@ class SweepWindow : public QWidget {
   const measure::Corners& Corners() const { return corners_; }
   const std::vector<measure::SweepPoint>& Points() const { return points_; }
   const std::vector<measure::SweepPoint>& Reference() const { return reference_; }
-  // The lines drawn in the magnitude plot (0) or the phase plot (1), one per stretch without a gap.
-  std::vector<QLineSeries*> Lines(int plot) const;
-  std::vector<QLineSeries*> ReferenceLines(int plot) const;
-  QScatterSeries* GapMarks(int plot) const;
 
   QLineEdit *from, *to, *points, *amplitude;
   QSpinBox* averaging;
@@ -79,28 +67,15 @@ class SweepWindow : public QWidget {
   QProgressBar* progress;
   QLabel* waiting;        // "čekám na zvuk…" while the sweep waits for the input
   QLabel* status;         // the point being measured, the outcome, or why the settings were refused
-  QLabel* caption;        // Caption(), above the plots
-  QLabel* corners;        // the -3 dB points' frequencies
   QLabel* referenceInfo;  // which sweep is the reference
   QLabel* cursor;         // the numbers of the point under the cursor
   QTableWidget* table;
-  QChartView *magnitudeView, *phaseView;
+  BodePlot* plot;  // its caption is Caption()
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  // One of the two plots: its chart, axes and series.
-  struct Plot {
-    QChart* chart = nullptr;
-    QChartView* view = nullptr;
-    FrequencyAxis frequency;
-    QValueAxis* value = nullptr;
-    std::vector<QLineSeries*> lines, referenceLines;
-    QScatterSeries *gaps = nullptr, *cursor = nullptr;
-    double bottom = 0;  // the value axis's low end, where gaps are marked
-  };
   // What was swept: the settings, when, on which devices.
   struct Sweep {
     measure::SweepSettings settings;
@@ -114,7 +89,6 @@ class SweepWindow : public QWidget {
   void Redraw();
   void DrawCursor();
   void AddTableRow(const measure::SweepPoint& point);
-  void AlignPlots();
   void EnableControls();
   QString SweepText(const Sweep& sweep) const;
 
@@ -124,10 +98,6 @@ class SweepWindow : public QWidget {
   std::vector<measure::BodeSample> trace_;
   measure::Corners corners_;
   int cursor_ = -1;
-  bool alignQueued_ = false;
-  Plot plots_[2];
-  QScatterSeries* cornerMarks_ = nullptr;
-  QWidget* picture_;  // the caption, the plots and the -3 dB line: what the PNG shows
 };
 
 }  // namespace ui

@@ -257,7 +257,8 @@ class ToolWindowsTest : public QObject {
     // Each point that is not valid is a gap with its mark; the others are drawn.
     for (const measure::SweepPoint& p : window.Points()) {
       bool marked = false;
-      for (const QPointF& at : window.GapMarks(0)->points()) marked |= at.x() == p.frequencyHz;
+      for (const QPointF& at : window.plot->GapMarks(ui::BodePlot::kMagnitude)->points())
+        marked |= at.x() == p.frequencyHz;
       QCOMPARE(marked, !p.valid);
     }
     QVERIFY(window.SavePng(dir.filePath("s.png")));
@@ -324,10 +325,10 @@ class ToolWindowsTest : public QObject {
     window.Show(Span(100, 6400, 7),
                 {Point(100, 0, 0), Point(200, -1, -10), Point(400, -3, -30, F::NoData), Point(800, -6, -60),
                  Point(1600, -12, -80), Point(3200, -20, -85, F::YellowOverRange), Point(6400, -30, -89)});
-    for (int plot : {0, 1}) {
+    for (ui::BodePlot::Which plot : {ui::BodePlot::kMagnitude, ui::BodePlot::kPhase}) {
       QList<QList<double>> stretches;
       double lowest = 1e9;
-      for (QLineSeries* line : window.Lines(plot)) {
+      for (QLineSeries* line : window.plot->Lines(plot)) {
         stretches.append(QList<double>());
         for (const QPointF& p : line->points()) {
           stretches.back().append(p.x());
@@ -335,7 +336,7 @@ class ToolWindowsTest : public QObject {
         }
       }
       QCOMPARE(stretches, (QList<QList<double>>{{100, 200}, {800, 1600}, {6400}}));
-      const QList<QPointF> marks = window.GapMarks(plot)->points();
+      const QList<QPointF> marks = window.plot->GapMarks(plot)->points();
       QCOMPARE(marks.size(), 2);
       QCOMPARE(marks[0].x(), 400.0);
       QCOMPARE(marks[1].x(), 3200.0);
@@ -352,16 +353,11 @@ class ToolWindowsTest : public QObject {
                                      Point(800, -24, -50), Point(1600, -30, -70)});
     QCOMPARE(window.Corners().frequenciesHz.size(), std::size_t(1));
     QVERIFY(std::fabs(window.Corners().frequenciesHz[0] - 400 * std::sqrt(2.0)) < 1e-9);
-    QCOMPARE(window.corners->text(), QString("body −3 dB (3 dB pod maximem -20.00 dB): 566 Hz"));
-    bool marked = false;
-    for (QAbstractSeries* series : window.magnitudeView->chart()->series())
-      if (series->name() == "−3 dB: 566 Hz") {
-        const auto* marks = static_cast<QScatterSeries*>(series);
-        QCOMPARE(marks->count(), 1);
-        QCOMPARE(marks->at(0).y(), -23.0);
-        marked = true;
-      }
-    QVERIFY(marked);
+    QCOMPARE(window.plot->corners->text(), QString("body −3 dB (3 dB pod maximem -20.00 dB): 566 Hz"));
+    const QScatterSeries* marks = window.plot->CornerMarks();
+    QCOMPARE(marks->name(), QString("−3 dB: 566 Hz"));
+    QCOMPARE(marks->count(), 1);
+    QCOMPARE(marks->at(0).y(), -23.0);
   }
 
   // The table holds each point's numbers (invalid: no ratio or phase, and why), walked by
@@ -394,9 +390,8 @@ class ToolWindowsTest : public QObject {
     QCOMPARE(window.CursorIndex(), 1);
     QCOMPARE(window.cursor->text(),
              QString("1000 Hz: žlutý 0.3341 V, modrý 0.4720 V, poměr -3.01 dB, fáze -45.0°"));
-    for (QAbstractSeries* series : window.magnitudeView->chart()->series())
-      if (series->name() == "kurzor")
-        QCOMPARE(static_cast<QScatterSeries*>(series)->at(0), QPointF(1000, -3.0103));
+    QCOMPARE(window.plot->CursorMark(ui::BodePlot::kMagnitude)->points(), QList<QPointF>({{1000, -3.0103}}));
+    QCOMPARE(window.plot->CursorMark(ui::BodePlot::kPhase)->points(), QList<QPointF>({{1000, -45.04}}));
     QTest::keyClick(window.table, Qt::Key_End, Qt::ControlModifier);
     QCOMPARE(window.CursorIndex(), 2);
     QVERIFY(window.cursor->text().endsWith("neplatný: modrý pod prahem"));
@@ -422,7 +417,7 @@ class ToolWindowsTest : public QObject {
           QString("%1. %2. %3 ").arg(today.day()).arg(today.month()).arg(today.year()),
           QString("vstup: test_capture, výstup: test_playback"), QString("; nekalibrováno")})
       QVERIFY2(caption.contains(part), qPrintable(caption + " lacks " + part));
-    QCOMPARE(window.caption->text(), caption);
+    QCOMPARE(window.plot->caption->text(), caption);
     window.resize(900, 640);
     window.show();
     QCoreApplication::processEvents();
@@ -431,8 +426,8 @@ class ToolWindowsTest : public QObject {
     const QImage png(dir.filePath("b.png"));
     QVERIFY(png.width() >= ui::SweepWindow::kPictureMinWidth);
     // The caption's strip holds dark pixels (its text).
-    const double scale = double(png.width()) / window.caption->parentWidget()->width();
-    const QRect strip(QPoint(0, 0), (window.caption->geometry().bottomRight() + QPoint(1, 1)) * scale);
+    const double scale = double(png.width()) / window.plot->caption->parentWidget()->width();
+    const QRect strip(QPoint(0, 0), (window.plot->caption->geometry().bottomRight() + QPoint(1, 1)) * scale);
     int dark = 0;
     for (int y = strip.top(); y < std::min(strip.bottom(), png.height()); ++y)
       for (int x = strip.left(); x < std::min(strip.right(), png.width()); ++x)
@@ -455,7 +450,7 @@ class ToolWindowsTest : public QObject {
     window.Show(span, circuit);
     QCOMPARE(window.Reference().size(), wire.size());
     int behind = 0;
-    for (QLineSeries* line : window.ReferenceLines(0)) behind += line->count();
+    for (QLineSeries* line : window.plot->ReferenceLines(ui::BodePlot::kMagnitude)) behind += line->count();
     QCOMPARE(behind, 30);
     window.SetCursor(14);
     SaveShot(window, "bode-reference-window.png");
@@ -468,7 +463,7 @@ class ToolWindowsTest : public QObject {
       if (s.db) QVERIFY(std::fabs(*s.db - (*circuit[i].ratioDb - *wire[i].ratioDb)) < 1e-9);
     }
     behind = 0;
-    for (QLineSeries* line : window.ReferenceLines(0)) behind += line->count();
+    for (QLineSeries* line : window.plot->ReferenceLines(ui::BodePlot::kMagnitude)) behind += line->count();
     QCOMPARE(behind, 0);
     QVERIFY(window.Caption().contains("normováno k referenci"));
     // The circuit alone: a third-order Butterworth's -3 dB at 800 Hz.
