@@ -3,7 +3,6 @@
 // is stopped. Window thread only.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <memory>
 
@@ -12,8 +11,10 @@
 
 namespace tools {
 
-// A reading as the sweep takes it: each input row's pass value and factor.
-measure::SweepInput SweepInputOf(const instrument::Reading& reading);
+// A buffer as the sweep measures it: the reading's flags, the capture's samples, and each
+// input row's scale and factor (measure/Sweep.h says why an uncalibrated row takes the
+// yellow row's scale).
+measure::SweepBuffer SweepBufferOf(const instrument::Reading& reading, const Capture& capture);
 
 class Sweeper : public QObject {
   Q_OBJECT
@@ -43,7 +44,6 @@ class Sweeper : public QObject {
   void End(bool complete);
   Feed& feed_;
   std::unique_ptr<measure::SweepRun> run_;
-  QElapsedTimer clock_;
   bool waiting_ = false;
 };
 

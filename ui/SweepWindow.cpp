@@ -21,23 +21,11 @@ namespace ui {
 
 namespace {
 
-// Why a point is not valid, as the table and the cursor say it.
-QString FaultText(measure::PointFault fault) {
-  switch (fault) {
-    case measure::PointFault::None:
-      return QStringLiteral("platný");
-    case measure::PointFault::NoData:
-      return QStringLiteral("neplatný: bez dat");
-    case measure::PointFault::BlueBelowFloor:
-      return QStringLiteral("neplatný: modrý pod prahem");
-    case measure::PointFault::YellowOverRange:
-      return QStringLiteral("neplatný: žlutý přebuzen");
-    case measure::PointFault::BlueOverRange:
-      return QStringLiteral("neplatný: modrý přebuzen");
-    case measure::PointFault::WrongFrequency:
-      return QStringLiteral("neplatný: jiný kmitočet");
-  }
-  return {};
+// A point's validity in words, as the table and the cursor say it (the measurement's words
+// for the fault).
+QString StateText(const measure::SweepPoint& p) {
+  return p.valid ? QStringLiteral("platný")
+                 : QStringLiteral("neplatný: ") + QString::fromStdString(measure::FaultText(p.fault));
 }
 
 QString Optional(const std::optional<double>& value, int decimals) {
@@ -331,7 +319,7 @@ void SweepWindow::AddTableRow(const measure::SweepPoint& p) {
                            SignificantNumber(p.blueV, 4),
                            p.valid ? Optional(p.ratioDb, 2) : QStringLiteral("--"),
                            p.valid ? Optional(p.phaseDeg, 1) : QStringLiteral("--"),
-                           FaultText(p.valid ? measure::PointFault::None : p.fault)};
+                           StateText(p)};
   for (int column = 0; column < 6; ++column) {
     auto* item = new QTableWidgetItem(cells[column]);
     item->setTextAlignment(column < 5 ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
@@ -424,7 +412,7 @@ QString SweepWindow::CursorText(double frequencyHz) const {
   QString text = QStringLiteral("%1 Hz: žlutý %2 V, modrý %3 V")
                      .arg(p.frequencyHz)
                      .arg(SignificantNumber(p.yellowV, 4), SignificantNumber(p.blueV, 4));
-  if (!p.valid) return text + QStringLiteral(", ") + FaultText(p.fault);
+  if (!p.valid) return text + QStringLiteral(", ") + StateText(p);
   text += QStringLiteral(", poměr %1 dB, fáze %2°").arg(Optional(p.ratioDb, 2), Optional(p.phaseDeg, 1));
   if (normalise->isChecked() && !reference_.empty() && i < static_cast<int>(trace_.size())) {
     const measure::BodeSample& s = trace_[i];

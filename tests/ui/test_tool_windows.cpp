@@ -20,6 +20,7 @@
 
 #include "audioio/InProcessDevice.h"
 #include "generator/Sine.h"
+#include "instrument/Rows.h"
 #include "tests/TestMain.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
 #include "ui/SweepWindow.h"
@@ -41,7 +42,8 @@ instrument::Reading Reading(double yellowMv, double blueMv, bool live = true, bo
   return r;
 }
 
-// Hands in what the test says; records what the tools do with the generator.
+// Hands in what the test says, as readings and as the samples of sines of those levels at
+// the frequency held; records what the tools do with the generator.
 class ScriptedFeed : public tools::Feed {
  public:
   int SliderAmplitude() const override { return 4000; }
@@ -52,10 +54,19 @@ class ScriptedFeed : public tools::Feed {
     ++settings;
   }
   void RestoreGenerator() override { held = false; }
-  long long SettleMs() const override { return 0; }
+  tools::Capture LastCapture() const override { return {samples, 44100, {}}; }
   void Send(double yellowMv, double blueMv, bool live = true, bool yellowOver = false) {
+    // Uncalibrated, the sweep reads both channels on the yellow row's scale.
+    const double mvPerPeak = measure::MillivoltsPerPeak(measure::kYellowChannel, instrument::kYellowGain);
+    samples.assign(2 * 11025, 0);
+    for (int n = 0; n < 11025; ++n) {
+      const double c = std::cos(2 * M_PI * std::max(frequency, 20) * n / 44100);
+      samples[2 * n + measure::kYellowChannel.firstPosition] = std::lround(yellowMv / mvPerPeak * c);
+      samples[2 * n + measure::kBlueChannel.firstPosition] = std::lround(blueMv / mvPerPeak * c);
+    }
     emit Buffer(Reading(yellowMv, blueMv, live, yellowOver));
   }
+  std::vector<std::int32_t> samples;
   bool held = false;
   int amplitude = 0, frequency = 0, settings = 0;
 };
@@ -236,10 +247,7 @@ class ToolWindowsTest : public QObject {
     QVERIFY(!window.start->isEnabled() && window.stop->isEnabled());
     QVERIFY(!window.saveReference->isEnabled());
     const double yellow[] = {100, 70, 10};
-    for (double y : yellow) {
-      feed.Send(y, 100, true, y == 70);
-      feed.Send(y, 100, true, y == 70);  // two whole buffers that agree: the point is taken
-    }
+    for (double y : yellow) feed.Send(y, 100, true, y == 70);  // each buffer carries its point
     QVERIFY(!feed.held);
     QCOMPARE(window.Points().size(), std::size_t(3));
     QCOMPARE(window.status->text(), QString("hotovo: 3 bodů"));
@@ -251,16 +259,18 @@ class ToolWindowsTest : public QObject {
     QTemporaryDir dir;
     const QStringList lines = SavedCsv(window, dir.filePath("s.csv"));
     QCOMPARE(lines.size(), 4);
-    QCOMPARE(lines[0] + "\n", QString::fromStdString(measure::SweepCsvHeader()));
+    QCOMPARE(
+        lines[0],
+        QString("frequency_Hz,yellow_V,blue_V,ratio_dB,phase_deg,valid,yellow_over_range,blue_over_range,"
+                "calibrated"));
     for (int i = 0; i < 3; ++i)
       QCOMPARE(lines[i + 1] + "\n", QString::fromStdString(measure::SweepCsvLine(window.Points()[i])));
-    // Each point that is not valid is a gap with its mark; the others are drawn.
-    for (const measure::SweepPoint& p : window.Points()) {
-      bool marked = false;
-      for (const QPointF& at : window.plot->GapMarks(ui::BodePlot::kMagnitude)->points())
-        marked |= at.x() == p.frequencyHz;
-      QCOMPARE(marked, !p.valid);
-    }
+    // The over-range point is not valid: a gap with its mark, and the table and cursor say why.
+    QVERIFY(window.Points()[0].valid && !window.Points()[1].valid && window.Points()[2].valid);
+    QCOMPARE(window.plot->GapMarks(ui::BodePlot::kMagnitude)->count(), 1);
+    QCOMPARE(window.plot->GapMarks(ui::BodePlot::kMagnitude)->at(0).x(), 1000.0);
+    QCOMPARE(window.table->item(1, 5)->text(), QString("neplatný: žlutý přebuzen"));
+    QVERIFY(window.CursorText(1000).endsWith(", neplatný: žlutý přebuzen"));
     QVERIFY(window.SavePng(dir.filePath("s.png")));
   }
 
@@ -270,7 +280,7 @@ class ToolWindowsTest : public QObject {
     window.points->setText("5");
     window.start->click();
     QVERIFY(feed.held);
-    feed.Send(10, 10);
+    feed.Send(10, 10, false);  // no data: nothing measured yet
     window.stop->click();
     QVERIFY(!feed.held);
     QCOMPARE(window.status->text(), QString("zastaveno po 0 bodech"));
