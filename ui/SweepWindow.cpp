@@ -374,21 +374,24 @@ QString SweepWindow::SweepText(const Sweep& s) const {
 }
 
 QString SweepWindow::Caption() const {
-  const auto calibration = [](const std::vector<measure::SweepPoint>& list) {
+  // The devices and the calibration of a sweep's points.
+  const auto where = [](const Sweep& sweep, const std::vector<measure::SweepPoint>& list) {
+    const auto device = [](const QString& name) { return name.isEmpty() ? QStringLiteral("neznámé") : name; };
     const auto calibrated =
         std::count_if(list.begin(), list.end(), [](const auto& p) { return p.calibrated; });
-    if (list.empty()) return QStringLiteral("kalibrace: bez bodů");
-    if (calibrated == static_cast<long>(list.size())) return QStringLiteral("kalibrováno");
-    return calibrated == 0 ? QStringLiteral("nekalibrováno") : QStringLiteral("kalibrováno jen zčásti");
+    const QString calibration = list.empty() ? QStringLiteral("kalibrace: bez bodů")
+                                : calibrated == static_cast<long>(list.size()) ? QStringLiteral("kalibrováno")
+                                : calibrated == 0 ? QStringLiteral("nekalibrováno")
+                                                  : QStringLiteral("kalibrováno jen zčásti");
+    return QStringLiteral("vstup: %1, výstup: %2; %3")
+        .arg(device(sweep.captureDevice), device(sweep.playbackDevice), calibration);
   };
-  const auto device = [](const QString& name) { return name.isEmpty() ? QStringLiteral("neznámé") : name; };
-  QString text = QStringLiteral("Frekvenční charakteristika: %1\nvstup: %2, výstup: %3; %4")
-                     .arg(SweepText(sweep_), device(sweep_.captureDevice), device(sweep_.playbackDevice),
-                          calibration(points_));
+  QString text = QStringLiteral("Frekvenční charakteristika: ") + SweepText(sweep_) + QStringLiteral("\n") +
+                 where(sweep_, points_);
   if (!reference_.empty())
     text += (normalise->isChecked() ? QStringLiteral("\nnormováno k referenci: ")
                                     : QStringLiteral("\nreference (čárkovaně): ")) +
-            SweepText(referenceSweep_) + QStringLiteral("; ") + calibration(reference_);
+            SweepText(referenceSweep_) + QStringLiteral("; ") + where(referenceSweep_, reference_);
   return text;
 }
 

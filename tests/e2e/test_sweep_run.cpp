@@ -1,8 +1,11 @@
 // The frequency-response sweep against the test sound server: through a known low-pass
 // (scripts/sound-server.sh, sound_server_lowpass) its -3 dB point and its slope a decade
 // above; through the plain loop-back a flat ratio; the window's sweep gives the numbers
-// `kavolt --sweep` gives. With KAVOLT_SHOTS set to a folder, the window's plot of the
-// low-pass and a trend of the same sound are saved there.
+// `kavolt --sweep` gives; the window's sweep of the circuit against its sweep of a straight
+// wire (the plain loop-back) kept as the reference gives the circuit's own response. With
+// KAVOLT_SHOTS set to a folder, the window's Bode plots of the low-pass (with the wire as
+// its reference, and normalised to it) and a trend of the same sound are saved there.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,12 +39,12 @@ struct Point {
   double ratioDb;
 };
 
-// Lines "frequency,yellow,blue,ratio,..." without the header.
+// Lines "frequency,yellow,blue,ratio,phase,valid,..." without the header.
 QList<Point> Parse(const QStringList& lines) {
   QList<Point> points;
   for (const QString& line : lines.mid(1)) {
     const QStringList f = line.split(',');
-    if (f.size() == 7) points.append({f[0].toInt(), f[3].toDouble()});
+    if (f.size() == 9) points.append({f[0].toInt(), f[3].toDouble()});
   }
   return points;
 }
@@ -108,7 +111,8 @@ class SweepRunTest : public QObject {
     const QStringList lines = Sweep(kLowPassSweep, Circuit(), exitCode);
     QCOMPARE(exitCode, 0);
     QCOMPARE(lines.value(0),
-             QString("frequency_Hz,yellow_mV,blue_V,ratio_dB,yellow_over_range,blue_over_range,calibrated"));
+             QString("frequency_Hz,yellow_V,blue_V,ratio_dB,phase_deg,valid,yellow_over_range,"
+                     "blue_over_range,calibrated"));
     command_ = Parse(lines);
     QCOMPARE(command_.size(), 21);
     const double corner = MinusThreeDb(command_);
@@ -155,7 +159,7 @@ class SweepRunTest : public QObject {
     }
     const QString shots = qEnvironmentVariable("KAVOLT_SHOTS");
     if (shots.isEmpty()) return;
-    window.cursor->setText(window.CursorText(500));
+    window.SetCursor(10);
     window.show();
     QVERIFY(window.grab().save(shots + "/sweep-lowpass.png"));
     QVERIFY(window.SaveCsv(shots + "/sweep-lowpass.csv"));
@@ -170,6 +174,77 @@ class SweepRunTest : public QObject {
     trend.resize(900, 560);
     trend.show();
     QVERIFY(trend.grab().save(shots + "/trend-lowpass.png"));
+  }
+
+  // A user's way to take the card out of a circuit's response: a sweep of a straight wire
+  // (the plain loop-back) kept as the reference, then the circuit's sweep shown against it:
+  // the filter's own response and -3 dB point.
+  void windowAgainstAStraightWire() {
+    instrument::Instrument engine;  // on the default devices: the plain loop-back
+    engine.SetGenerator(0, 50);
+    QVERIFY2(engine.Out().Start() && engine.In().Start(),
+             (engine.Out().ErrorText() + engine.In().ErrorText()).c_str());
+    engine.ReloadCalibration();
+    tools::EngineFeed feed(engine);
+    ui::SweepWindow window(feed);
+    window.from->setText("50");
+    window.to->setText("5000");
+    window.points->setText("21");
+    window.amplitude->setText("20000");
+    window.resize(1240, 760);
+    window.start->click();
+    QVERIFY(testsound::WaitFor([&] { return window.start->isEnabled(); }, 120000));
+    QCOMPARE(window.Points().size(), std::size_t(21));
+    window.saveReference->click();
+    QCOMPARE(window.Reference().size(), std::size_t(21));
+    // The wire taken out, the circuit put in: the streams opened again on its devices.
+    engine.Out().Stop();
+    engine.In().Stop();
+    qputenv("PULSE_SINK", "kavolt_sweep");
+    qputenv("PULSE_SOURCE", "kavolt_sweep_in");
+    const bool reopened = engine.Out().Start() && engine.In().Start();
+    qunsetenv("PULSE_SINK");
+    qunsetenv("PULSE_SOURCE");
+    QVERIFY2(reopened, (engine.Out().ErrorText() + engine.In().ErrorText()).c_str());
+    window.start->click();
+    QVERIFY(testsound::WaitFor([&] { return window.start->isEnabled(); }, 120000));
+    QCOMPARE(window.Points().size(), std::size_t(21));
+    const QString shots = qEnvironmentVariable("KAVOLT_SHOTS");
+    if (!shots.isEmpty()) {
+      window.SetCursor(10);
+      window.show();
+      QTest::qWait(200);
+      QVERIFY(window.grab().save(shots + "/sweep-lowpass-reference-window.png"));
+      QVERIFY(window.SavePng(shots + "/sweep-lowpass-reference.png"));
+    }
+    window.normalise->setChecked(true);
+    // Each valid point of both sweeps is the filter's own; each other one is a gap.
+    QString table;
+    double worst = 0;
+    int valid = 0;
+    for (std::size_t i = 0; i < window.Points().size(); ++i) {
+      const measure::BodeSample& s = window.Trace()[i];
+      const bool both = window.Points()[i].valid && window.Reference()[i].valid;
+      QCOMPARE(s.db.has_value(), both);
+      table += QString("%1 Hz: %2 dB (the filter %3 dB)\n")
+                   .arg(s.frequencyHz)
+                   .arg(s.db ? QString::number(*s.db) : QString("--"))
+                   .arg(FilterDb(s.frequencyHz));
+      if (!s.db) continue;
+      ++valid;
+      worst = std::max(worst, std::fabs(*s.db - FilterDb(s.frequencyHz)));
+    }
+    qInfo("against the wire: %d points valid in both sweeps, worst %.3f dB from the filter", valid, worst);
+    QVERIFY2(worst <= 0.1, qPrintable(table));
+    QCOMPARE(window.Corners().frequenciesHz.size(), std::size_t(1));
+    qInfo("-3 dB against the wire at %.1f Hz (the filter: %.0f Hz)", window.Corners().frequenciesHz[0],
+          kCornerHz);
+    QVERIFY2(std::fabs(window.Corners().frequenciesHz[0] / kCornerHz - 1) <= 0.02, qPrintable(table));
+    if (!shots.isEmpty()) {
+      QTest::qWait(200);
+      QVERIFY(window.grab().save(shots + "/sweep-lowpass-normalised-window.png"));
+      QVERIFY(window.SavePng(shots + "/sweep-lowpass-normalised.png"));
+    }
   }
 
   // The plain loop-back: the same signal on both rows, a flat ratio over the whole band.
