@@ -220,6 +220,9 @@ void BodePlot::Draw(double fromHz, double toHz, const std::vector<measure::BodeS
       if (!values[i][k]) gaps.append(QPointF(f[k], plot.bottom));
     plot.gaps->replace(gaps);
   }
+  // The legend names only what is drawn.
+  ShowInLegend(*plots_[kMagnitude].chart, plots_[kMagnitude].gaps,
+               plots_[kMagnitude].gaps->count() + plots_[kPhase].gaps->count() > 0);
   QList<QPointF> cornerPoints;
   QStringList cornerTexts;
   for (double hz : found.frequenciesHz) {
@@ -251,6 +254,7 @@ void BodePlot::DrawCursor(int index) {
     }
     plots_[i].cursor->replace(at);
   }
+  ShowInLegend(*plots_[kMagnitude].chart, plots_[kMagnitude].cursor, plots_[kMagnitude].cursor->count() > 0);
 }
 
 // Both plots' areas start and end at the same x, so that one frequency lies above the

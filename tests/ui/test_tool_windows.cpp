@@ -63,6 +63,10 @@ class ScriptedFeed : public tools::Feed {
       const double c = std::cos(2 * M_PI * std::max(frequency, 20) * n / 44100);
       samples[2 * n + measure::kYellowChannel.firstPosition] = std::lround(yellowMv / mvPerPeak * c);
       samples[2 * n + measure::kBlueChannel.firstPosition] = std::lround(blueMv / mvPerPeak * c);
+      // Over range: the card clips the yellow channel's peaks, a sine just above full scale.
+      if (yellowOver)
+        samples[2 * n + measure::kYellowChannel.firstPosition] =
+            std::clamp<long>(std::lround(33000 * c), -32767, 32767);
     }
     emit Buffer(Reading(yellowMv, blueMv, live, yellowOver));
   }
