@@ -150,7 +150,7 @@ SweepWindow::SweepWindow(tools::Feed& feed, QWidget* parent) : QWidget(parent, Q
   cursor->setObjectName(QStringLiteral("cursor"));
   cursor->setTextInteractionFlags(Qt::TextSelectableByMouse);
   saveCsv = new QPushButton(QStringLiteral("uložit &CSV…"));
-  savePng = new QPushButton(QStringLiteral("uložit &obrázek…"));
+  savePng = new QPushButton(QStringLiteral("uložit obráze&k…"));
   bottom->addWidget(cursor, 1);
   bottom->addWidget(saveCsv);
   bottom->addWidget(savePng);

@@ -2,6 +2,7 @@
 // settings refused by name, a sweep's points in the plot, the cursor and the CSV, the
 // slider's setting given back; the trend's gap on a no-data span, its statistics over a
 // known sequence, Hold and Reset. With KAVOLT_SHOTS set to a folder both plots are saved.
+#include <QAbstractButton>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -315,6 +316,44 @@ class ToolWindowsTest : public QObject {
     QVERIFY(!window.waiting->text().isEmpty());
     window.stop->click();
     QCOMPARE(window.waiting->text(), QString());
+  }
+
+  // By keyboard: each field has a label that leads to it, every Alt+letter is one control's,
+  // and Tab walks the controls in the window's order.
+  void sweepKeyboard() {
+    ScriptedFeed feed;
+    ui::SweepWindow window(feed);
+    window.Show(Span(100, 200, 2), {Point(100, 0, 0), Point(200, -1, -10)});
+    window.saveReference->click();  // all the reference's controls can be reached
+    QMap<QChar, QString> letters;
+    const auto letter = [&](const QString& text) {
+      const qsizetype at = text.indexOf('&');
+      if (at < 0 || at + 1 >= text.size()) return;
+      const QChar key = text[at + 1].toLower();
+      QVERIFY2(!letters.contains(key),
+               qPrintable(QString("Alt+%1: %2 and %3").arg(key).arg(letters[key], text)));
+      letters[key] = text;
+    };
+    for (const QLabel* label : window.findChildren<QLabel*>())
+      if (label->buddy()) letter(label->text());
+    for (const QAbstractButton* button : window.findChildren<QAbstractButton*>()) letter(button->text());
+    for (QWidget* field : std::initializer_list<QWidget*>{window.from, window.to, window.points,
+                                                          window.amplitude, window.averaging, window.table}) {
+      bool labelled = false;
+      for (const QLabel* label : window.findChildren<QLabel*>()) labelled |= label->buddy() == field;
+      QVERIFY2(labelled, qPrintable(field->objectName()));
+    }
+    const QList<QWidget*> order = {
+        window.from,           window.to,        window.points,  window.amplitude,
+        window.averaging,      window.start,     window.table,   window.saveReference,
+        window.clearReference, window.normalise, window.saveCsv, window.savePng};
+    QWidget* w = window.from;
+    for (QWidget* expected : order) {
+      QCOMPARE(w, expected);
+      do w = w->nextInFocusChain();
+      while (!w->isEnabled() || w->focusPolicy() == Qt::NoFocus || !window.isAncestorOf(w) ||
+             w->focusProxy() || !(w->focusPolicy() & Qt::TabFocus));
+    }
   }
 
   // The settings' averaging reaches the sweep; out of 1..8 it cannot be typed.
