@@ -143,7 +143,7 @@ SweepPoint MakeSweepPoint(int frequencyHz, const std::vector<SweepLook>& looks, 
     p.fault = PointFault::BlueBelowFloor;
   else
     p.fault = fault;
-  p.valid = p.fault == PointFault::None && p.ratioDb.has_value();
+  p.valid = p.fault == PointFault::None;
   return p;
 }
 

@@ -27,7 +27,9 @@
 //                      full scale): its level, and so the ratio, is not known well enough;
 //   wrong frequency    no buffer carried the set frequency within the wait (SweepRun.h).
 // The yellow channel has no floor of its own: a deep notch is a valid, small ratio; its
-// phase is given only where yellow's component reaches kOutputFloorPeak.
+// phase is given only where yellow's component reaches kOutputFloorPeak, and where it has
+// no component at all (every sample 0, below one step of the converter) the point is valid
+// with no ratio: the output is below what the card resolves, not a number to draw.
 //
 // CSV (UTF-8, "." as the decimal point whatever the locale, written by kavolt::CsvNumber
 // as the measurement log): voltages in volts to 6 significant digits, so that the ratio
@@ -148,6 +150,7 @@ struct SweepPoint {
   std::optional<double> ratioDb;   // 20 log10(yellowV / blueV); empty when not computable
   std::optional<double> phaseDeg;  // phase of yellow relative to blue, -180..180
   bool valid = false;              // false: fault says why; never plot or bridge it as a number
+                                   // (valid with no ratio: no output the card resolves)
   PointFault fault = PointFault::None;
   bool yellowOver = false, blueOver = false, calibrated = false;
 };
