@@ -14,7 +14,7 @@ double Wrapped(double deg) {
 }
 
 BodeSample Own(const SweepPoint& p) {
-  BodeSample s{static_cast<double>(p.frequencyHz), std::nullopt, std::nullopt};
+  BodeSample s{static_cast<double>(p.frequencyHz), std::nullopt, std::nullopt, p.valid};
   if (p.valid) {
     s.db = p.ratioDb;
     s.deg = p.phaseDeg;
@@ -49,14 +49,17 @@ std::vector<BodeSample> BodeTrace(const std::vector<SweepPoint>& points,
       if (i > 0 && ref[i - 1].frequencyHz < f && f < ref[i].frequencyHz) {
         const double t =
             std::log(f / ref[i - 1].frequencyHz) / std::log(ref[i].frequencyHz / ref[i - 1].frequencyHz);
-        return {f, Between(ref[i - 1].db, ref[i].db, t), Between(ref[i - 1].deg, ref[i].deg, t)};
+        return {f, Between(ref[i - 1].db, ref[i].db, t), Between(ref[i - 1].deg, ref[i].deg, t),
+                ref[i - 1].valid && ref[i].valid};
       }
     }
-    return {f, std::nullopt, std::nullopt};
+    return {f, std::nullopt, std::nullopt, false};
   };
   std::vector<BodeSample> trace = BodeTrace(points);
   for (BodeSample& s : trace) {
     const BodeSample r = at(s.frequencyHz);
+    // Without the reference's magnitude there is nothing to hold the point against.
+    s.valid = s.valid && r.valid && r.db;
     s.db = s.db && r.db ? std::optional<double>(*s.db - *r.db) : std::nullopt;
     s.deg = s.deg && r.deg ? std::optional<double>(Wrapped(*s.deg - *r.deg)) : std::nullopt;
   }

@@ -3,8 +3,9 @@
 // sweep; the phase unwrapped for drawing; and the -3 dB points of a trace.
 //
 // A sample without a number is a gap: a point that is not valid, or one that the
-// reference does not cover. A gap is never bridged: neither the line nor the -3 dB
-// search nor the phase interpolation of the reference crosses it.
+// reference does not cover (not valid either), or a valid point whose output lies below
+// what the card resolves (valid, with no number). A gap is never bridged: neither the
+// line nor the -3 dB search nor the phase interpolation of the reference crosses it.
 //
 // Against a reference: magnitude = point dB - reference dB, phase = point ° - reference °
 // (wrapped to -180..180), the reference taken at the point's frequency, between its two
@@ -24,6 +25,7 @@ struct BodeSample {
   double frequencyHz = 0;
   std::optional<double> db;   // magnitude; empty: a gap
   std::optional<double> deg;  // phase, -180..180; empty: a gap
+  bool valid = false;         // the point is valid (and so is the reference there)
 };
 
 // The points as they are.

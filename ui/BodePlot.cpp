@@ -148,6 +148,9 @@ BodePlot::BodePlot(QWidget* parent) : QWidget(parent) {
     if (i == kMagnitude)
       cornerMarks_ = AddMarks(*plot.chart, QStringLiteral("−3 dB"), QScatterSeries::MarkerShapeTriangle, 14,
                               kCornerMark, true, plot.frequency.grid, plot.value);
+    plot.unresolved = AddMarks(*plot.chart, QStringLiteral("pod rozlišením karty"),
+                               QScatterSeries::MarkerShapeRotatedRectangle, 12, kUnresolvedMark, false,
+                               plot.frequency.grid, plot.value);
     plot.gaps = AddMarks(*plot.chart, QStringLiteral("neplatný bod"), QScatterSeries::MarkerShapeCircle, 12,
                          Qt::red, false, plot.frequency.grid, plot.value);
     plot.cursor = AddMarks(*plot.chart, QStringLiteral("kurzor"), QScatterSeries::MarkerShapeRectangle, 16,
@@ -215,14 +218,16 @@ void BodePlot::Draw(double fromHz, double toHz, const std::vector<measure::BodeS
     SetStretches(*plot.chart, plot.frequency.grid, plot.value, plot.referenceLines,
                  Stretches(behindF, behindValues[i]));
     ShowInLegend(*plot.chart, plot.referenceLines[0], !behind.empty());
-    QList<QPointF> gaps;
+    QList<QPointF> gaps, unresolved;
     for (std::size_t k = 0; k < values[i].size(); ++k)
-      if (!values[i][k]) gaps.append(QPointF(f[k], plot.bottom));
+      if (!values[i][k]) (trace[k].valid ? unresolved : gaps).append(QPointF(f[k], plot.bottom));
     plot.gaps->replace(gaps);
+    plot.unresolved->replace(unresolved);
   }
   // The legend names only what is drawn.
-  ShowInLegend(*plots_[kMagnitude].chart, plots_[kMagnitude].gaps,
-               plots_[kMagnitude].gaps->count() + plots_[kPhase].gaps->count() > 0);
+  for (QScatterSeries* Plot::*marks : {&Plot::gaps, &Plot::unresolved})
+    ShowInLegend(*plots_[kMagnitude].chart, plots_[kMagnitude].*marks,
+                 (plots_[kMagnitude].*marks)->count() + (plots_[kPhase].*marks)->count() > 0);
   QList<QPointF> cornerPoints;
   QStringList cornerTexts;
   for (double hz : found.frequenciesHz) {

@@ -4,7 +4,9 @@
 // from measure/BodeTrace.h; it computes nothing of its own but where to draw.
 //
 // Drawn: the trace as lines with its points, one line per stretch without a gap; a gap
-// (a sample without a number) as a red ring on the plot's bottom edge, never as a value;
+// (a sample without a number) as a mark on the plot's bottom edge, never as a value: a red
+// ring where the point is not valid, a diamond where it is valid but its output lies below
+// what the card resolves;
 // a reference behind it, dashed; the -3 dB points, 3 dB below the passband; the cursor.
 // The legend above the magnitude shows each mark as the plot draws it. Qt Charts; window
 // thread only.
@@ -48,7 +50,8 @@ class BodePlot : public QWidget {
   // What is drawn, for the tests.
   std::vector<QLineSeries*> Lines(Which plot) const { return plots_[plot].lines; }
   std::vector<QLineSeries*> ReferenceLines(Which plot) const { return plots_[plot].referenceLines; }
-  QScatterSeries* GapMarks(Which plot) const { return plots_[plot].gaps; }
+  QScatterSeries* GapMarks(Which plot) const { return plots_[plot].gaps; }  // points not valid
+  QScatterSeries* UnresolvedMarks(Which plot) const { return plots_[plot].unresolved; }
   QScatterSeries* CursorMark(Which plot) const { return plots_[plot].cursor; }
   QScatterSeries* CornerMarks() const { return cornerMarks_; }
   QChartView* View(Which plot) const { return plots_[plot].view; }
@@ -70,7 +73,7 @@ class BodePlot : public QWidget {
     FrequencyAxis frequency;
     QValueAxis* value = nullptr;
     std::vector<QLineSeries*> lines, referenceLines;
-    QScatterSeries *gaps = nullptr, *cursor = nullptr;
+    QScatterSeries *gaps = nullptr, *unresolved = nullptr, *cursor = nullptr;
     double bottom = 0;  // where gaps are marked
   };
   void AlignPlots();

@@ -21,11 +21,12 @@ namespace ui {
 
 namespace {
 
-// A point's validity in words, as the table and the cursor say it (the measurement's words
-// for the fault).
+// A point's validity in words, as the table and the cursor say it: the measurement's words
+// for a fault, and where a valid point lacks a number, why.
 QString StateText(const measure::SweepPoint& p) {
-  return p.valid ? QStringLiteral("platný")
-                 : QStringLiteral("neplatný: ") + QString::fromStdString(measure::FaultText(p.fault));
+  if (!p.valid) return QStringLiteral("neplatný: ") + QString::fromStdString(measure::FaultText(p.fault));
+  if (!p.ratioDb) return QStringLiteral("platný, výstup pod rozlišením");
+  return p.phaseDeg ? QStringLiteral("platný") : QStringLiteral("platný, fáze pod rozlišením");
 }
 
 QString Optional(const std::optional<double>& value, int decimals) {
@@ -105,7 +106,7 @@ SweepWindow::SweepWindow(tools::Feed& feed, QWidget* parent) : QWidget(parent, Q
 
   plot = new BodePlot;
   auto* body = new QHBoxLayout;
-  body->addWidget(plot, 3);
+  body->addWidget(plot, 4);
   auto* side = new QVBoxLayout;
   table = new QTableWidget(0, 6);
   table->setObjectName(QStringLiteral("table"));
@@ -142,7 +143,7 @@ SweepWindow::SweepWindow(tools::Feed& feed, QWidget* parent) : QWidget(parent, Q
   side->addWidget(referenceInfo);
   side->addLayout(referenceRow);
   side->addWidget(normalise);
-  body->addLayout(side, 2);
+  body->addLayout(side, 3);
   layout->addLayout(body, 1);
 
   auto* bottom = new QHBoxLayout;
@@ -324,6 +325,10 @@ void SweepWindow::AddTableRow(const measure::SweepPoint& p) {
     auto* item = new QTableWidgetItem(cells[column]);
     item->setTextAlignment(column < 5 ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
     if (!p.valid) item->setForeground(Qt::red);
+    if (column == 5 && p.valid && (!p.ratioDb || !p.phaseDeg))
+      item->setToolTip(
+          QStringLiteral("Výstup obvodu je na tomto kmitočtu menší, než karta rozliší: "
+                         "číslo by nebylo změřené, proto chybí."));
     table->setItem(row, column, item);
   }
 }
@@ -417,6 +422,7 @@ QString SweepWindow::CursorText(double frequencyHz) const {
                      .arg(SignificantNumber(p.yellowV, 4), SignificantNumber(p.blueV, 4));
   if (!p.valid) return text + QStringLiteral(", ") + StateText(p);
   text += QStringLiteral(", poměr %1 dB, fáze %2°").arg(Optional(p.ratioDb, 2), Optional(p.phaseDeg, 1));
+  if (!p.ratioDb || !p.phaseDeg) text += QStringLiteral(", ") + StateText(p);
   if (normalise->isChecked() && !reference_.empty() && i < static_cast<int>(trace_.size())) {
     const measure::BodeSample& s = trace_[i];
     text += s.db ? QStringLiteral("; k referenci %1 dB, %2°").arg(Number(*s.db, 2), Optional(s.deg, 1))

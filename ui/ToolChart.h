@@ -22,6 +22,7 @@ inline const QColor kBlueLine{0, 130, 170};
 inline const QColor kRatioLine{170, 0, 60};
 inline const QColor kReferenceLine{120, 120, 120};
 inline const QColor kCornerMark{0, 140, 60};
+inline const QColor kUnresolvedMark{60, 60, 150};
 
 QValueAxis* AddValueAxis(QChart& chart, const QString& title, Qt::Alignment side, const QColor& colour);
 QLineSeries* AddLine(QChart& chart, const QString& name, const QColor& colour, QAbstractAxis* x,

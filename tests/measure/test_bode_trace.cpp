@@ -104,20 +104,27 @@ class BodeTraceTest : public QObject {
                                                     Point(1000, -20, -60), Point(1600, -25, -140)};
     const std::vector<measure::BodeSample> trace = measure::BodeTrace(sweep, reference);
     QCOMPARE(trace.size(), sweep.size());
-    QVERIFY(!trace[0].db && !trace[0].deg);  // below the reference
+    QVERIFY(!trace[0].db && !trace[0].deg && !trace[0].valid);  // below the reference
     QCOMPARE(*trace[1].db, -1.0);
     QCOMPARE(*trace[1].deg, 20.0);  // -170 - 170, wrapped
     // 200 Hz lies halfway between 100 and 400 Hz: -2 dB, and 180° (170 .. 190 unwrapped).
     QCOMPARE(*trace[2].db, -8.0);
     QCOMPARE(*trace[2].deg, -5.0);
-    QVERIFY(!trace[3].db && !trace[3].deg);  // the sweep's own invalid point
-    QVERIFY(!trace[4].db);                   // next to the reference's invalid point
+    QVERIFY(!trace[3].db && !trace[3].deg && !trace[3].valid);  // the sweep's own invalid point
+    QVERIFY(!trace[4].db && !trace[4].valid);                   // next to the reference's invalid point
+    QVERIFY(trace[1].valid && trace[2].valid && trace[5].valid);
     QCOMPARE(*trace[5].db, -20.0);
     QCOMPARE(*trace[5].deg, 10.0);
     // The points as they are: an invalid point has no number, whatever it holds.
     const std::vector<measure::BodeSample> own = measure::BodeTrace(sweep);
     QCOMPARE(*own[2].db, -10.0);
-    QVERIFY(!own[3].db && !own[3].deg);
+    QVERIFY(!own[3].db && !own[3].deg && !own[3].valid);
+    // A valid point without a ratio (no output the card resolves) stays valid, without a number.
+    measure::SweepPoint silent = Point(800, 0, 0);
+    silent.ratioDb.reset();
+    silent.phaseDeg.reset();
+    const measure::BodeSample unresolved = measure::BodeTrace({silent})[0];
+    QVERIFY(unresolved.valid && !unresolved.db && !unresolved.deg);
   }
 
   void nearestPoint() {

@@ -369,32 +369,48 @@ class ToolWindowsTest : public QObject {
     QCOMPARE(settings.averaging, 4);
   }
 
-  // An invalid point is a gap in both plots, with its mark on the plot's bottom edge; the
-  // lines are never drawn through it.
+  // A point without a number is a gap in both plots, never bridged, with its mark on the
+  // plot's bottom edge: a ring where it is not valid, a diamond where it is valid but its
+  // output is below what the card resolves (no ratio, or no phase only: a phase gap alone).
   void bodeGapsAtInvalidPoints() {
     ScriptedFeed feed;
     ui::SweepWindow window(feed);
     using F = measure::PointFault;
-    window.Show(Span(100, 6400, 7),
-                {Point(100, 0, 0), Point(200, -1, -10), Point(400, -3, -30, F::NoData), Point(800, -6, -60),
-                 Point(1600, -12, -80), Point(3200, -20, -85, F::YellowOverRange), Point(6400, -30, -89)});
-    for (ui::BodePlot::Which plot : {ui::BodePlot::kMagnitude, ui::BodePlot::kPhase}) {
-      QList<QList<double>> stretches;
+    measure::SweepPoint silent = Point(1600, 0, 0), noPhase = Point(12800, -40, 0);
+    silent.yellowV = 0;
+    silent.ratioDb.reset();
+    silent.phaseDeg.reset();
+    noPhase.phaseDeg.reset();
+    window.Show(Span(100, 25600, 9), {Point(100, 0, 0), Point(200, -1, -10), Point(400, -3, -30, F::NoData),
+                                      Point(800, -6, -60), silent, Point(3200, -20, -85, F::YellowOverRange),
+                                      Point(6400, -30, -89), noPhase, Point(25600, -50, -90)});
+    using P = ui::BodePlot;
+    const auto xs = [](const QList<QPointF>& points) {
+      QList<double> x;
+      for (const QPointF& p : points) x.append(p.x());
+      return x;
+    };
+    const QList<QList<double>> stretches[2] = {{{100, 200}, {800}, {6400, 12800, 25600}},
+                                               {{100, 200}, {800}, {6400}, {25600}}};
+    const QList<double> unresolved[2] = {{1600}, {1600, 12800}};
+    for (P::Which plot : {P::kMagnitude, P::kPhase}) {
+      QList<QList<double>> drawn;
       double lowest = 1e9;
       for (QLineSeries* line : window.plot->Lines(plot)) {
-        stretches.append(QList<double>());
-        for (const QPointF& p : line->points()) {
-          stretches.back().append(p.x());
-          lowest = std::min(lowest, p.y());
-        }
+        drawn.append(xs(line->points()));
+        for (const QPointF& p : line->points()) lowest = std::min(lowest, p.y());
       }
-      QCOMPARE(stretches, (QList<QList<double>>{{100, 200}, {800, 1600}, {6400}}));
-      const QList<QPointF> marks = window.plot->GapMarks(plot)->points();
-      QCOMPARE(marks.size(), 2);
-      QCOMPARE(marks[0].x(), 400.0);
-      QCOMPARE(marks[1].x(), 3200.0);
-      for (const QPointF& mark : marks) QVERIFY(mark.y() < lowest);  // on the edge, not at a value
+      QCOMPARE(drawn, stretches[plot]);
+      QCOMPARE(xs(window.plot->GapMarks(plot)->points()), QList<double>({400, 3200}));
+      QCOMPARE(xs(window.plot->UnresolvedMarks(plot)->points()), unresolved[plot]);
+      for (const QPointF& mark :
+           window.plot->GapMarks(plot)->points() + window.plot->UnresolvedMarks(plot)->points())
+        QVERIFY(mark.y() < lowest);  // on the edge, not at a value
     }
+    QCOMPARE(window.table->item(4, 5)->text(), QString("platný, výstup pod rozlišením"));
+    QCOMPARE(window.table->item(4, 3)->text(), QString("--"));
+    window.resize(1240, 760);
+    SaveShot(window, "bode-gaps-window.png");
   }
 
   // The -3 dB point of a known set: interpolated on the logarithmic axis, marked at 3 dB
