@@ -245,9 +245,11 @@ class SweepRunTest : public QObject {
     qInfo("against the wire: %d points valid in both sweeps, worst %.3f dB from the filter", valid, worst);
     QVERIFY2(worst <= 0.1, qPrintable(table));
     QCOMPARE(window.Corners().frequenciesHz.size(), std::size_t(1));
-    qInfo("-3 dB against the wire at %.1f Hz (the filter: %.0f Hz)", window.Corners().frequenciesHz[0],
-          kCornerHz);
-    QVERIFY2(std::fabs(window.Corners().frequenciesHz[0] / kCornerHz - 1) <= 0.02, qPrintable(table));
+    double low = 50, high = 5000;  // the filter's own -3 dB point
+    for (int i = 0; i < 60; ++i) (FilterDb(std::sqrt(low * high)) >= -3 ? low : high) = std::sqrt(low * high);
+    const double corner = window.Corners().frequenciesHz[0];
+    qInfo("-3 dB against the wire at %.1f Hz (the filter: %.1f Hz)", corner, low);
+    QVERIFY2(std::fabs(corner / low - 1) <= 0.02, qPrintable(table));
     if (!shots.isEmpty()) {
       QTest::qWait(200);
       QVERIFY(window.grab().save(shots + "/sweep-lowpass-normalised-window.png"));
