@@ -6,11 +6,13 @@
 // (The circuit's two channels take separate loop-backs, so their phase difference is not
 // the filter's: phase is checked in test_sweep_circuits.) The window's sweep of the circuit
 // against its sweep of a straight wire (the plain loop-back) kept as the reference gives the
-// filter's own response. With KAVOLT_SHOTS set to a folder, the window's Bode plots of the
+// filter's own response; a window sweep whose input falls silent says it waits for sound and
+// goes on when it is back. With KAVOLT_SHOTS set to a folder, the window's Bode plots of the
 // low-pass (alone, with the wire as its reference, and normalised to it) and a trend of the
 // same sound are saved there.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -255,6 +257,40 @@ class SweepRunTest : public QObject {
       QVERIFY(window.grab().save(shots + "/sweep-lowpass-normalised-window.png"));
       QVERIFY(window.SavePng(shots + "/sweep-lowpass-normalised.png"));
     }
+  }
+
+  // The input falls silent during a window sweep (its source suspended): the window says it
+  // waits for sound under the progress bar, and goes on by itself when the sound is back,
+  // every point measured.
+  void windowWaitsForSound() {
+    instrument::Instrument engine;  // on the plain loop-back
+    engine.SetGenerator(0, 50);
+    QVERIFY2(engine.Out().Start() && engine.In().Start(),
+             (engine.Out().ErrorText() + engine.In().ErrorText()).c_str());
+    tools::EngineFeed feed(engine);
+    ui::SweepWindow window(feed);
+    window.points->setText("10");
+    window.amplitude->setText("10000");
+    window.start->click();
+    QVERIFY(testsound::WaitFor([&] { return window.Points().size() >= 2; }, 60000));
+    QCOMPARE(window.waiting->text(), QString());
+    QCOMPARE(testsound::Run("pactl", {"suspend-source", "kavolt_loop_in", "1"}), 0);
+    QElapsedTimer silent;
+    silent.start();
+    const bool told = testsound::WaitFor([&] { return window.waiting->text() == "čekám na zvuk…"; }, 3000);
+    qInfo("\"čekám na zvuk…\" shown %lld ms after the source was suspended", silent.elapsed());
+    const std::size_t before = window.Points().size();
+    testsound::WaitFor([] { return false; }, 1500);
+    const std::size_t during = window.Points().size();
+    QCOMPARE(testsound::Run("pactl", {"suspend-source", "kavolt_loop_in", "0"}), 0);
+    QVERIFY(told);
+    QVERIFY(during <= before + 1);  // nothing measured while silent (one may have been under way)
+    QVERIFY(window.stop->isEnabled());
+    QVERIFY(testsound::WaitFor([&] { return window.start->isEnabled(); }, 60000));
+    QCOMPARE(window.waiting->text(), QString());
+    QCOMPARE(window.Points().size(), std::size_t(10));
+    for (const measure::SweepPoint& p : window.Points())
+      QVERIFY2(p.valid, qPrintable(QString("%1 Hz").arg(p.frequencyHz)));
   }
 };
 
