@@ -82,21 +82,6 @@ void SetStretches(QChart& chart, QAbstractAxis* x, QAbstractAxis* y, std::vector
     lines[i]->replace(i < stretches.size() ? stretches[i] : QList<QPointF>());
 }
 
-QScatterSeries* AddMarks(QChart& chart, const QString& name, QScatterSeries::MarkerShape shape, double size,
-                         const QColor& colour, bool filled, QAbstractAxis* x, QAbstractAxis* y) {
-  auto* marks = new QScatterSeries;
-  marks->setName(name);
-  marks->setMarkerShape(shape);
-  marks->setMarkerSize(size);
-  marks->setColor(filled ? colour : QColor(Qt::transparent));
-  marks->setBorderColor(colour);
-  marks->setPen(QPen(colour, 2));
-  chart.addSeries(marks);
-  marks->attachAxis(x);
-  marks->attachAxis(y);
-  return marks;
-}
-
 void ShowInLegend(QChart& chart, QAbstractSeries* series, bool shown) {
   for (QLegendMarker* marker : chart.legend()->markers(series)) marker->setVisible(shown);
 }

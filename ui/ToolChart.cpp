@@ -15,6 +15,16 @@
 
 namespace ui {
 
+namespace {
+
+// "20", "500", "1k", "2.5k", "10k".
+QString FrequencyLabel(double hz) {
+  if (hz < 1000) return QString::number(std::lround(hz));
+  return QString::fromStdString(kavolt::CsvNumber(hz / 1000, 1, std::fmod(hz, 1000) == 0 ? 0 : 1)) + "k";
+}
+
+}  // namespace
+
 QValueAxis* AddValueAxis(QChart& chart, const QString& title, Qt::Alignment side, const QColor& colour) {
   auto* axis = new QValueAxis;
   axis->setTitleText(title);
@@ -37,14 +47,15 @@ QLineSeries* AddLine(QChart& chart, const QString& name, const QColor& colour, Q
   return line;
 }
 
-QScatterSeries* AddOverRange(QChart& chart, const QString& name, QAbstractAxis* x, QAbstractAxis* y) {
+QScatterSeries* AddMarks(QChart& chart, const QString& name, QScatterSeries::MarkerShape shape, double size,
+                         const QColor& colour, bool filled, QAbstractAxis* x, QAbstractAxis* y) {
   auto* marks = new QScatterSeries;
   marks->setName(name);
-  marks->setMarkerShape(QScatterSeries::MarkerShapeCircle);
-  marks->setMarkerSize(14);
-  marks->setColor(Qt::transparent);
-  marks->setBorderColor(Qt::red);
-  marks->setPen(QPen(Qt::red, 2));
+  marks->setMarkerShape(shape);
+  marks->setMarkerSize(size);
+  marks->setColor(filled ? colour : QColor(Qt::transparent));
+  marks->setBorderColor(colour);
+  marks->setPen(QPen(colour, 2));
   chart.addSeries(marks);
   marks->attachAxis(x);
   marks->attachAxis(y);
@@ -83,11 +94,6 @@ void FrequencyAxis::SetRange(double fromHz, double toHz) {
         labels->append(FrequencyLabel(f), std::log10(f));
     }
   labels->setRange(low, high);
-}
-
-QString FrequencyLabel(double hz) {
-  if (hz < 1000) return QString::number(std::lround(hz));
-  return QString::fromStdString(kavolt::CsvNumber(hz / 1000, 1, std::fmod(hz, 1000) == 0 ? 0 : 1)) + "k";
 }
 
 void FitFromZero(QValueAxis& axis, double largest) {

@@ -1,8 +1,9 @@
 // What the sweep and trend windows' plots share: the rows' line colours, axes, lines,
-// over-range marks, numbers with a decimal point whatever the locale, and file writing.
+// marks, numbers with a decimal point whatever the locale, and file writing.
 #pragma once
 
 #include <QColor>
+#include <QScatterSeries>
 #include <QString>
 #include <string>
 
@@ -11,7 +12,6 @@ class QCategoryAxis;
 class QChart;
 class QLogValueAxis;
 class QLineSeries;
-class QScatterSeries;
 class QValueAxis;
 
 namespace ui {
@@ -27,8 +27,9 @@ inline const QColor kUnresolvedMark{60, 60, 150};
 QValueAxis* AddValueAxis(QChart& chart, const QString& title, Qt::Alignment side, const QColor& colour);
 QLineSeries* AddLine(QChart& chart, const QString& name, const QColor& colour, QAbstractAxis* x,
                      QAbstractAxis* y);
-// Red rings on the points read over range.
-QScatterSeries* AddOverRange(QChart& chart, const QString& name, QAbstractAxis* x, QAbstractAxis* y);
+// Marks of one shape, size (pixels) and colour, hollow unless `filled`.
+QScatterSeries* AddMarks(QChart& chart, const QString& name, QScatterSeries::MarkerShape shape, double size,
+                         const QColor& colour, bool filled, QAbstractAxis* x, QAbstractAxis* y);
 // A logarithmic frequency axis along the bottom: a grid line at every 1..9 × 10^n Hz, the
 // decades darker, and labels at 1, 2 and 5 × 10^n Hz ("20", "50", "100", ..., "1k", "2k",
 // ..., "10k"). Qt's logarithmic axis labels the decades only, so the labels are an axis of
@@ -39,8 +40,6 @@ struct FrequencyAxis {
   void SetRange(double fromHz, double toHz);
 };
 FrequencyAxis AddFrequencyAxis(QChart& chart, const QString& title);
-// "20", "500", "1k", "2.5k", "10k".
-QString FrequencyLabel(double hz);
 
 // 0 .. a little above `largest` (at least a small span, so that an empty plot has one).
 void FitFromZero(QValueAxis& axis, double largest);
