@@ -148,6 +148,7 @@ BodePlot::BodePlot(QWidget* parent) : QWidget(parent) {
     view->setMinimumSize(560, i == kMagnitude ? 300 : 240);
     view->setMouseTracking(true);
     view->setFocusPolicy(Qt::NoFocus);  // the keyboard's cursor is the table's row
+    view->setAccessibleName(i == kMagnitude ? QStringLiteral("graf poměru") : QStringLiteral("graf fáze"));
     view->viewport()->installEventFilter(this);
     layout->addWidget(view, i == kMagnitude ? 5 : 4);
     connect(plot.chart, &QChart::plotAreaChanged, this, &BodePlot::AlignPlots);
@@ -223,7 +224,9 @@ void BodePlot::Draw(double fromHz, double toHz, const std::vector<measure::BodeS
   cornerMarks_->setName(cornerTexts.isEmpty() ? QStringLiteral("−3 dB")
                                               : QStringLiteral("−3 dB: ") + cornerTexts.join(", "));
   ShowInLegend(*plots_[kMagnitude].chart, cornerMarks_, !cornerTexts.isEmpty());
-  if (!found.passbandDb)
+  if (trace.empty())
+    corners->setText(QStringLiteral("body −3 dB: zatím žádné body"));
+  else if (!found.passbandDb)
     corners->setText(QStringLiteral("body −3 dB: žádné platné body"));
   else if (cornerTexts.isEmpty())
     corners->setText(

@@ -391,6 +391,7 @@ QString SweepWindow::Caption() const {
     return QStringLiteral("vstup: %1, výstup: %2; %3")
         .arg(device(sweep.captureDevice), device(sweep.playbackDevice), calibration);
   };
+  if (!sweep_.startedAt.isValid()) return QStringLiteral("Frekvenční charakteristika: zatím nic nezměřeno");
   QString text = QStringLiteral("Frekvenční charakteristika: ") + SweepText(sweep_) + QStringLiteral("\n") +
                  where(sweep_, points_);
   if (!reference_.empty())

@@ -356,10 +356,13 @@ class ToolWindowsTest : public QObject {
     }
   }
 
-  // The settings' averaging reaches the sweep; out of 1..8 it cannot be typed.
+  // Before any sweep the caption says so; the averaging reaches the sweep, and out of 1..8
+  // it cannot be typed.
   void sweepAveraging() {
     ScriptedFeed feed;
     ui::SweepWindow window(feed);
+    QCOMPARE(window.Caption(), QString("Frekvenční charakteristika: zatím nic nezměřeno"));
+    SaveShot(window, "sweep-empty-window.png");
     QCOMPARE(window.averaging->minimum(), 1);
     QCOMPARE(window.averaging->maximum(), 8);
     window.averaging->setValue(4);
