@@ -467,6 +467,14 @@ class ToolWindowsTest : public QObject {
     QTest::keyClick(window.table, Qt::Key_End, Qt::ControlModifier);
     QCOMPARE(window.CursorIndex(), 2);
     QVERIFY(window.cursor->text().endsWith("neplatný: modrý pod prahem"));
+    // The mouse over the phase plot near 500 Hz moves the cursor there, and the table's row.
+    QChartView* phase = window.plot->View(ui::BodePlot::kPhase);
+    const QPointF at =
+        phase->chart()->mapToPosition(QPointF(520, -20), window.plot->Lines(ui::BodePlot::kPhase)[0]);
+    QTest::mouseMove(phase->viewport(), phase->mapFromScene(at));
+    QCOMPARE(window.CursorIndex(), 0);
+    QCOMPARE(window.table->currentRow(), 0);
+    window.table->setFocus();
     // Tab leaves the table for the next control rather than walking its cells.
     QTest::keyClick(window.table, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), window.saveReference);
