@@ -88,11 +88,13 @@ Corners MinusThreeDbPoints(const std::vector<BodeSample>& trace) {
     if (s.db && (!corners.passbandDb || *s.db > *corners.passbandDb)) corners.passbandDb = s.db;
   if (!corners.passbandDb) return corners;
   const double level = *corners.passbandDb - 3;
+  const std::vector<std::optional<double>> phase = UnwrappedPhase(trace);
   for (std::size_t i = 1; i < trace.size(); ++i) {
     const BodeSample &a = trace[i - 1], &b = trace[i];
     if (!a.db || !b.db || (*a.db >= level) == (*b.db >= level)) continue;
     const double t = (level - *a.db) / (*b.db - *a.db);
     corners.frequenciesHz.push_back(a.frequencyHz * std::pow(b.frequencyHz / a.frequencyHz, t));
+    corners.phaseDeg.push_back(Between(phase[i - 1], phase[i], t));
   }
   return corners;
 }

@@ -43,9 +43,12 @@ std::vector<std::optional<double>> UnwrappedPhase(const std::vector<BodeSample>&
 // The -3 dB points: where the magnitude crosses 3 dB below the passband (the trace's
 // highest magnitude), interpolated between the two neighbouring samples on the
 // logarithmic axis (linear in dB), in ascending frequency. None without two samples.
+// The phase there is interpolated alike between the same two samples' unwrapped phases
+// (UnwrappedPhase: on the plot's scale, where the mark is drawn), where both have one.
 struct Corners {
   std::optional<double> passbandDb;  // the trace's highest magnitude
   std::vector<double> frequenciesHz;
+  std::vector<std::optional<double>> phaseDeg;  // one per frequency, unwrapped
 };
 Corners MinusThreeDbPoints(const std::vector<BodeSample>& trace);
 

@@ -130,9 +130,8 @@ BodePlot::BodePlot(QWidget* parent) : QWidget(parent) {
                                  kRatioLine, plot.frequency.grid, plot.value));
     plot.lines[0]->setPointsVisible(true);
     plot.lines[0]->setMarkerSize(3);
-    if (i == kMagnitude)
-      cornerMarks_ = AddMarks(*plot.chart, QStringLiteral("−3 dB"), QScatterSeries::MarkerShapeTriangle, 14,
-                              kCornerMark, true, plot.frequency.grid, plot.value);
+    plot.corners = AddMarks(*plot.chart, QStringLiteral("−3 dB"), QScatterSeries::MarkerShapeTriangle, 14,
+                            kCornerMark, true, plot.frequency.grid, plot.value);
     plot.unresolved = AddMarks(*plot.chart, QStringLiteral("pod rozlišením karty"),
                                QScatterSeries::MarkerShapeRotatedRectangle, 12, kUnresolvedMark, false,
                                plot.frequency.grid, plot.value);
@@ -214,16 +213,23 @@ void BodePlot::Draw(double fromHz, double toHz, const std::vector<measure::BodeS
   for (QScatterSeries* Plot::*marks : {&Plot::gaps, &Plot::unresolved})
     ShowInLegend(*plots_[kMagnitude].chart, plots_[kMagnitude].*marks,
                  (plots_[kMagnitude].*marks)->count() + (plots_[kPhase].*marks)->count() > 0);
-  QList<QPointF> cornerPoints;
-  QStringList cornerTexts;
-  for (double hz : found.frequenciesHz) {
-    cornerPoints.append(QPointF(hz, *found.passbandDb - 3));
+  // The -3 dB points in both plots: at 3 dB below the passband, and at their phase.
+  QList<QPointF> cornerPoints[2];
+  QStringList cornerTexts, cornerPhases;
+  for (std::size_t k = 0; k < found.frequenciesHz.size(); ++k) {
+    const double hz = found.frequenciesHz[k];
+    cornerPoints[kMagnitude].append(QPointF(hz, *found.passbandDb - 3));
+    const std::optional<double>& deg = found.phaseDeg[k];
+    if (deg) cornerPoints[kPhase].append(QPointF(hz, *deg));
     cornerTexts << QStringLiteral("%1 Hz").arg(std::lround(hz));
+    cornerPhases << cornerTexts.back() +
+                        (deg ? QStringLiteral(" (fáze %1°)").arg(Number(*deg, 1)) : QString());
   }
-  cornerMarks_->replace(cornerPoints);
-  cornerMarks_->setName(cornerTexts.isEmpty() ? QStringLiteral("−3 dB")
-                                              : QStringLiteral("−3 dB: ") + cornerTexts.join(", "));
-  ShowInLegend(*plots_[kMagnitude].chart, cornerMarks_, !cornerTexts.isEmpty());
+  for (int i : {kMagnitude, kPhase}) plots_[i].corners->replace(cornerPoints[i]);
+  QScatterSeries* legend = plots_[kMagnitude].corners;
+  legend->setName(cornerTexts.isEmpty() ? QStringLiteral("−3 dB")
+                                        : QStringLiteral("−3 dB: ") + cornerTexts.join(", "));
+  ShowInLegend(*plots_[kMagnitude].chart, legend, !cornerTexts.isEmpty());
   if (trace.empty())
     corners->setText(QStringLiteral("body −3 dB: zatím žádné body"));
   else if (!found.passbandDb)
@@ -233,7 +239,7 @@ void BodePlot::Draw(double fromHz, double toHz, const std::vector<measure::BodeS
         QStringLiteral("body −3 dB (3 dB pod maximem %1 dB): nenalezeny").arg(Number(*found.passbandDb, 2)));
   else
     corners->setText(QStringLiteral("body −3 dB (3 dB pod maximem %1 dB): %2")
-                         .arg(Number(*found.passbandDb, 2), cornerTexts.join(QStringLiteral(", "))));
+                         .arg(Number(*found.passbandDb, 2), cornerPhases.join(QStringLiteral(", "))));
 }
 
 void BodePlot::SetCaption(const QString& text) { caption->setText(text); }

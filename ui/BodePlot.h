@@ -53,11 +53,11 @@ class BodePlot : public QWidget {
   QScatterSeries* GapMarks(Which plot) const { return plots_[plot].gaps; }  // points not valid
   QScatterSeries* UnresolvedMarks(Which plot) const { return plots_[plot].unresolved; }
   QScatterSeries* CursorMark(Which plot) const { return plots_[plot].cursor; }
-  QScatterSeries* CornerMarks() const { return cornerMarks_; }
+  QScatterSeries* CornerMarks(Which plot) const { return plots_[plot].corners; }
   QChartView* View(Which plot) const { return plots_[plot].view; }
 
   QLabel* caption;  // above the plots
-  QLabel* corners;  // the -3 dB points' frequencies, under them
+  QLabel* corners;  // the -3 dB points' frequencies and phases, under them
 
  signals:
   // The mouse is over this frequency of a plot.
@@ -73,13 +73,12 @@ class BodePlot : public QWidget {
     FrequencyAxis frequency;
     QValueAxis* value = nullptr;
     std::vector<QLineSeries*> lines, referenceLines;
-    QScatterSeries *gaps = nullptr, *unresolved = nullptr, *cursor = nullptr;
+    QScatterSeries *corners = nullptr, *gaps = nullptr, *unresolved = nullptr, *cursor = nullptr;
     double bottom = 0;  // where gaps are marked
   };
   void AlignPlots();
 
   Plot plots_[2];
-  QScatterSeries* cornerMarks_ = nullptr;
   std::vector<measure::BodeSample> trace_;
   std::vector<std::optional<double>> phase_;  // the trace's, unwrapped
   bool alignQueued_ = false;

@@ -71,6 +71,30 @@ class BodeTraceTest : public QObject {
                qPrintable(QString("%1 Hz, expected %2 Hz").arg(corners.frequenciesHz[i]).arg(expected[i])));
   }
 
+  // The phase at a -3 dB point, between the same two samples: a first-order low-pass's -45°.
+  void phaseAtMinusThreeDb() {
+    const double fc = 565;
+    std::vector<double> db, deg;
+    for (int i = 0; i < 5; ++i) {
+      const double f = 100.0 * (1 << i);
+      db.push_back(-10 * std::log10(1 + f * f / (fc * fc)));
+      deg.push_back(-std::atan(f / fc) * 180 / M_PI);
+    }
+    const measure::Corners corners = measure::MinusThreeDbPoints(Samples(db, deg));
+    QCOMPARE(corners.frequenciesHz.size(), std::size_t(1));
+    QCOMPARE(corners.phaseDeg.size(), std::size_t(1));
+    // Between 400 and 800 Hz, at the same share of the way in dB and in degrees; an octave
+    // apart the straight lines put it within 3 % and 1° of the filter's own.
+    const double t = (db[0] - 3 - db[2]) / (db[3] - db[2]);  // 3 dB below the passband, 100 Hz
+    QCOMPARE(corners.frequenciesHz[0], 400 * std::pow(2.0, t));
+    QCOMPARE(*corners.phaseDeg[0], deg[2] + (deg[3] - deg[2]) * t);
+    QVERIFY(std::fabs(corners.frequenciesHz[0] / fc - 1) < 0.03);
+    QVERIFY(std::fabs(*corners.phaseDeg[0] + 45) < 1);
+    // Past -180°: interpolated on the unwrapped phase, where the plot draws it.
+    const measure::Corners past = measure::MinusThreeDbPoints(Samples({0, -6}, {-170, 170}));
+    QCOMPARE(*past.phaseDeg[0], -180.0);
+  }
+
   void unwrappedPhase_data() {
     QTest::addColumn<std::vector<double>>("deg");
     QTest::addColumn<std::vector<double>>("expected");

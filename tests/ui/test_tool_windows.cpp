@@ -425,8 +425,11 @@ class ToolWindowsTest : public QObject {
                                      Point(800, -24, -50), Point(1600, -30, -70)});
     QCOMPARE(window.Corners().frequenciesHz.size(), std::size_t(1));
     QVERIFY(std::fabs(window.Corners().frequenciesHz[0] - 400 * std::sqrt(2.0)) < 1e-9);
-    QCOMPARE(window.plot->corners->text(), QString("body −3 dB (3 dB pod maximem -20.00 dB): 566 Hz"));
-    const QScatterSeries* marks = window.plot->CornerMarks();
+    QCOMPARE(window.plot->corners->text(),
+             QString("body −3 dB (3 dB pod maximem -20.00 dB): 566 Hz (fáze -40.0°)"));
+    QCOMPARE(window.plot->CornerMarks(ui::BodePlot::kPhase)->points(),
+             QList<QPointF>({{400 * std::sqrt(2.0), -40}}));
+    const QScatterSeries* marks = window.plot->CornerMarks(ui::BodePlot::kMagnitude);
     QCOMPARE(marks->name(), QString("−3 dB: 566 Hz"));
     QCOMPARE(marks->count(), 1);
     QCOMPARE(marks->at(0).y(), -23.0);
