@@ -55,15 +55,15 @@ std::vector<int> SweepFrequencies(const SweepSettings& s) {
   return Frequencies(s.fromHz, s.toHz, s.points);
 }
 
-double MillivoltsPerPeak(const ChannelRow& row, double gain) {
-  return gain / (2 * static_cast<double>(row.scale));
-}
-
 namespace {
 
-bool Carries(const ToneFit& yellow, const ToneFit& blue) {
-  return blue.frames > 0 && blue.peak >= kReferenceFloorPeak && blue.residualRms <= kDriveResidualShare * blue.rms &&
-         yellow.residualRms <= kOutputResidualShare * blue.rms;
+// A channel the card clipped leaves the clipping in the residual: its own test is void (the
+// point is over range whatever it carries).
+bool Carries(const SweepLook& look) {
+  const ToneFit &yellow = look.yellow, &blue = look.blue;
+  return blue.frames > 0 && blue.peak >= kReferenceFloorPeak &&
+         (look.blueOver || blue.residualRms <= kDriveResidualShare * blue.rms) &&
+         (look.yellowOver || yellow.residualRms <= kOutputResidualShare * blue.rms);
 }
 
 double Volts(const ToneFit& fit, const SweepScale& scale) {
@@ -92,9 +92,10 @@ SweepLook LookAt(const SweepBuffer& buffer, int frequencyHz, int previousHz) {
     look.blue = FitTone(span, kStride, kBlueChannel.firstPosition, buffer.frameRate, frequencyHz);
     look.yellowV = Volts(look.yellow, buffer.yellow);
     look.blueV = Volts(look.blue, buffer.blue);
-    look.carries = Carries(look.yellow, look.blue);
     for (std::size_t i = 0; i < span.size(); ++i)
-      if (AtFullScale(span[i])) (static_cast<int>(i % kStride) == kYellowChannel.firstPosition ? look.yellowOver : look.blueOver) = true;
+      if (AtFullScale(span[i]))
+        (static_cast<int>(i % kStride) == kYellowChannel.firstPosition ? look.yellowOver : look.blueOver) = true;
+    look.carries = Carries(look);
     look.firstFrame = first;
     return look;
   };

@@ -96,7 +96,8 @@ inline constexpr double kOutputFloorPeak = 1.0;
 // blue channel is at most kDriveResidualShare of blue's component (a sine played by the
 // card itself is far purer; a span holding some of the previous frequency, or a jump of
 // level or phase, is not), and what it leaves in the yellow one at most
-// kOutputResidualShare of blue's component (room for a circuit's own distortion).
+// kOutputResidualShare of blue's component (room for a circuit's own distortion); a
+// channel clipped in the span is not held to its share.
 inline constexpr double kDriveResidualShare = 0.05;
 inline constexpr double kOutputResidualShare = 0.10;
 // The span fitted is the buffer's tail from the first of kFitStarts even steps at which it
@@ -110,7 +111,9 @@ inline constexpr double kMinFitSeconds = 0.02;
 inline constexpr double kMinFitPeriods = 2;
 
 // The millivolts RMS per unit of a sine's peak on a row's meter, its offset aside.
-double MillivoltsPerPeak(const ChannelRow& row, double gain);
+inline double MillivoltsPerPeak(const ChannelRow& row, double gain) {
+  return gain / (2 * static_cast<double>(row.scale));
+}
 
 // How a channel's component becomes volts: mvPerPeak (see the top of this file), then the
 // factor, if any.

@@ -16,8 +16,10 @@ SweepRun::Step SweepRun::OnBuffer(const SweepBuffer& buffer) {
     const int previous = index_ > 0 ? frequencies_[static_cast<std::size_t>(index_ - 1)] : 0;
     const SweepLook look = LookAt(buffer, FrequencyHz(), previous);
     last_ = look;
-    if (look.carries && (look.yellowOver || look.blueOver)) return Finish(buffer, {look}, PointFault::None);
-    if (look.carries) {
+    const bool clipped = look.yellowOver || look.blueOver;
+    if (look.carries && clipped && clippedBefore_) return Finish(buffer, {look}, PointFault::None);
+    clippedBefore_ = look.carries && clipped;
+    if (look.carries && !clipped) {
       taken_.push_back(look);
       if (static_cast<int>(taken_.size()) >= averaging_) return Finish(buffer, taken_, PointFault::None);
       return {};
@@ -36,6 +38,7 @@ SweepRun::Step SweepRun::Finish(const SweepBuffer& last, const std::vector<Sweep
   points_.push_back(*step.point);
   taken_.clear();
   last_.reset();
+  clippedBefore_ = false;
   waited_ = 0;
   if (++index_ == Count()) {
     step.finished = true;

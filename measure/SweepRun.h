@@ -10,8 +10,9 @@
 //      fixed settling time; a buffer still holding the previous frequency, however late
 //      the loop, is never taken;
 //   2. with averaging N, the point is the mean of the first N buffers taken;
-//   3. a buffer that carries the frequency but in which the card clipped ends the point at
-//      once, marked over range (one that clipped only at the change is not taken);
+//   3. two buffers in a row that carry the frequency but in which the card clipped end the
+//      point, marked over range; one alone is not taken (a server's resampler can overshoot
+//      full scale just after a change);
 //   4. otherwise the point waits: kMaxWaitBuffers buffers (kFirstWaitBuffers for the
 //      first point, as streams that have just started deliver late and silence first),
 //      then it is made of what the last buffer carried and marked (blue below its floor,
@@ -67,6 +68,7 @@ class SweepRun {
   int waited_ = 0;                 // buffers not taken for this point
   std::vector<SweepLook> taken_;   // the buffers taken for this point
   std::optional<SweepLook> last_;  // the last buffer looked at that had data
+  bool clippedBefore_ = false;     // the buffer before carried the frequency, clipped
   std::vector<SweepPoint> points_;
 };
 

@@ -3,6 +3,7 @@
 // the filter's own coefficients, and the -3 dB point of the low-passes. The circuits run in
 // a PipeWire filter-chain graph (scripts/pipewire-session.sh, pipewire_circuit_start), whose
 // two channels pass the same graph in the same cycle; on PulseAudio only the wire runs.
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -11,6 +12,8 @@
 #include <numbers>
 #include <vector>
 
+#include "instrument/Rows.h"
+#include "measure/Sweep.h"
 #include "tests/SoundServer.h"
 #include "tests/SweepLines.h"
 
@@ -134,6 +137,31 @@ class SweepCircuitsTest : public QObject {
     qInfo("straight wire, amplitude %d: max |ratio| %.3f dB, max |phase| %.2f deg", amplitude, worstDb, worstDeg);
     QVERIFY(worstDb <= 0.05);
     QVERIFY(worstDeg <= 0.5);
+  }
+
+  // Each row's stored factor multiplies its own row's scale once: on the wire the ratio is
+  // that of the two factors and of the rows' constants, nothing else.
+  void calibrationAppliedOnce() {
+    QTemporaryDir config;
+    QVERIFY(QDir(config.path()).mkpath("kavolt"));
+    QFile ini(config.filePath("kavolt/kavolt.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[capture/kavolt_loop_in]\nyellow=1.5\nblue=1.2\n");
+    ini.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", config.path());
+    const testsweep::Run run = testsweep::Sweep(KAVOLT_PROGRAM, {"100,1000,3", "--amplitude", "10000"}, env);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.points.size(), 3);
+    const double yellowScale = measure::MillivoltsPerPeak(measure::kYellowChannel, instrument::kYellowGain);
+    const double blueScale = measure::MillivoltsPerPeak(measure::kBlueChannel, instrument::kBlueGain);
+    const double ratio = 20 * std::log10(1.5 * yellowScale / (1.2 * blueScale));
+    for (int i = 0; i < 3; ++i) {
+      const testsweep::Line& p = run.points[i];
+      QVERIFY2(p.valid && p.calibrated && p.ratioDb && std::fabs(*p.ratioDb - ratio) <= 0.005,
+               qPrintable(QString("%1 (expected %2 dB)").arg(run.lines[i + 1]).arg(ratio)));
+      QVERIFY2(std::fabs(p.yellowV / (10000 * yellowScale * 1.5 / 1000) - 1) <= 0.002, qPrintable(run.lines[i + 1]));
+    }
   }
 
   void circuits_data() {

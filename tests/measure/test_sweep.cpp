@@ -158,7 +158,7 @@ class SweepTest : public QObject {
     QTest::addColumn<int>("buffers");  // buffers until the point is made
     QTest::addColumn<int>("fault");
     QTest::newRow("good: at once") << 10000.0 << 0.0 << true << 1 << int(PointFault::None);
-    QTest::newRow("clipped: at once") << 33000.0 << 0.0 << true << 1 << int(PointFault::YellowOverRange);
+    QTest::newRow("clipped: the second such buffer") << 33000.0 << 0.0 << true << 2 << int(PointFault::YellowOverRange);
     QTest::newRow("blue below its floor") << 30.0 << 0.0 << true << SweepRun::kMaxWaitBuffers
                                           << int(PointFault::BlueBelowFloor);
     QTest::newRow("the previous frequency, 1 Hz off") << 10000.0 << 999.0 << true << SweepRun::kMaxWaitBuffers

@@ -16,6 +16,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <complex>
 
@@ -62,7 +63,9 @@ class ScriptedFeed : public tools::Feed {
     samples.assign(2 * 11025, 0);
     for (int n = 0; n < 11025; ++n) {
       const double c = std::cos(2 * M_PI * std::max(frequency, 20) * n / 44100);
-      samples[2 * n + measure::kYellowChannel.firstPosition] = std::lround(yellowMv / mvPerPeak * c);
+      // Over range: the card clips a sine beyond its full scale.
+      const double yellow = yellowOver ? std::clamp(40000 * c, -32768.0, 32767.0) : yellowMv / mvPerPeak * c;
+      samples[2 * n + measure::kYellowChannel.firstPosition] = std::lround(yellow);
       samples[2 * n + measure::kBlueChannel.firstPosition] = std::lround(blueMv / mvPerPeak * c);
       // Over range: the card clips the yellow channel's peaks, a sine just above full scale.
       if (yellowOver)
@@ -252,7 +255,9 @@ class ToolWindowsTest : public QObject {
     QVERIFY(!window.start->isEnabled() && window.stop->isEnabled());
     QVERIFY(!window.saveReference->isEnabled());
     const double yellow[] = {100, 70, 10};
-    for (double y : yellow) feed.Send(y, 100, true, y == 70);  // each buffer carries its point
+    // Each buffer carries its point; a clipped one is taken when the next clips too.
+    for (double y : yellow)
+      for (int i = 0; i < (y == 70 ? 2 : 1); ++i) feed.Send(y, 100, true, y == 70);
     QVERIFY(!feed.held);
     QCOMPARE(window.Points().size(), std::size_t(3));
     QCOMPARE(window.status->text(), QString("hotovo: 3 bodů"));
