@@ -67,10 +67,6 @@ class ScriptedFeed : public tools::Feed {
       const double yellow = yellowOver ? std::clamp(40000 * c, -32768.0, 32767.0) : yellowMv / mvPerPeak * c;
       samples[2 * n + measure::kYellowChannel.firstPosition] = std::lround(yellow);
       samples[2 * n + measure::kBlueChannel.firstPosition] = std::lround(blueMv / mvPerPeak * c);
-      // Over range: the card clips the yellow channel's peaks, a sine just above full scale.
-      if (yellowOver)
-        samples[2 * n + measure::kYellowChannel.firstPosition] =
-            std::clamp<long>(std::lround(33000 * c), -32767, 32767);
     }
     emit Buffer(Reading(yellowMv, blueMv, live, yellowOver));
   }
