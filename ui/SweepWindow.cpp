@@ -13,7 +13,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cmath>
 
 #include "generator/Sine.h"
 
@@ -367,15 +366,13 @@ void SweepWindow::Redraw() {
 }
 
 QString SweepWindow::SweepText(const Sweep& s) const {
-  QString text =
-      QStringLiteral("%7, %1–%2 Hz, bodů %3, bloků na bod %4, amplituda %5 (%6)")
-          .arg(s.settings.fromHz)
-          .arg(s.settings.toHz)
-          .arg(s.settings.points)
-          .arg(s.settings.averaging)
-          .arg(s.settings.amplitude)
-          .arg(QString::fromStdString(generator::AmplitudeText(s.settings.amplitude)), DateText(s.startedAt));
-  return text;
+  return QStringLiteral("%7, %1–%2 Hz, bodů %3, bloků na bod %4, amplituda %5 (%6)")
+      .arg(s.settings.fromHz)
+      .arg(s.settings.toHz)
+      .arg(s.settings.points)
+      .arg(s.settings.averaging)
+      .arg(s.settings.amplitude)
+      .arg(QString::fromStdString(generator::AmplitudeText(s.settings.amplitude)), DateText(s.startedAt));
 }
 
 QString SweepWindow::Caption() const {
