@@ -46,7 +46,8 @@ SweepFault CheckSweep(const SweepSettings& s) {
   if (!Distinct(Frequencies(s.fromHz, s.toHz, s.points))) return SweepFault::PointsCoincide;
   if (s.amplitude < kSweepMinAmplitude || s.amplitude > kSweepMaxAmplitude)
     return SweepFault::AmplitudeOutside;
-  if (s.averaging < kSweepMinAveraging || s.averaging > kSweepMaxAveraging) return SweepFault::AveragingOutside;
+  if (s.averaging < kSweepMinAveraging || s.averaging > kSweepMaxAveraging)
+    return SweepFault::AveragingOutside;
   return SweepFault::None;
 }
 
@@ -94,7 +95,8 @@ SweepLook LookAt(const SweepBuffer& buffer, int frequencyHz, int previousHz) {
     look.blueV = Volts(look.blue, buffer.blue);
     for (std::size_t i = 0; i < span.size(); ++i)
       if (AtFullScale(span[i]))
-        (static_cast<int>(i % kStride) == kYellowChannel.firstPosition ? look.yellowOver : look.blueOver) = true;
+        (static_cast<int>(i % kStride) == kYellowChannel.firstPosition ? look.yellowOver : look.blueOver) =
+            true;
     look.carries = Carries(look);
     look.firstFrame = first;
     return look;
@@ -140,7 +142,8 @@ SweepPoint MakeSweepPoint(int frequencyHz, const std::vector<SweepLook>& looks, 
     p.fault = PointFault::YellowOverRange;
   else if (p.blueOver)
     p.fault = PointFault::BlueOverRange;
-  else if (std::any_of(looks.begin(), looks.end(), [](const SweepLook& l) { return l.blue.peak < kReferenceFloorPeak; }))
+  else if (std::any_of(looks.begin(), looks.end(),
+                       [](const SweepLook& l) { return l.blue.peak < kReferenceFloorPeak; }))
     p.fault = PointFault::BlueBelowFloor;
   else
     p.fault = fault;
@@ -167,7 +170,8 @@ std::string FaultText(PointFault fault) {
 }
 
 std::string SweepCsvHeader() {
-  return "frequency_Hz,yellow_V,blue_V,ratio_dB,phase_deg,valid,yellow_over_range,blue_over_range,calibrated\n";
+  return "frequency_Hz,yellow_V,blue_V,ratio_dB,phase_deg,valid,yellow_over_range,blue_over_range,"
+         "calibrated\n";
 }
 
 namespace {
@@ -176,7 +180,8 @@ namespace {
 constexpr int kVoltDigits = 6;
 std::string VoltsText(double volts) {
   int decimals = 6;
-  if (volts > 0) decimals = std::max(decimals, kVoltDigits - 1 - static_cast<int>(std::floor(std::log10(volts))));
+  if (volts > 0)
+    decimals = std::max(decimals, kVoltDigits - 1 - static_cast<int>(std::floor(std::log10(volts))));
   return Fixed(volts, std::min(decimals, 15));
 }
 
@@ -185,7 +190,8 @@ struct Fields {
 };
 Fields FieldsOf(const SweepPoint& p) {
   return {std::to_string(p.frequencyHz), VoltsText(p.yellowV), VoltsText(p.blueV),
-          p.ratioDb ? Fixed(*p.ratioDb, 3) : std::string(), p.phaseDeg ? Fixed(*p.phaseDeg, 2) : std::string()};
+          p.ratioDb ? Fixed(*p.ratioDb, 3) : std::string(),
+          p.phaseDeg ? Fixed(*p.phaseDeg, 2) : std::string()};
 }
 
 }  // namespace

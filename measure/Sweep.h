@@ -133,11 +133,11 @@ struct SweepBuffer {
 
 // What one buffer says at a frequency.
 struct SweepLook {
-  ToneFit yellow, blue;     // over the span fitted
+  ToneFit yellow, blue;           // over the span fitted
   double yellowV = 0, blueV = 0;  // the components in volts RMS, calibrated where factors are stored
-  bool carries = false;     // the span carries the set frequency (and blue is above its floor)
+  bool carries = false;           // the span carries the set frequency (and blue is above its floor)
   bool yellowOver = false, blueOver = false;  // the card clipped the channel within the span
-  int firstFrame = 0;       // where the span fitted starts
+  int firstFrame = 0;                         // where the span fitted starts
 };
 // `previousHz`: the frequency played before; 0 when it is not known (the whole buffer only).
 SweepLook LookAt(const SweepBuffer& buffer, int frequencyHz, int previousHz);

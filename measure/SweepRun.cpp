@@ -3,7 +3,9 @@
 namespace measure {
 
 SweepRun::SweepRun(const SweepSettings& settings)
-    : frequencies_(SweepFrequencies(settings)), amplitude_(settings.amplitude), averaging_(settings.averaging) {}
+    : frequencies_(SweepFrequencies(settings)),
+      amplitude_(settings.amplitude),
+      averaging_(settings.averaging) {}
 
 SweepRun::Setting SweepRun::Start() {
   started_ = true;
@@ -32,7 +34,8 @@ SweepRun::Step SweepRun::OnBuffer(const SweepBuffer& buffer) {
   return Finish(buffer, {}, PointFault::NoData);
 }
 
-SweepRun::Step SweepRun::Finish(const SweepBuffer& last, const std::vector<SweepLook>& looks, PointFault fault) {
+SweepRun::Step SweepRun::Finish(const SweepBuffer& last, const std::vector<SweepLook>& looks,
+                                PointFault fault) {
   Step step;
   step.point = MakeSweepPoint(FrequencyHz(), looks, fault, last);
   points_.push_back(*step.point);

@@ -13,10 +13,10 @@
 namespace measure {
 
 struct ToneFit {
-  double peak = 0;      // the component's amplitude, in sample units
-  double rms = 0;       // peak / sqrt(2)
-  double phaseRad = 0;  // its phase at the span's first frame, -pi .. pi
-  double dc = 0;        // the mean the fit took out
+  double peak = 0;         // the component's amplitude, in sample units
+  double rms = 0;          // peak / sqrt(2)
+  double phaseRad = 0;     // its phase at the span's first frame, -pi .. pi
+  double dc = 0;           // the mean the fit took out
   double residualRms = 0;  // RMS of x - fit over the span, in sample units
   int frames = 0;          // frames fitted; 0: nothing to fit (no fit was made)
   // What the fit leaves over against the component itself: 0 for a pure sine of this

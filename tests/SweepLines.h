@@ -46,7 +46,8 @@ inline QList<Line> Parse(const QStringList& lines) {
 }
 
 inline Run Sweep(const QString& program, const QStringList& arguments,
-                 const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(), int timeoutMs = 300000) {
+                 const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+                 int timeoutMs = 300000) {
   QProcess process;
   process.setProcessEnvironment(env);
   process.start(program, QStringList{"--sweep"} + arguments);

@@ -21,7 +21,8 @@ void EngineFeed::RestoreGenerator() {
 
 // The capture store holds the newest buffer's samples from position 0 on.
 Capture EngineFeed::LastCapture() const {
-  const auto positions = static_cast<std::size_t>(std::clamp(engine_.In().BufferSize() / 2, 0, measure::kStorePositions));
+  const auto positions =
+      static_cast<std::size_t>(std::clamp(engine_.In().BufferSize() / 2, 0, measure::kStorePositions));
   return {std::span<const std::int32_t>(engine_.Store().values.data(), positions & ~std::size_t{1}),
           static_cast<double>(engine_.In().FrameRate()), engine_.FactorsInUse()};
 }

@@ -65,8 +65,8 @@ bool WriteWav(const QString& path, const std::vector<float>& samples) {
   head.append("RIFF");
   u32(static_cast<quint32>(36 + data.size()));
   head.append("WAVEfmt ");
-  u32(16), u16(3), u16(1), u32(static_cast<quint32>(kGraphRate)), u32(static_cast<quint32>(kGraphRate * 4)), u16(4),
-      u16(32);
+  u32(16), u16(3), u16(1), u32(static_cast<quint32>(kGraphRate)), u32(static_cast<quint32>(kGraphRate * 4)),
+      u16(4), u16(32);
   head.append("data");
   u32(static_cast<quint32>(data.size()));
   QFile file(path);
@@ -116,7 +116,8 @@ class SweepCircuitsTest : public QObject {
   }
   void straightWire() {
     QFETCH(int, amplitude);
-    const testsweep::Run run = testsweep::Sweep(KAVOLT_PROGRAM, {"20,10000,20", "--amplitude", QString::number(amplitude)});
+    const testsweep::Run run =
+        testsweep::Sweep(KAVOLT_PROGRAM, {"20,10000,20", "--amplitude", QString::number(amplitude)});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.lines.value(0), testsweep::kHeader);
     QCOMPARE(run.points.size(), 20);
@@ -134,7 +135,8 @@ class SweepCircuitsTest : public QObject {
       worstDb = std::max(worstDb, std::fabs(*p.ratioDb));
       worstDeg = std::max(worstDeg, std::fabs(*p.phaseDeg));
     }
-    qInfo("straight wire, amplitude %d: max |ratio| %.3f dB, max |phase| %.2f deg", amplitude, worstDb, worstDeg);
+    qInfo("straight wire, amplitude %d: max |ratio| %.3f dB, max |phase| %.2f deg", amplitude, worstDb,
+          worstDeg);
     QVERIFY(worstDb <= 0.05);
     QVERIFY(worstDeg <= 0.5);
   }
@@ -160,7 +162,8 @@ class SweepCircuitsTest : public QObject {
       const testsweep::Line& p = run.points[i];
       QVERIFY2(p.valid && p.calibrated && p.ratioDb && std::fabs(*p.ratioDb - ratio) <= 0.005,
                qPrintable(QString("%1 (expected %2 dB)").arg(run.lines[i + 1]).arg(ratio)));
-      QVERIFY2(std::fabs(p.yellowV / (10000 * yellowScale * 1.5 / 1000) - 1) <= 0.002, qPrintable(run.lines[i + 1]));
+      QVERIFY2(std::fabs(p.yellowV / (10000 * yellowScale * 1.5 / 1000) - 1) <= 0.002,
+               qPrintable(run.lines[i + 1]));
     }
   }
 
@@ -182,7 +185,8 @@ class SweepCircuitsTest : public QObject {
                         {"-20 dB", 0, "20,10000,50", 0}};
     for (int c = 0; c < 4; ++c)
       for (int a : {1000, 20000})
-        QTest::addRow("%s, amplitude %d", rows[c].name, a) << c << a << rows[c].corner << rows[c].sweep << rows[c].bottom;
+        QTest::addRow("%s, amplitude %d", rows[c].name, a)
+            << c << a << rows[c].corner << rows[c].sweep << rows[c].bottom;
   }
   void circuits() {
     if (!qEnvironmentVariableIsSet("KAVOLT_TEST_PIPEWIRE")) QSKIP("the circuits run in a PipeWire graph");
@@ -191,15 +195,19 @@ class SweepCircuitsTest : public QObject {
     QFETCH(double, cornerHz);
     QFETCH(QString, sweep);
     QFETCH(int, bottomHz);
-    const Filter filters[] = {FirstOrderLowPass(200), Cookbook(false, 800, 1 / std::numbers::sqrt2),
-                              Cookbook(true, 1000, 2), {0.1, 0, 0, 0, 0}};
+    const Filter filters[] = {FirstOrderLowPass(200),
+                              Cookbook(false, 800, 1 / std::numbers::sqrt2),
+                              Cookbook(true, 1000, 2),
+                              {0.1, 0, 0, 0, 0}};
     const Filter& filter = filters[circuit];
-    const QString yellow = dir_.filePath(QString("yellow%1.wav").arg(circuit)), blue = dir_.filePath("blue.wav");
+    const QString yellow = dir_.filePath(QString("yellow%1.wav").arg(circuit)),
+                  blue = dir_.filePath("blue.wav");
     std::vector<float> unit(8192, 0.0f);
     unit[0] = 1;
     QVERIFY(WriteWav(yellow, Impulse(filter)) && WriteWav(blue, unit));
-    QCOMPARE(testsound::Run("bash", {"-c", BashIn(QString("pipewire_circuit_start '%1' '%2' '%3'")
-                                                      .arg(dir_.filePath("chain"), yellow, blue))},
+    QCOMPARE(testsound::Run("bash",
+                            {"-c", BashIn(QString("pipewire_circuit_start '%1' '%2' '%3'")
+                                              .arg(dir_.filePath("chain"), yellow, blue))},
                             20000),
              0);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -220,8 +228,8 @@ class SweepCircuitsTest : public QObject {
       if (!p.valid && p.frequencyHz > 7500 && p.blueV < kFloorV) continue;  // as on the wire
       QVERIFY2(p.valid, qPrintable(line));
       if (p.frequencyHz == bottomHz) {
-        // Deep, not gone: no ratio, or one far below anything drawn as the pass band.
-        QVERIFY2(!p.ratioDb || *p.ratioDb < -60, qPrintable(line));
+        // Deep, not gone: a valid point whose output is down at the converter's own floor.
+        QVERIFY2(p.yellowV < kResolvedV && (!p.ratioDb || *p.ratioDb < -50), qPrintable(line));
         qInfo("the notch's bottom: %s", qPrintable(line));
       }
       if (db < -60 || p.yellowV < kResolvedV) continue;
@@ -246,7 +254,8 @@ class SweepCircuitsTest : public QObject {
       corner = QString(", -3 dB at %1 Hz (the filter: %2 Hz)").arg(found, 0, 'f', 1).arg(low, 0, 'f', 1);
       QVERIFY2(std::fabs(found / low - 1) <= 0.02, qPrintable(corner));
     }
-    qInfo("%s: max |error| %.3f dB, %.2f deg%s", QTest::currentDataTag(), worstDb, worstDeg, qPrintable(corner));
+    qInfo("%s: max |error| %.3f dB, %.2f deg%s", QTest::currentDataTag(), worstDb, worstDeg,
+          qPrintable(corner));
   }
 };
 

@@ -43,7 +43,9 @@ Samples Buffer(const Tone& t) {
     const double yellow = t.gain * t.peak * std::cos(w + t.phaseDeg * std::numbers::pi / 180);
     const double blue = t.peak * std::cos(w);
     // The card's 16 bits: what lies beyond them is clipped.
-    const auto sample = [](double v) { return static_cast<std::int32_t>(std::clamp(std::lround(v), -32768L, 32767L)); };
+    const auto sample = [](double v) {
+      return static_cast<std::int32_t>(std::clamp(std::lround(v), -32768L, 32767L));
+    };
     s.values[2 * n + measure::kYellowChannel.firstPosition] = sample(yellow);
     s.values[2 * n + measure::kBlueChannel.firstPosition] = sample(blue);
   }
@@ -106,7 +108,8 @@ class SweepTest : public QObject {
     QTest::newRow("201 points") << 20 << 10000 << 201 << 3000 << 1 << int(SweepFault::PointsOutside);
     QTest::newRow("a hertz twice") << 9999 << 10000 << 3 << 3000 << 1 << int(SweepFault::PointsCoincide);
     QTest::newRow("the band's most") << 20 << 10000 << 154 << 3000 << 1 << int(SweepFault::None);
-    QTest::newRow("one past the band's most") << 20 << 10000 << 155 << 3000 << 1 << int(SweepFault::PointsCoincide);
+    QTest::newRow("one past the band's most")
+        << 20 << 10000 << 155 << 3000 << 1 << int(SweepFault::PointsCoincide);
     QTest::newRow("silence") << 20 << 10000 << 20 << 0 << 1 << int(SweepFault::AmplitudeOutside);
     QTest::newRow("past full scale") << 20 << 10000 << 20 << 32768 << 1 << int(SweepFault::AmplitudeOutside);
     QTest::newRow("no buffer a point") << 20 << 10000 << 20 << 3000 << 0 << int(SweepFault::AveragingOutside);
@@ -158,12 +161,14 @@ class SweepTest : public QObject {
     QTest::addColumn<int>("buffers");  // buffers until the point is made
     QTest::addColumn<int>("fault");
     QTest::newRow("good: at once") << 10000.0 << 0.0 << true << 1 << int(PointFault::None);
-    QTest::newRow("clipped: the second such buffer") << 33000.0 << 0.0 << true << 2 << int(PointFault::YellowOverRange);
-    QTest::newRow("blue below its floor") << 30.0 << 0.0 << true << SweepRun::kMaxWaitBuffers
-                                          << int(PointFault::BlueBelowFloor);
-    QTest::newRow("the previous frequency, 1 Hz off") << 10000.0 << 999.0 << true << SweepRun::kMaxWaitBuffers
-                                          << int(PointFault::WrongFrequency);
-    QTest::newRow("no data") << 10000.0 << 0.0 << false << SweepRun::kMaxWaitBuffers << int(PointFault::NoData);
+    QTest::newRow("clipped: the second such buffer")
+        << 33000.0 << 0.0 << true << 2 << int(PointFault::YellowOverRange);
+    QTest::newRow("blue below its floor")
+        << 30.0 << 0.0 << true << SweepRun::kMaxWaitBuffers << int(PointFault::BlueBelowFloor);
+    QTest::newRow("the previous frequency, 1 Hz off")
+        << 10000.0 << 999.0 << true << SweepRun::kMaxWaitBuffers << int(PointFault::WrongFrequency);
+    QTest::newRow("no data") << 10000.0 << 0.0 << false << SweepRun::kMaxWaitBuffers
+                             << int(PointFault::NoData);
   }
   void faults() {
     QFETCH(double, peak);
@@ -198,10 +203,12 @@ class SweepTest : public QObject {
     for (int i = 0; i < SweepRun::kMaxWaitBuffers - 2; ++i)
       QVERIFY(!run.OnBuffer(Buffer({.frequency = 500}).buffer).point);  // the loop still plays 500 Hz
     // The change comes 40 % into the buffer: the tail after it carries 1000 Hz.
-    step = run.OnBuffer(Buffer({.frequency = 1000, .gain = 0.25, .phaseDeg = 30, .changeAt = 4400, .before = 500}).buffer);
+    step = run.OnBuffer(
+        Buffer({.frequency = 1000, .gain = 0.25, .phaseDeg = 30, .changeAt = 4400, .before = 500}).buffer);
     QVERIFY(step.point && step.finished);
     QVERIFY(step.point->valid);
-    QVERIFY2(std::fabs(*step.point->ratioDb - 20 * std::log10(0.25)) < 0.01, qPrintable(QString::number(*step.point->ratioDb)));
+    QVERIFY2(std::fabs(*step.point->ratioDb - 20 * std::log10(0.25)) < 0.01,
+             qPrintable(QString::number(*step.point->ratioDb)));
     QVERIFY(std::fabs(*step.point->phaseDeg - 30) < 0.1);
   }
   // With averaging, a point is the mean of so many buffers.
@@ -229,8 +236,10 @@ class SweepTest : public QObject {
     QTest::addColumn<double>("blue");
     QTest::addColumn<bool>("valid");
     QTest::addColumn<QString>("line");
-    QTest::newRow("-3 dB") << 0.0236004 << 0.033376 << true << "1000,0.0236004,0.0333760,-3.010,-45.00,1,0,0,0\n";
-    QTest::newRow("-100 dB") << 0.33376e-5 << 0.33376 << true << "1000,0.00000333760,0.333760,-100.000,-45.00,1,0,0,0\n";
+    QTest::newRow("-3 dB") << 0.0236004 << 0.033376 << true
+                           << "1000,0.0236004,0.0333760,-3.010,-45.00,1,0,0,0\n";
+    QTest::newRow("-100 dB") << 0.33376e-5 << 0.33376 << true
+                             << "1000,0.00000333760,0.333760,-100.000,-45.00,1,0,0,0\n";
     QTest::newRow("no ratio of a zero") << 0.0 << 0.5 << false << "1000,0.000000,0.500000,,,0,0,0,0\n";
   }
   void csvLine() {
@@ -255,7 +264,8 @@ class SweepTest : public QObject {
     if (yellow > 0)
       QVERIFY(std::fabs(20 * std::log10(f[1].toDouble() / f[2].toDouble()) - f[3].toDouble()) < 0.01);
     QCOMPARE(QString::fromStdString(measure::SweepCsvHeader()),
-             "frequency_Hz,yellow_V,blue_V,ratio_dB,phase_deg,valid,yellow_over_range,blue_over_range,calibrated\n");
+             "frequency_Hz,yellow_V,blue_V,ratio_dB,phase_deg,valid,yellow_over_range,blue_over_range,"
+             "calibrated\n");
   }
   // The text line says the same numbers, and why a point is not valid.
   void textLine() {

@@ -13,14 +13,15 @@ namespace {
 constexpr double kRate = 44100;
 
 // Interleaved stereo frames: the sine in `channel`, another sine in the other one.
-std::vector<std::int32_t> Frames(int frames, int channel, double frequency, double peak, double phase, double dc,
-                                 double otherFrequency = 0, double otherPeak = 0) {
+std::vector<std::int32_t> Frames(int frames, int channel, double frequency, double peak, double phase,
+                                 double dc, double otherFrequency = 0, double otherPeak = 0) {
   std::vector<std::int32_t> v(static_cast<std::size_t>(2 * frames));
   for (int n = 0; n < frames; ++n) {
     const double w = 2 * std::numbers::pi * n / kRate;
     v[static_cast<std::size_t>(2 * n + channel)] = static_cast<std::int32_t>(
         std::lround(peak * std::cos(w * frequency + phase) + dc + otherPeak * std::cos(w * otherFrequency)));
-    v[static_cast<std::size_t>(2 * n + 1 - channel)] = static_cast<std::int32_t>(std::lround(9000 * std::sin(w * 777)));
+    v[static_cast<std::size_t>(2 * n + 1 - channel)] =
+        static_cast<std::int32_t>(std::lround(9000 * std::sin(w * 777)));
   }
   return v;
 }
@@ -78,8 +79,9 @@ class ToneFitTest : public QObject {
 
   void nothingToFit() {
     const std::vector<std::int32_t> v(4, 0);
-    QCOMPARE(measure::FitTone(v, 2, 0, kRate, 1000).frames, 0);                // two frames
-    QCOMPARE(measure::FitTone(Frames(100, 0, 1, 1, 0, 0), 2, 0, kRate, 30000).frames, 0);  // above half the rate
+    QCOMPARE(measure::FitTone(v, 2, 0, kRate, 1000).frames, 0);  // two frames
+    QCOMPARE(measure::FitTone(Frames(100, 0, 1, 1, 0, 0), 2, 0, kRate, 30000).frames,
+             0);  // above half the rate
     QCOMPARE(measure::FitTone(Frames(100, 0, 1000, 0, 0, 0), 2, 0, kRate, 1000).peak, 0.0);  // silence
   }
 };
