@@ -1,29 +1,48 @@
 #include "ui/SweepWindow.h"
 
-#include <QChart>
-#include <QChartView>
+#include <QCheckBox>
 #include <QCloseEvent>
-#include <QFile>
 #include <QFileDialog>
-#include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLineSeries>
-#include <QLogValueAxis>
-#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScatterSeries>
-#include <QToolTip>
+#include <QSpinBox>
+#include <QTableWidget>
 #include <QVBoxLayout>
-#include <QValueAxis>
 #include <algorithm>
-#include <cmath>
 
-#include "ui/ToolChart.h"
+#include "generator/Sine.h"
+#include "instrument/Reading.h"
 
 namespace ui {
+
+namespace {
+
+// A point's validity in words, as the table and the cursor say it: the measurement's words
+// for a fault, and where a valid point lacks a number, why.
+QString StateText(const measure::SweepPoint& p) {
+  if (!p.valid) return QStringLiteral("neplatný: ") + QString::fromStdString(measure::FaultText(p.fault));
+  if (!p.ratioDb) return QStringLiteral("platný, výstup pod rozlišením");
+  return p.phaseDeg ? QStringLiteral("platný") : QStringLiteral("platný, fáze pod rozlišením");
+}
+
+QString Optional(const std::optional<double>& value, int decimals) {
+  return value ? Number(*value, decimals) : QStringLiteral("--");
+}
+
+// "2. 1. 2027 13:52", whatever the locale.
+QString DateText(const QDateTime& at) {
+  return QStringLiteral("%1. %2. %3 %4")
+      .arg(at.date().day())
+      .arg(at.date().month())
+      .arg(at.date().year())
+      .arg(at.time().toString(QStringLiteral("HH:mm")));
+}
+
+}  // namespace
 
 SweepWindow::SweepWindow(tools::Feed& feed, QWidget* parent) : QWidget(parent, Qt::Window), sweeper_(feed) {
   setObjectName(QStringLiteral("SweepWindow"));
@@ -31,24 +50,33 @@ SweepWindow::SweepWindow(tools::Feed& feed, QWidget* parent) : QWidget(parent, Q
   auto* layout = new QVBoxLayout(this);
 
   auto* settings = new QHBoxLayout;
+  const auto caption = [&](const QString& text, QWidget* buddy) {
+    auto* label = new QLabel(text);
+    label->setBuddy(buddy);
+    settings->addWidget(label);
+    settings->addWidget(buddy);
+  };
   const auto field = [&](const QString& label, const QString& name, int value) {
     auto* edit = new QLineEdit(QString::number(value));
     edit->setObjectName(name);
     edit->setMaximumWidth(80);
-    auto* caption = new QLabel(label);
-    caption->setBuddy(edit);
-    settings->addWidget(caption);
-    settings->addWidget(edit);
+    caption(label, edit);
     return edit;
   };
   const int sliderAmplitude = feed.SliderAmplitude();
-  from = field(QStringLiteral("od [Hz]"), QStringLiteral("from"), measure::kSweepMinHz);
-  to = field(QStringLiteral("do [Hz]"), QStringLiteral("to"), measure::kSweepMaxHz);
-  points = field(QStringLiteral("bodů"), QStringLiteral("points"), measure::kSweepDefaultPoints);
-  amplitude = field(QStringLiteral("amplituda"), QStringLiteral("amplitude"),
+  from = field(QStringLiteral("&od [Hz]"), QStringLiteral("from"), measure::kSweepMinHz);
+  to = field(QStringLiteral("&do [Hz]"), QStringLiteral("to"), measure::kSweepMaxHz);
+  points = field(QStringLiteral("&bodů"), QStringLiteral("points"), measure::kSweepDefaultPoints);
+  amplitude = field(QStringLiteral("&amplituda"), QStringLiteral("amplitude"),
                     sliderAmplitude > 0 ? sliderAmplitude : measure::SweepSettings{}.amplitude);
-  start = new QPushButton(QStringLiteral("Start"));
-  stop = new QPushButton(QStringLiteral("Stop"));
+  averaging = new QSpinBox;
+  averaging->setObjectName(QStringLiteral("averaging"));
+  averaging->setRange(measure::kSweepMinAveraging, measure::kSweepMaxAveraging);
+  averaging->setValue(measure::SweepSettings{}.averaging);
+  averaging->setToolTip(QStringLiteral("Z kolika bloků záznamu se průměruje každý bod (1 až 8)."));
+  caption(QStringLiteral("b&loků na bod"), averaging);
+  start = new QPushButton(QStringLiteral("&Start"));
+  stop = new QPushButton(QStringLiteral("S&top"));
   stop->setEnabled(false);
   settings->addWidget(start);
   settings->addWidget(stop);
@@ -57,54 +85,82 @@ SweepWindow::SweepWindow(tools::Feed& feed, QWidget* parent) : QWidget(parent, Q
 
   auto* note = new QLabel(QStringLiteral(
       "Vstup měřeného obvodu připojte na modrý (pravý) kanál, jeho výstup na žlutý (levý) kanál. "
-      "Poměr [dB] = 20·log10(žlutý / modrý)."));
+      "Poměr [dB] = 20·log10(žlutý / modrý), fáze žlutého vůči modrému."));
   note->setWordWrap(true);
   layout->addWidget(note);
 
   auto* progressRow = new QHBoxLayout;
+  auto* progressColumn = new QVBoxLayout;
   progress = new QProgressBar;
   progress->setRange(0, 1);
   progress->setValue(0);
+  waiting = new QLabel;
+  waiting->setObjectName(QStringLiteral("waiting"));
+  progressColumn->addWidget(progress);
+  progressColumn->addWidget(waiting);
   status = new QLabel;
   status->setObjectName(QStringLiteral("status"));
-  progressRow->addWidget(progress, 1);
-  progressRow->addWidget(status, 2);
+  progressRow->addLayout(progressColumn, 1);
+  progressRow->addWidget(status, 2, Qt::AlignTop);
   layout->addLayout(progressRow);
 
-  chart_ = new QChart;
-  chart_->setTitle(QStringLiteral("frekvenční charakteristika"));
-  frequencyAxis_ = new QLogValueAxis;
-  frequencyAxis_->setTitleText(QStringLiteral("kmitočet [Hz]"));
-  frequencyAxis_->setLabelFormat(QStringLiteral("%g"));
-  frequencyAxis_->setBase(10);
-  frequencyAxis_->setMinorTickCount(8);
-  chart_->addAxis(frequencyAxis_, Qt::AlignBottom);
-  mvAxis_ = AddValueAxis(*chart_, QStringLiteral("žlutý [mV]"), Qt::AlignLeft, kYellowLine);
-  vAxis_ = AddValueAxis(*chart_, QStringLiteral("modrý [V]"), Qt::AlignRight, kBlueLine);
-  dbAxis_ = AddValueAxis(*chart_, QStringLiteral("poměr [dB]"), Qt::AlignRight, kRatioLine);
-  yellow_ = AddLine(*chart_, QStringLiteral("žlutý (výstup)"), kYellowLine, frequencyAxis_, mvAxis_);
-  blue_ = AddLine(*chart_, QStringLiteral("modrý (vstup)"), kBlueLine, frequencyAxis_, vAxis_);
-  ratio_ = AddLine(*chart_, QStringLiteral("poměr"), kRatioLine, frequencyAxis_, dbAxis_);
-  yellowOver_ = AddOverRange(*chart_, QStringLiteral("žlutý přebuzen"), frequencyAxis_, mvAxis_);
-  blueOver_ = AddOverRange(*chart_, QStringLiteral("modrý přebuzen"), frequencyAxis_, vAxis_);
-  for (QLineSeries* line : {yellow_, blue_, ratio_}) line->setPointsVisible(true);
-  view = new QChartView(chart_);
-  view->setRenderHint(QPainter::Antialiasing);
-  view->setMinimumSize(760, 440);
-  view->setMouseTracking(true);
-  view->viewport()->installEventFilter(this);
-  layout->addWidget(view, 1);
+  plot = new BodePlot;
+  auto* body = new QHBoxLayout;
+  body->addWidget(plot, 4);
+  auto* side = new QVBoxLayout;
+  table = new QTableWidget(0, 6);
+  table->setObjectName(QStringLiteral("table"));
+  table->setHorizontalHeaderLabels({QStringLiteral("f [Hz]"), QStringLiteral("žlutý [V]"),
+                                    QStringLiteral("modrý [V]"), QStringLiteral("poměr [dB]"),
+                                    QStringLiteral("fáze [°]"), QStringLiteral("stav")});
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table->setSelectionMode(QAbstractItemView::SingleSelection);
+  table->setTabKeyNavigation(false);  // Tab leaves the table; the arrows walk it
+  table->verticalHeader()->setVisible(false);
+  table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
+  table->setWordWrap(false);
+  table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  table->horizontalHeader()->setStretchLastSection(true);
+  table->setAccessibleName(QStringLiteral("body charakteristiky"));
+  auto* tableLabel = new QLabel(QStringLiteral("bod&y (šipkami posunete kurzor):"));
+  tableLabel->setBuddy(table);
+  side->addWidget(tableLabel);
+  side->addWidget(table, 1);
+  referenceInfo = new QLabel;
+  referenceInfo->setObjectName(QStringLiteral("referenceInfo"));
+  referenceInfo->setWordWrap(true);
+  saveReference = new QPushButton(QStringLiteral("&uložit jako referenci"));
+  saveReference->setToolTip(
+      QStringLiteral("Tento průběh se ponechá a další se kreslí proti němu (např. změřte přímý spoj)."));
+  normalise = new QCheckBox(QStringLiteral("&normovat k referenci"));
+  normalise->setToolTip(
+      QStringLiteral("Ukazuje rozdíl proti referenci: odečte vlastní průběh zvukové karty."));
+  clearReference = new QPushButton(QStringLiteral("&zrušit referenci"));
+  auto* referenceRow = new QHBoxLayout;
+  referenceRow->addWidget(saveReference);
+  referenceRow->addWidget(clearReference);
+  side->addWidget(referenceInfo);
+  side->addLayout(referenceRow);
+  side->addWidget(normalise);
+  body->addLayout(side, 3);
+  layout->addLayout(body, 1);
 
   auto* bottom = new QHBoxLayout;
   cursor = new QLabel;
   cursor->setObjectName(QStringLiteral("cursor"));
-  saveCsv = new QPushButton(QStringLiteral("uložit CSV…"));
-  savePng = new QPushButton(QStringLiteral("uložit obrázek…"));
+  cursor->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  saveCsv = new QPushButton(QStringLiteral("uložit &CSV…"));
+  savePng = new QPushButton(QStringLiteral("uložit obráze&k…"));
   bottom->addWidget(cursor, 1);
   bottom->addWidget(saveCsv);
   bottom->addWidget(savePng);
   layout->addLayout(bottom);
-  Fit();
+
+  QWidget* order[] = {from,      to,      points, amplitude,     averaging,
+                      start,     stop,    table,  saveReference, clearReference,
+                      normalise, saveCsv, savePng};
+  for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
   connect(start, &QPushButton::clicked, this, &SweepWindow::Start);
   connect(stop, &QPushButton::clicked, &sweeper_, &tools::Sweeper::Stop);
@@ -113,8 +169,32 @@ SweepWindow::SweepWindow(tools::Feed& feed, QWidget* parent) : QWidget(parent, Q
     progress->setValue(index);
     status->setText(QStringLiteral("bod %1 z %2: %3 Hz").arg(index + 1).arg(count).arg(frequencyHz));
   });
+  connect(&sweeper_, &tools::Sweeper::Waiting, this,
+          [this](bool waits) { waiting->setText(waits ? QStringLiteral("čekám na zvuk…") : QString()); });
   connect(&sweeper_, &tools::Sweeper::Point, this, &SweepWindow::AddPoint);
   connect(&sweeper_, &tools::Sweeper::Finished, this, &SweepWindow::Finished);
+  // The devices the sweep measures on, as the readings name them.
+  connect(&feed, &tools::Feed::Buffer, this, [this](const instrument::Reading& reading) {
+    if (!sweeper_.Running() || !reading.live) return;
+    sweep_.captureDevice = QString::fromStdString(reading.captureDevice);
+    sweep_.playbackDevice = QString::fromStdString(reading.playbackDevice);
+  });
+  connect(table, &QTableWidget::currentCellChanged, this, [this](int row) { SetCursor(row); });
+  connect(plot, &BodePlot::Hovered, this,
+          [this](double frequencyHz) { SetCursor(measure::NearestPoint(points_, frequencyHz)); });
+  connect(saveReference, &QPushButton::clicked, this, [this] {
+    reference_ = points_;
+    referenceSweep_ = sweep_;
+    Redraw();
+    EnableControls();
+  });
+  connect(clearReference, &QPushButton::clicked, this, [this] {
+    reference_.clear();
+    normalise->setChecked(false);
+    Redraw();
+    EnableControls();
+  });
+  connect(normalise, &QCheckBox::toggled, this, &SweepWindow::Redraw);
   connect(saveCsv, &QPushButton::clicked, this, [this] {
     const QString path =
         QFileDialog::getSaveFileName(this, QStringLiteral("uložit CSV"),
@@ -127,6 +207,9 @@ SweepWindow::SweepWindow(tools::Feed& feed, QWidget* parent) : QWidget(parent, Q
                                      QStringLiteral("charakteristika.png"), QStringLiteral("PNG (*.png)"));
     if (!path.isEmpty() && !SavePng(path)) status->setText(QStringLiteral("Soubor nelze zapsat: ") + path);
   });
+  resize(1240, 760);
+  Redraw();
+  EnableControls();
 }
 
 bool SweepWindow::ReadSettings(measure::SweepSettings& s, QString& why) const {
@@ -146,6 +229,7 @@ bool SweepWindow::ReadSettings(measure::SweepSettings& s, QString& why) const {
       return false;
     }
   }
+  s.averaging = averaging->value();
   const QString band = QStringLiteral("%1 až %2 Hz").arg(measure::kSweepMinHz).arg(measure::kSweepMaxHz);
   switch (measure::CheckSweep(s)) {
     case measure::SweepFault::None:
@@ -196,83 +280,154 @@ void SweepWindow::Start() {
     status->setText(why);
     return;
   }
-  settings_ = settings;
-  points_.clear();
-  for (QXYSeries* series : std::initializer_list<QXYSeries*>{yellow_, blue_, ratio_, yellowOver_, blueOver_})
-    series->clear();
-  cursor->clear();
-  Fit();
   if (!sweeper_.Start(settings)) return;
-  start->setEnabled(false);
-  stop->setEnabled(true);
-  for (QLineEdit* edit : {from, to, points, amplitude}) edit->setEnabled(false);
+  sweep_ = Sweep{settings, QDateTime::currentDateTime(), {}, {}};
+  points_.clear();
+  table->setRowCount(0);
+  cursor_ = -1;
+  cursor->clear();
+  waiting->clear();
+  Redraw();
+  EnableControls();
+}
+
+void SweepWindow::Show(const measure::SweepSettings& settings,
+                       const std::vector<measure::SweepPoint>& shown) {
+  sweep_ = Sweep{settings, QDateTime::currentDateTime(), {}, {}};
+  points_.clear();
+  table->setRowCount(0);
+  cursor_ = -1;
+  for (const measure::SweepPoint& p : shown) {
+    points_.push_back(p);
+    AddTableRow(p);
+  }
+  Redraw();
+  EnableControls();
 }
 
 void SweepWindow::AddPoint(const measure::SweepPoint& p) {
   points_.push_back(p);
-  yellow_->append(p.frequencyHz, p.yellowV * 1000);
-  blue_->append(p.frequencyHz, p.blueV);
-  if (p.ratioDb) ratio_->append(p.frequencyHz, *p.ratioDb);
-  if (p.yellowOver) yellowOver_->append(p.frequencyHz, p.yellowV * 1000);
-  if (p.blueOver) blueOver_->append(p.frequencyHz, p.blueV);
+  AddTableRow(p);
   progress->setValue(static_cast<int>(points_.size()));
-  Fit();
+  Redraw();
 }
 
-void SweepWindow::Fit() {
-  frequencyAxis_->setRange(settings_.fromHz, settings_.toHz);
-  double mv = 0, v = 0, dbLow = 0, dbHigh = 0;
-  bool anyDb = false;
-  for (const measure::SweepPoint& p : points_) {
-    mv = std::max(mv, p.yellowV * 1000);
-    v = std::max(v, p.blueV);
-    if (!p.ratioDb) continue;
-    dbLow = anyDb ? std::min(dbLow, *p.ratioDb) : *p.ratioDb;
-    dbHigh = anyDb ? std::max(dbHigh, *p.ratioDb) : *p.ratioDb;
-    anyDb = true;
+void SweepWindow::AddTableRow(const measure::SweepPoint& p) {
+  const int row = table->rowCount();
+  table->insertRow(row);
+  const QString cells[] = {QString::number(p.frequencyHz),
+                           SignificantNumber(p.yellowV, 4),
+                           SignificantNumber(p.blueV, 4),
+                           p.valid ? Optional(p.ratioDb, 2) : QStringLiteral("--"),
+                           p.valid ? Optional(p.phaseDeg, 1) : QStringLiteral("--"),
+                           StateText(p)};
+  for (int column = 0; column < 6; ++column) {
+    auto* item = new QTableWidgetItem(cells[column]);
+    item->setTextAlignment(column < 5 ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
+    if (!p.valid) item->setForeground(Qt::red);
+    if (column == 5 && p.valid && (!p.ratioDb || !p.phaseDeg))
+      item->setToolTip(
+          QStringLiteral("Výstup obvodu je na tomto kmitočtu menší, než karta rozliší: "
+                         "číslo by nebylo změřené, proto chybí."));
+    table->setItem(row, column, item);
   }
-  FitFromZero(*mvAxis_, mv);
-  FitFromZero(*vAxis_, v);
-  // Whole steps of 10 dB around the ratios, at least one of them.
-  const double low = std::floor(std::min(dbLow, 0.0) / 10) * 10,
-               high = std::ceil(std::max(dbHigh, 0.0) / 10) * 10;
-  dbAxis_->setRange(low, std::max(high, low + 10));
-  dbAxis_->setTickCount(static_cast<int>((std::max(high, low + 10) - low) / 10) + 1);
 }
 
 void SweepWindow::Finished(bool complete) {
-  start->setEnabled(true);
-  stop->setEnabled(false);
-  for (QLineEdit* edit : {from, to, points, amplitude}) edit->setEnabled(true);
+  waiting->clear();
+  EnableControls();
   status->setText(complete ? QStringLiteral("hotovo: %1 bodů").arg(points_.size())
                            : QStringLiteral("zastaveno po %1 bodech").arg(points_.size()));
 }
 
-QString SweepWindow::CursorText(double frequencyHz) const {
-  if (points_.empty() || frequencyHz <= 0) return {};
-  const auto nearest = std::min_element(points_.begin(), points_.end(), [&](const auto& a, const auto& b) {
-    return std::fabs(std::log(a.frequencyHz / frequencyHz)) <
-           std::fabs(std::log(b.frequencyHz / frequencyHz));
-  });
-  const measure::SweepPoint& p = *nearest;
-  QString text = QStringLiteral("%1 Hz: žlutý %2 mV, modrý %3 V, poměr %4 dB")
-                     .arg(p.frequencyHz)
-                     .arg(Number(p.yellowV * 1000, 2), Number(p.blueV, 3),
-                          p.ratioDb ? Number(*p.ratioDb, 2) : QStringLiteral("--"));
-  if (p.yellowOver) text += QStringLiteral(", žlutý přebuzen");
-  if (p.blueOver) text += QStringLiteral(", modrý přebuzen");
+void SweepWindow::EnableControls() {
+  const bool running = sweeper_.Running();
+  start->setEnabled(!running);
+  stop->setEnabled(running);
+  for (QWidget* w : std::initializer_list<QWidget*>{from, to, points, amplitude, averaging})
+    w->setEnabled(!running);
+  saveReference->setEnabled(!running && !points_.empty());
+  clearReference->setEnabled(!reference_.empty());
+  normalise->setEnabled(!reference_.empty());
+}
+
+void SweepWindow::Redraw() {
+  const bool against = normalise->isChecked() && !reference_.empty();
+  trace_ = against ? measure::BodeTrace(points_, reference_) : measure::BodeTrace(points_);
+  corners_ = measure::MinusThreeDbPoints(trace_);
+  // The reference is drawn behind the sweep, but not when the sweep is shown against it.
+  plot->Draw(
+      sweep_.settings.fromHz, sweep_.settings.toHz, trace_,
+      !against && !reference_.empty() ? measure::BodeTrace(reference_) : std::vector<measure::BodeSample>(),
+      corners_, against);
+  referenceInfo->setText(reference_.empty() ? QStringLiteral("reference: žádná")
+                                            : QStringLiteral("reference: ") + SweepText(referenceSweep_));
+  plot->SetCaption(Caption());
+  DrawCursor();
+}
+
+QString SweepWindow::SweepText(const Sweep& s) const {
+  return QStringLiteral("%7, %1–%2 Hz, bodů %3, bloků na bod %4, amplituda %5 (%6)")
+      .arg(s.settings.fromHz)
+      .arg(s.settings.toHz)
+      .arg(s.settings.points)
+      .arg(s.settings.averaging)
+      .arg(s.settings.amplitude)
+      .arg(QString::fromStdString(instrument::SourceReading(s.settings.amplitude, std::nullopt).text), DateText(s.startedAt));
+}
+
+QString SweepWindow::Caption() const {
+  // The devices and the calibration of a sweep's points.
+  const auto where = [](const Sweep& sweep, const std::vector<measure::SweepPoint>& list) {
+    const auto device = [](const QString& name) { return name.isEmpty() ? QStringLiteral("neznámé") : name; };
+    const auto calibrated =
+        std::count_if(list.begin(), list.end(), [](const auto& p) { return p.calibrated; });
+    const QString calibration = list.empty() ? QStringLiteral("kalibrace: bez bodů")
+                                : calibrated == static_cast<long>(list.size()) ? QStringLiteral("kalibrováno")
+                                : calibrated == 0 ? QStringLiteral("nekalibrováno")
+                                                  : QStringLiteral("kalibrováno jen zčásti");
+    return QStringLiteral("vstup: %1, výstup: %2; %3")
+        .arg(device(sweep.captureDevice), device(sweep.playbackDevice), calibration);
+  };
+  if (!sweep_.startedAt.isValid()) return QStringLiteral("Frekvenční charakteristika: zatím nic nezměřeno");
+  QString text = QStringLiteral("Frekvenční charakteristika: ") + SweepText(sweep_) + QStringLiteral("\n") +
+                 where(sweep_, points_);
+  if (!reference_.empty())
+    text += (normalise->isChecked() ? QStringLiteral("\nnormováno k referenci: ")
+                                    : QStringLiteral("\nreference (čárkovaně): ")) +
+            SweepText(referenceSweep_) + QStringLiteral("; ") + where(referenceSweep_, reference_);
   return text;
 }
 
-bool SweepWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == view->viewport() && event->type() == QEvent::MouseMove) {
-    const QPointF at = chart_->mapToValue(static_cast<QMouseEvent*>(event)->position(), yellow_);
-    const QString text = CursorText(at.x());
-    cursor->setText(text);
-    if (!text.isEmpty())
-      QToolTip::showText(static_cast<QMouseEvent*>(event)->globalPosition().toPoint(), text, view);
+void SweepWindow::SetCursor(int index) {
+  if (index < -1 || index >= static_cast<int>(points_.size())) index = -1;
+  if (index == cursor_) return;
+  cursor_ = index;
+  if (table->currentRow() != index) table->selectRow(index);
+  DrawCursor();
+}
+
+void SweepWindow::DrawCursor() {
+  plot->DrawCursor(cursor_);
+  cursor->setText(cursor_ >= 0 ? CursorText(points_[cursor_].frequencyHz) : QString());
+}
+
+QString SweepWindow::CursorText(double frequencyHz) const {
+  const int i = measure::NearestPoint(points_, frequencyHz);
+  if (i < 0) return {};
+  const measure::SweepPoint& p = points_[i];
+  QString text = QStringLiteral("%1 Hz: žlutý %2 V, modrý %3 V")
+                     .arg(p.frequencyHz)
+                     .arg(SignificantNumber(p.yellowV, 4), SignificantNumber(p.blueV, 4));
+  if (!p.valid) return text + QStringLiteral(", ") + StateText(p);
+  text += QStringLiteral(", poměr %1 dB, fáze %2°").arg(Optional(p.ratioDb, 2), Optional(p.phaseDeg, 1));
+  if (!p.ratioDb || !p.phaseDeg) text += QStringLiteral(", ") + StateText(p);
+  if (normalise->isChecked() && !reference_.empty() && i < static_cast<int>(trace_.size())) {
+    const measure::BodeSample& s = trace_[i];
+    text += s.db ? QStringLiteral("; k referenci %1 dB, %2°").arg(Number(*s.db, 2), Optional(s.deg, 1))
+                 : QStringLiteral("; reference zde nemá platný bod");
   }
-  return QWidget::eventFilter(watched, event);
+  return text;
 }
 
 void SweepWindow::closeEvent(QCloseEvent* event) {
@@ -286,6 +441,8 @@ bool SweepWindow::SaveCsv(const QString& path) const {
   return WriteFile(path, text);
 }
 
-bool SweepWindow::SavePng(const QString& path) const { return view->grab().save(path, "PNG"); }
+QImage SweepWindow::Picture() const { return plot->Picture(kPictureMinWidth); }
+
+bool SweepWindow::SavePng(const QString& path) const { return Picture().save(path, "PNG"); }
 
 }  // namespace ui

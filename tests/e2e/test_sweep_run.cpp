@@ -4,9 +4,15 @@
 // capture buffer of delay, where a point that read the previous frequency would stand off
 // the slope by decibels; the window's sweep gives the numbers `kavolt --sweep` gives.
 // (The circuit's two channels take separate loop-backs, so their phase difference is not
-// the filter's: phase is checked in test_sweep_circuits.) With KAVOLT_SHOTS set to a folder,
-// the window's plot of the low-pass and a trend of the same sound are saved there.
+// the filter's: phase is checked in test_sweep_circuits.) The window's sweep of the circuit
+// against its sweep of a straight wire (the plain loop-back) kept as the reference gives the
+// filter's own response; a window sweep whose input falls silent says it waits for sound and
+// goes on when it is back. With KAVOLT_SHOTS set to a folder, the window's Bode plots of the
+// low-pass (alone, with the wire as its reference, and normalised to it) and a trend of the
+// same sound are saved there.
+#include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -166,7 +172,7 @@ class SweepRunTest : public QObject {
     }
     const QString shots = qEnvironmentVariable("KAVOLT_SHOTS");
     if (shots.isEmpty()) return;
-    window.cursor->setText(window.CursorText(500));
+    window.SetCursor(10);
     window.show();
     QVERIFY(window.grab().save(shots + "/sweep-lowpass.png"));
     QVERIFY(window.SaveCsv(shots + "/sweep-lowpass.csv"));
@@ -181,6 +187,113 @@ class SweepRunTest : public QObject {
     trend.resize(900, 560);
     trend.show();
     QVERIFY(trend.grab().save(shots + "/trend-lowpass.png"));
+  }
+
+  // A user's way to take the card out of a circuit's response: a sweep of a straight wire
+  // (the plain loop-back) kept as the reference, then the circuit's sweep shown against it:
+  // the filter's own response and -3 dB point.
+  void windowAgainstAStraightWire() {
+    instrument::Instrument engine;  // on the default devices: the plain loop-back
+    engine.SetGenerator(0, 50);
+    QVERIFY2(engine.Out().Start() && engine.In().Start(),
+             (engine.Out().ErrorText() + engine.In().ErrorText()).c_str());
+    engine.ReloadCalibration();
+    tools::EngineFeed feed(engine);
+    ui::SweepWindow window(feed);
+    window.from->setText("50");
+    window.to->setText("5000");
+    window.points->setText("21");
+    window.amplitude->setText("20000");
+    window.resize(1240, 760);
+    window.start->click();
+    QVERIFY(testsound::WaitFor([&] { return window.start->isEnabled(); }, 120000));
+    QCOMPARE(window.Points().size(), std::size_t(21));
+    window.saveReference->click();
+    QCOMPARE(window.Reference().size(), std::size_t(21));
+    // The wire taken out, the circuit put in: the streams opened again on its devices.
+    engine.Out().Stop();
+    engine.In().Stop();
+    qputenv("PULSE_SINK", "kavolt_sweep");
+    qputenv("PULSE_SOURCE", "kavolt_sweep_in");
+    const bool reopened = engine.Out().Start() && engine.In().Start();
+    qunsetenv("PULSE_SINK");
+    qunsetenv("PULSE_SOURCE");
+    QVERIFY2(reopened, (engine.Out().ErrorText() + engine.In().ErrorText()).c_str());
+    window.start->click();
+    QVERIFY(testsound::WaitFor([&] { return window.start->isEnabled(); }, 120000));
+    QCOMPARE(window.Points().size(), std::size_t(21));
+    const QString shots = qEnvironmentVariable("KAVOLT_SHOTS");
+    if (!shots.isEmpty()) {
+      window.SetCursor(10);
+      window.show();
+      QTest::qWait(200);
+      QVERIFY(window.grab().save(shots + "/sweep-lowpass-reference-window.png"));
+      QVERIFY(window.SavePng(shots + "/sweep-lowpass-reference.png"));
+    }
+    window.normalise->setChecked(true);
+    // Each valid point of both sweeps is the filter's own; each other one is a gap.
+    QString table;
+    double worst = 0;
+    int valid = 0;
+    for (std::size_t i = 0; i < window.Points().size(); ++i) {
+      const measure::BodeSample& s = window.Trace()[i];
+      const bool both = window.Points()[i].valid && window.Reference()[i].valid;
+      QCOMPARE(s.db.has_value(), both);
+      table += QString("%1 Hz: %2 dB (the filter %3 dB)\n")
+                   .arg(s.frequencyHz)
+                   .arg(s.db ? QString::number(*s.db) : QString("--"))
+                   .arg(FilterDb(s.frequencyHz));
+      if (!s.db) continue;
+      ++valid;
+      worst = std::max(worst, std::fabs(*s.db - FilterDb(s.frequencyHz)));
+    }
+    qInfo("against the wire: %d points valid in both sweeps, worst %.3f dB from the filter", valid, worst);
+    QVERIFY2(worst <= 0.1, qPrintable(table));
+    QCOMPARE(window.Corners().frequenciesHz.size(), std::size_t(1));
+    double low = 50, high = 5000;  // the filter's own -3 dB point
+    for (int i = 0; i < 60; ++i) (FilterDb(std::sqrt(low * high)) >= -3 ? low : high) = std::sqrt(low * high);
+    const double corner = window.Corners().frequenciesHz[0];
+    qInfo("-3 dB against the wire at %.1f Hz (the filter: %.1f Hz)", corner, low);
+    QVERIFY2(std::fabs(corner / low - 1) <= 0.02, qPrintable(table));
+    if (!shots.isEmpty()) {
+      QTest::qWait(200);
+      QVERIFY(window.grab().save(shots + "/sweep-lowpass-normalised-window.png"));
+      QVERIFY(window.SavePng(shots + "/sweep-lowpass-normalised.png"));
+    }
+  }
+
+  // The input falls silent during a window sweep (its source suspended): the window says it
+  // waits for sound under the progress bar, and goes on by itself when the sound is back,
+  // every point measured.
+  void windowWaitsForSound() {
+    instrument::Instrument engine;  // on the plain loop-back
+    engine.SetGenerator(0, 50);
+    QVERIFY2(engine.Out().Start() && engine.In().Start(),
+             (engine.Out().ErrorText() + engine.In().ErrorText()).c_str());
+    tools::EngineFeed feed(engine);
+    ui::SweepWindow window(feed);
+    window.points->setText("10");
+    window.amplitude->setText("10000");
+    window.start->click();
+    QVERIFY(testsound::WaitFor([&] { return window.Points().size() >= 2; }, 60000));
+    QCOMPARE(window.waiting->text(), QString());
+    QCOMPARE(testsound::Run("pactl", {"suspend-source", "kavolt_loop_in", "1"}), 0);
+    QElapsedTimer silent;
+    silent.start();
+    const bool told = testsound::WaitFor([&] { return window.waiting->text() == "čekám na zvuk…"; }, 3000);
+    qInfo("\"čekám na zvuk…\" shown %lld ms after the source was suspended", silent.elapsed());
+    const std::size_t before = window.Points().size();
+    testsound::WaitFor([] { return false; }, 1500);
+    const std::size_t during = window.Points().size();
+    QCOMPARE(testsound::Run("pactl", {"suspend-source", "kavolt_loop_in", "0"}), 0);
+    QVERIFY(told);
+    QVERIFY(during <= before + 1);  // nothing measured while silent (one may have been under way)
+    QVERIFY(window.stop->isEnabled());
+    QVERIFY(testsound::WaitFor([&] { return window.start->isEnabled(); }, 60000));
+    QCOMPARE(window.waiting->text(), QString());
+    QCOMPARE(window.Points().size(), std::size_t(10));
+    for (const measure::SweepPoint& p : window.Points())
+      QVERIFY2(p.valid, qPrintable(QString("%1 Hz").arg(p.frequencyHz)));
   }
 };
 

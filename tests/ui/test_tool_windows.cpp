@@ -2,8 +2,10 @@
 // settings refused by name, a sweep's points in the plot, the cursor and the CSV, the
 // slider's setting given back; the trend's gap on a no-data span, its statistics over a
 // known sequence, Hold and Reset. With KAVOLT_SHOTS set to a folder both plots are saved.
+#include <QAbstractButton>
 #include <QChart>
 #include <QChartView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,10 +13,13 @@
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QSignalSpy>
+#include <QSpinBox>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
+#include <complex>
 
 #include "audioio/InProcessDevice.h"
 #include "generator/Sine.h"
@@ -38,6 +43,8 @@ instrument::Reading Reading(double yellowMv, double blueMv, bool live = true, bo
       instrument::InputReading(instrument::Row::Yellow, live ? yellowMv : 0, {}, yellowOver);
   r.rows[instrument::Row::Blue] =
       instrument::InputReading(instrument::Row::Blue, live ? blueMv : 0, {}, false);
+  r.captureDevice = "test_capture";
+  r.playbackDevice = "test_playback";
   return r;
 }
 
@@ -78,6 +85,46 @@ QStringList SavedCsv(const Window& window, const QString& path) {
   QFile csv(path);
   if (!window.SaveCsv(path) || !csv.open(QIODevice::ReadOnly)) return {};
   return QString::fromUtf8(csv.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+// A point as the sweep gives it: 1 V in, the ratio and phase given; not valid with a fault.
+measure::SweepPoint Point(int hz, double db, double deg,
+                          measure::PointFault fault = measure::PointFault::None) {
+  measure::SweepPoint p;
+  p.frequencyHz = hz;
+  p.blueV = 1;
+  p.yellowV = std::pow(10, db / 20);
+  p.valid = fault == measure::PointFault::None;
+  p.fault = fault;
+  p.ratioDb = db;
+  p.phaseDeg = deg;
+  return p;
+}
+
+measure::SweepSettings Span(int fromHz, int toHz, int points) {
+  measure::SweepSettings s;
+  s.fromHz = fromHz;
+  s.toHz = toHz;
+  s.points = points;
+  return s;
+}
+
+// A third-order Butterworth low-pass at 800 Hz seen through a card whose own response
+// falls by 1.5 dB at 10 kHz and whose right channel is sampled a quarter frame late (-20°
+// at 10 kHz), at 30 points 20 Hz .. 10 kHz; the 211 Hz point (index 11) came without
+// data. With `circuit` false: the card alone, as a straight wire measures it.
+std::vector<measure::SweepPoint> LowPassThroughCard(bool circuit) {
+  std::vector<measure::SweepPoint> points;
+  for (int frequency : measure::SweepFrequencies(Span(20, 10000, 30))) {
+    const std::complex<double> s(0, frequency / 800.0);
+    std::complex<double> h = std::polar(std::pow(10, -1.5 / 20 * std::pow(frequency / 1e4, 2)),
+                                        -2 * M_PI * frequency * 0.25 / 44100);
+    if (circuit) h /= (s + 1.0) * (s * s + s + 1.0);
+    const bool lost = circuit && points.size() == 11;
+    points.push_back(Point(frequency, 20 * std::log10(std::abs(h)), std::arg(h) * 180 / M_PI,
+                           lost ? measure::PointFault::NoData : measure::PointFault::None));
+  }
+  return points;
 }
 
 void SaveShot(QWidget& window, const QString& name) {
@@ -193,8 +240,8 @@ class ToolWindowsTest : public QObject {
     QVERIFY(window.start->isEnabled());
   }
 
-  // Three points, the second read over range: plot, cursor, CSV, progress, and the
-  // slider's setting given back at the end.
+  // Three points from the feed, the second read over range: table, cursor, CSV, progress,
+  // and the slider's setting given back at the end.
   void sweepPlotsItsPoints() {
     ScriptedFeed feed;
     ui::SweepWindow window(feed);
@@ -208,6 +255,7 @@ class ToolWindowsTest : public QObject {
     QCOMPARE(feed.amplitude, 5000);
     QCOMPARE(window.status->text(), QString("bod 1 z 3: 100 Hz"));
     QVERIFY(!window.start->isEnabled() && window.stop->isEnabled());
+    QVERIFY(!window.saveReference->isEnabled());
     const double yellow[] = {100, 70, 10};
     // Each buffer carries its point; a clipped one is taken when the next clips too.
     for (double y : yellow)
@@ -215,10 +263,11 @@ class ToolWindowsTest : public QObject {
     QVERIFY(!feed.held);
     QCOMPARE(window.Points().size(), std::size_t(3));
     QCOMPARE(window.status->text(), QString("hotovo: 3 bodů"));
-    QVERIFY(window.start->isEnabled());
+    QVERIFY(window.start->isEnabled() && window.saveReference->isEnabled());
+    QCOMPARE(window.table->rowCount(), 3);
     // The cursor near 900 Hz shows the 1000 Hz point.
     QVERIFY(window.CursorText(900).startsWith("1000 Hz: žlutý "));
-    QVERIFY(window.CursorText(900).contains(" dB"));
+    // The CSV holds the measurement's own lines.
     QTemporaryDir dir;
     const QStringList lines = SavedCsv(window, dir.filePath("s.csv"));
     QCOMPARE(lines.size(), 4);
@@ -226,21 +275,15 @@ class ToolWindowsTest : public QObject {
         lines[0],
         QString("frequency_Hz,yellow_V,blue_V,ratio_dB,phase_deg,valid,yellow_over_range,blue_over_range,"
                 "calibrated"));
-    QVERIFY2(lines[1].startsWith("100,") && lines[1].endsWith(",1,0,0,0"), qPrintable(lines[1]));
-    QVERIFY2(lines[2].startsWith("1000,") && lines[2].endsWith(",0,1,0,0"), qPrintable(lines[2]));
-    QVERIFY(lines[3].startsWith("10000,"));
-    QVERIFY(window.CursorText(1000).endsWith(", žlutý přebuzen"));
-    // The over-range point is marked in the plot, at the point itself.
-    int marks = 0;
-    for (QAbstractSeries* series : window.view->chart()->series())
-      if (series->name() == "žlutý přebuzen") {
-        const auto* scatter = static_cast<QScatterSeries*>(series);
-        marks += scatter->count();
-        QCOMPARE(scatter->at(0), QPointF(1000, window.Points()[1].yellowV * 1000));
-      }
-    QCOMPARE(marks, 1);
+    for (int i = 0; i < 3; ++i)
+      QCOMPARE(lines[i + 1] + "\n", QString::fromStdString(measure::SweepCsvLine(window.Points()[i])));
+    // The over-range point is not valid: a gap with its mark, and the table and cursor say why.
+    QVERIFY(window.Points()[0].valid && !window.Points()[1].valid && window.Points()[2].valid);
+    QCOMPARE(window.plot->GapMarks(ui::BodePlot::kMagnitude)->count(), 1);
+    QCOMPARE(window.plot->GapMarks(ui::BodePlot::kMagnitude)->at(0).x(), 1000.0);
+    QCOMPARE(window.table->item(1, 5)->text(), QString("neplatný: žlutý přebuzen"));
+    QVERIFY(window.CursorText(1000).endsWith(", neplatný: žlutý přebuzen"));
     QVERIFY(window.SavePng(dir.filePath("s.png")));
-    SaveShot(window, "sweep-window.png");
   }
 
   // While the input delivers nothing the sweep waits, says so, and goes on when sound is back.
@@ -275,6 +318,273 @@ class ToolWindowsTest : public QObject {
     feed.Send(10, 10);
     feed.Send(10, 10);
     QVERIFY(window.Points().empty());
+  }
+
+  // While the input delivers nothing the sweep says so under its progress bar, and goes
+  // on when the sound is back.
+  void sweepSaysItWaitsForSound() {
+    ScriptedFeed feed;
+    ui::SweepWindow window(feed);
+    window.points->setText("2");
+    window.start->click();
+    feed.Send(50, 100);
+    QCOMPARE(window.waiting->text(), QString());
+    feed.Send(0, 0, false);
+    QCOMPARE(window.waiting->text(), QString("čekám na zvuk…"));
+    QVERIFY(window.stop->isEnabled());
+    feed.Send(50, 100);
+    QCOMPARE(window.waiting->text(), QString());
+    for (int i = 0; i < 40 && window.stop->isEnabled(); ++i) feed.Send(50, 100);
+    QCOMPARE(window.Points().size(), std::size_t(2));
+    // Stopped while waiting: the notice goes with the sweep.
+    window.start->click();
+    feed.Send(0, 0, false);
+    QVERIFY(!window.waiting->text().isEmpty());
+    window.stop->click();
+    QCOMPARE(window.waiting->text(), QString());
+  }
+
+  // By keyboard: each field has a label that leads to it, every Alt+letter is one control's,
+  // and Tab walks the controls in the window's order.
+  void sweepKeyboard() {
+    ScriptedFeed feed;
+    ui::SweepWindow window(feed);
+    window.Show(Span(100, 200, 2), {Point(100, 0, 0), Point(200, -1, -10)});
+    window.saveReference->click();  // all the reference's controls can be reached
+    QMap<QChar, QString> letters;
+    const auto letter = [&](const QString& text) {
+      const qsizetype at = text.indexOf('&');
+      if (at < 0 || at + 1 >= text.size()) return;
+      const QChar key = text[at + 1].toLower();
+      QVERIFY2(!letters.contains(key),
+               qPrintable(QString("Alt+%1: %2 and %3").arg(key).arg(letters[key], text)));
+      letters[key] = text;
+    };
+    for (const QLabel* label : window.findChildren<QLabel*>())
+      if (label->buddy()) letter(label->text());
+    for (const QAbstractButton* button : window.findChildren<QAbstractButton*>()) letter(button->text());
+    for (QWidget* field : std::initializer_list<QWidget*>{window.from, window.to, window.points,
+                                                          window.amplitude, window.averaging, window.table}) {
+      bool labelled = false;
+      for (const QLabel* label : window.findChildren<QLabel*>()) labelled |= label->buddy() == field;
+      QVERIFY2(labelled, qPrintable(field->objectName()));
+    }
+    const QList<QWidget*> order = {
+        window.from,           window.to,        window.points,  window.amplitude,
+        window.averaging,      window.start,     window.table,   window.saveReference,
+        window.clearReference, window.normalise, window.saveCsv, window.savePng};
+    QWidget* w = window.from;
+    for (QWidget* expected : order) {
+      QCOMPARE(w, expected);
+      do w = w->nextInFocusChain();
+      while (!w->isEnabled() || w->focusPolicy() == Qt::NoFocus || !window.isAncestorOf(w) ||
+             w->focusProxy() || !(w->focusPolicy() & Qt::TabFocus));
+    }
+  }
+
+  // Before any sweep the caption says so; the averaging reaches the sweep, and out of 1..8
+  // it cannot be typed.
+  void sweepAveraging() {
+    ScriptedFeed feed;
+    ui::SweepWindow window(feed);
+    QCOMPARE(window.Caption(), QString("Frekvenční charakteristika: zatím nic nezměřeno"));
+    SaveShot(window, "sweep-empty-window.png");
+    QCOMPARE(window.averaging->minimum(), 1);
+    QCOMPARE(window.averaging->maximum(), 8);
+    window.averaging->setValue(4);
+    measure::SweepSettings settings;
+    QString why;
+    QVERIFY(window.ReadSettings(settings, why));
+    QCOMPARE(settings.averaging, 4);
+  }
+
+  // A point without a number is a gap in both plots, never bridged, with its mark on the
+  // plot's bottom edge: a ring where it is not valid, a diamond where it is valid but its
+  // output is below what the card resolves (no ratio, or no phase only: a phase gap alone).
+  void bodeGapsAtInvalidPoints() {
+    ScriptedFeed feed;
+    ui::SweepWindow window(feed);
+    using F = measure::PointFault;
+    measure::SweepPoint silent = Point(1600, 0, 0), noPhase = Point(12800, -40, 0);
+    silent.yellowV = 0;
+    silent.ratioDb.reset();
+    silent.phaseDeg.reset();
+    noPhase.phaseDeg.reset();
+    window.Show(Span(100, 25600, 9), {Point(100, 0, 0), Point(200, -1, -10), Point(400, -3, -30, F::NoData),
+                                      Point(800, -6, -60), silent, Point(3200, -20, -85, F::YellowOverRange),
+                                      Point(6400, -30, -89), noPhase, Point(25600, -50, -90)});
+    using P = ui::BodePlot;
+    const auto xs = [](const QList<QPointF>& points) {
+      QList<double> x;
+      for (const QPointF& p : points) x.append(p.x());
+      return x;
+    };
+    const QList<QList<double>> stretches[2] = {{{100, 200}, {800}, {6400, 12800, 25600}},
+                                               {{100, 200}, {800}, {6400}, {25600}}};
+    const QList<double> unresolved[2] = {{1600}, {1600, 12800}};
+    for (P::Which plot : {P::kMagnitude, P::kPhase}) {
+      QList<QList<double>> drawn;
+      double lowest = 1e9;
+      for (QLineSeries* line : window.plot->Lines(plot)) {
+        drawn.append(xs(line->points()));
+        for (const QPointF& p : line->points()) lowest = std::min(lowest, p.y());
+      }
+      QCOMPARE(drawn, stretches[plot]);
+      QCOMPARE(xs(window.plot->GapMarks(plot)->points()), QList<double>({400, 3200}));
+      QCOMPARE(xs(window.plot->UnresolvedMarks(plot)->points()), unresolved[plot]);
+      for (const QPointF& mark :
+           window.plot->GapMarks(plot)->points() + window.plot->UnresolvedMarks(plot)->points())
+        QVERIFY(mark.y() < lowest);  // on the edge, not at a value
+    }
+    QCOMPARE(window.table->item(4, 5)->text(), QString("platný, výstup pod rozlišením"));
+    QCOMPARE(window.table->item(4, 3)->text(), QString("--"));
+    window.resize(1240, 760);
+    SaveShot(window, "bode-gaps-window.png");
+  }
+
+  // The -3 dB point of a known set: interpolated on the logarithmic axis, marked at 3 dB
+  // below the passband and named in the window and the legend.
+  void bodeMarksMinusThreeDb() {
+    ScriptedFeed feed;
+    ui::SweepWindow window(feed);
+    window.Show(Span(100, 1600, 5), {Point(100, -20, 0), Point(200, -20, -10), Point(400, -22, -30),
+                                     Point(800, -24, -50), Point(1600, -30, -70)});
+    QCOMPARE(window.Corners().frequenciesHz.size(), std::size_t(1));
+    QVERIFY(std::fabs(window.Corners().frequenciesHz[0] - 400 * std::sqrt(2.0)) < 1e-9);
+    QCOMPARE(window.plot->corners->text(),
+             QString("body −3 dB (3 dB pod maximem -20.00 dB): 566 Hz (fáze -40.0°)"));
+    QCOMPARE(window.plot->CornerMarks(ui::BodePlot::kPhase)->points(),
+             QList<QPointF>({{400 * std::sqrt(2.0), -40}}));
+    const QScatterSeries* marks = window.plot->CornerMarks(ui::BodePlot::kMagnitude);
+    QCOMPARE(marks->name(), QString("−3 dB: 566 Hz"));
+    QCOMPARE(marks->count(), 1);
+    QCOMPARE(marks->at(0).y(), -23.0);
+  }
+
+  // The table holds each point's numbers (invalid: no ratio or phase, and why), walked by
+  // the arrow keys, which move the cursor in the plot and its readout.
+  void bodeTableIsThePoints() {
+    ScriptedFeed feed;
+    ui::SweepWindow window(feed);
+    measure::SweepPoint corner = Point(1000, -3.0103, -45.04);
+    corner.yellowV = 0.33411;
+    corner.blueV = 0.472;
+    measure::SweepPoint weak = Point(2000, 0, 0, measure::PointFault::BlueBelowFloor);
+    weak.yellowV = 0.0001234;
+    weak.blueV = 0.00009876;
+    window.Show(Span(500, 2000, 3), {Point(500, -1, -26.6), corner, weak});
+    QCOMPARE(window.table->rowCount(), 3);
+    const auto row = [&](int r) {
+      QStringList cells;
+      for (int c = 0; c < window.table->columnCount(); ++c) cells << window.table->item(r, c)->text();
+      return cells;
+    };
+    QCOMPARE(row(1), QStringList({"1000", "0.3341", "0.4720", "-3.01", "-45.0", "platný"}));
+    QCOMPARE(row(2),
+             QStringList({"2000", "0.0001234", "0.00009876", "--", "--", "neplatný: modrý pod prahem"}));
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.table->setFocus();  // the first point
+    QCOMPARE(window.CursorIndex(), 0);
+    QTest::keyClick(window.table, Qt::Key_Down);
+    QCOMPARE(window.CursorIndex(), 1);
+    QCOMPARE(window.cursor->text(),
+             QString("1000 Hz: žlutý 0.3341 V, modrý 0.4720 V, poměr -3.01 dB, fáze -45.0°"));
+    QCOMPARE(window.plot->CursorMark(ui::BodePlot::kMagnitude)->points(), QList<QPointF>({{1000, -3.0103}}));
+    QCOMPARE(window.plot->CursorMark(ui::BodePlot::kPhase)->points(), QList<QPointF>({{1000, -45.04}}));
+    QTest::keyClick(window.table, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(window.CursorIndex(), 2);
+    QVERIFY(window.cursor->text().endsWith("neplatný: modrý pod prahem"));
+    // The mouse over the phase plot near 500 Hz moves the cursor there, and the table's row.
+    QChartView* phase = window.plot->View(ui::BodePlot::kPhase);
+    const QPointF at =
+        phase->chart()->mapToPosition(QPointF(520, -20), window.plot->Lines(ui::BodePlot::kPhase)[0]);
+    QTest::mouseMove(phase->viewport(), phase->mapFromScene(at));
+    QCOMPARE(window.CursorIndex(), 0);
+    QCOMPARE(window.table->currentRow(), 0);
+    window.table->setFocus();
+    // Tab leaves the table for the next control rather than walking its cells.
+    QTest::keyClick(window.table, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), window.saveReference);
+  }
+
+  // The PNG: at least 1600 pixels wide whatever the window's size, the caption (amplitude,
+  // date, devices, calibration) drawn at its top.
+  void bodePictureAndCaption() {
+    ScriptedFeed feed;
+    ui::SweepWindow window(feed);
+    window.points->setText("2");
+    window.amplitude->setText("5000");
+    window.start->click();
+    for (int i = 0; i < 40 && window.stop->isEnabled(); ++i) feed.Send(50, 100);
+    QCOMPARE(window.Points().size(), std::size_t(2));
+    const QString caption = window.Caption();
+    const QDate today = QDate::currentDate();
+    for (const QString& part :
+         {QString("amplituda 5000 (%1)").arg(QString::fromStdString(instrument::SourceReading(5000, std::nullopt).text)),
+          QString("%1. %2. %3 ").arg(today.day()).arg(today.month()).arg(today.year()),
+          QString("vstup: test_capture, výstup: test_playback"), QString("; nekalibrováno")})
+      QVERIFY2(caption.contains(part), qPrintable(caption + " lacks " + part));
+    QCOMPARE(window.plot->caption->text(), caption);
+    window.resize(900, 640);
+    window.show();
+    QCoreApplication::processEvents();
+    QTemporaryDir dir;
+    QVERIFY(window.SavePng(dir.filePath("b.png")));
+    const QImage png(dir.filePath("b.png"));
+    QVERIFY(png.width() >= ui::SweepWindow::kPictureMinWidth);
+    // The caption's strip holds dark pixels (its text).
+    const double scale = double(png.width()) / window.plot->caption->parentWidget()->width();
+    const QRect strip(QPoint(0, 0), (window.plot->caption->geometry().bottomRight() + QPoint(1, 1)) * scale);
+    int dark = 0;
+    for (int y = strip.top(); y < std::min(strip.bottom(), png.height()); ++y)
+      for (int x = strip.left(); x < std::min(strip.right(), png.width()); ++x)
+        dark += qGray(png.pixel(x, y)) < 100;
+    QVERIFY2(dark > 200, qPrintable(QString::number(dark)));
+  }
+
+  // A reference: drawn behind the next sweep, or the sweep shown against it.
+  void bodeReferenceTrace() {
+    ScriptedFeed feed;
+    ui::SweepWindow window(feed);
+    window.resize(1100, 720);
+    const measure::SweepSettings span = Span(20, 10000, 30);
+    const std::vector<measure::SweepPoint> wire = LowPassThroughCard(false),
+                                           circuit = LowPassThroughCard(true);
+    QVERIFY(!window.normalise->isEnabled());
+    window.Show(span, wire);
+    window.saveReference->click();
+    QVERIFY(window.normalise->isEnabled());
+    window.Show(span, circuit);
+    QCOMPARE(window.Reference().size(), wire.size());
+    int behind = 0;
+    for (QLineSeries* line : window.plot->ReferenceLines(ui::BodePlot::kMagnitude)) behind += line->count();
+    QCOMPARE(behind, 30);
+    window.SetCursor(14);
+    SaveShot(window, "bode-reference-window.png");
+    if (const QString shots = qEnvironmentVariable("KAVOLT_SHOTS"); !shots.isEmpty())
+      QVERIFY(window.SavePng(shots + "/bode-reference.png"));
+    window.normalise->setChecked(true);
+    for (std::size_t i = 0; i < circuit.size(); ++i) {
+      const measure::BodeSample& s = window.Trace()[i];
+      QCOMPARE(s.db.has_value(), circuit[i].valid);
+      if (s.db) QVERIFY(std::fabs(*s.db - (*circuit[i].ratioDb - *wire[i].ratioDb)) < 1e-9);
+    }
+    behind = 0;
+    for (QLineSeries* line : window.plot->ReferenceLines(ui::BodePlot::kMagnitude)) behind += line->count();
+    QCOMPARE(behind, 0);
+    QVERIFY(window.Caption().contains("normováno k referenci"));
+    // The circuit alone: a third-order Butterworth's -3 dB at 800 Hz.
+    QCOMPARE(window.Corners().frequenciesHz.size(), std::size_t(1));
+    QVERIFY(std::fabs(window.Corners().frequenciesHz[0] / 800 - 1) < 0.02);
+    SaveShot(window, "bode-normalised-window.png");
+    window.resize(1400, 1000);
+    SaveShot(window, "bode-normalised-tall.png");
+    if (const QString shots = qEnvironmentVariable("KAVOLT_SHOTS"); !shots.isEmpty())
+      QVERIFY(window.SavePng(shots + "/bode-normalised.png"));
+    window.clearReference->click();
+    QVERIFY(window.Reference().empty() && !window.normalise->isChecked() && !window.normalise->isEnabled());
   }
 
   // A no-data span splits the line in two; nothing is drawn at zero.
