@@ -210,14 +210,13 @@ class SweepRunTest : public QObject {
     QCOMPARE(window.Points().size(), std::size_t(21));
     window.saveReference->click();
     QCOMPARE(window.Reference().size(), std::size_t(21));
-    // The wire taken out, the circuit put in: the streams opened again on its devices.
+    // The wire taken out, the circuit put in: the streams opened again on its devices, also
+    // the output that holding the generator opens again (cleanup() unsets them).
     engine.Out().Stop();
     engine.In().Stop();
     qputenv("PULSE_SINK", "kavolt_sweep");
     qputenv("PULSE_SOURCE", "kavolt_sweep_in");
     const bool reopened = engine.Out().Start() && engine.In().Start();
-    qunsetenv("PULSE_SINK");
-    qunsetenv("PULSE_SOURCE");
     QVERIFY2(reopened, (engine.Out().ErrorText() + engine.In().ErrorText()).c_str());
     window.start->click();
     QVERIFY(testsound::WaitFor([&] { return window.start->isEnabled(); }, 120000));
