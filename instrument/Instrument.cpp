@@ -38,6 +38,7 @@ Instrument::Instrument(QObject* parent)
   out_->OnFillBuffer = std::bind_front(&Instrument::FillOutput, this);
   connect(in_.get(), &audioio::TAudioIO::DeviceChanged, this, &Instrument::DeviceMaybeChanged);
   connect(out_.get(), &audioio::TAudioIO::DeviceChanged, this, &Instrument::DeviceMaybeChanged);
+  connect(&Notices(), &CalibrationNotices::Said, this, &Instrument::CalibrationNotice);
   // A stream opens in the background; the factors are those of the device it runs on,
   // read before its first buffer (also where the device has no name to change to).
   connect(in_.get(), &audioio::TAudioIO::StreamStarted, this, &Instrument::DeviceMaybeChanged);
@@ -55,6 +56,9 @@ Instrument::Instrument(QObject* parent)
 Instrument::~Instrument() {
   in_->Stop();
   out_->Stop();
+  // A calibration handed to the store just before the end still reaches the disk (or is
+  // said not to have); the streams are closed meanwhile.
+  WaitForCalibrationSaves(kLongestSaveMs);
 }
 
 namespace {

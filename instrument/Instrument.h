@@ -86,7 +86,8 @@ class Instrument : public QObject {
   // Reads the factors stored for the devices the components use now.
   void ReloadCalibration();
   // Stores a factor under the device given (the one that delivered what it was taken
-  // from), and uses it at once when that device is in use.
+  // from), and uses it at once when that device is in use. The file is written in the
+  // background (CalibrationStore.h); the destructor waits for it.
   void StoreFactor(Row row, const QString& device, double factor);
   // Forgets the factors of the devices in use.
   void ForgetCalibration();
@@ -110,6 +111,9 @@ class Instrument : public QObject {
   void CalibrationChanged();
   // The settings file is damaged; each problem is said once per run.
   void CalibrationFileDamaged(const QStringList& problems);
+  // What became of a save of the calibration, once per text and run (Czech): where a
+  // damaged file was kept, or why a factor is not saved (CalibrationStore.h).
+  void CalibrationNotice(const QString& text);
   void LogFailed(const QString& error);
   // The log is written again after a spell of failures; `missing` lines are not in it.
   void LogResumed(long long missing);
