@@ -282,4 +282,14 @@ bool WaitForCalibrationSaves(int timeoutMs) {
   return saves.pending.empty();
 }
 
+bool CalibrationSaving() {
+  const std::lock_guard lock(State().guard);
+  return State().running;
+}
+
+void ForgetUnsavedCalibration() {
+  const std::lock_guard lock(State().guard);
+  std::erase_if(State().pending, [](const Change& change) { return change.failed; });
+}
+
 }  // namespace instrument

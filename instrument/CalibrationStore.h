@@ -50,6 +50,11 @@ void ForgetCalibration(const QString& source, const QString& sink);
 // Waits up to `timeoutMs` for the saves handed over so far to end (written, or failed
 // and said). True when every change is on disk.
 bool WaitForCalibrationSaves(int timeoutMs);
+// A save is under way (never waits).
+bool CalibrationSaving();
+// Drops the changes that could not be saved, which otherwise hold until the program
+// ends (tests that start again with another file).
+void ForgetUnsavedCalibration();
 // How long a save can take at most: a live writer's lock waited for until it is stale
 // (and a second such lock after it), and the write.
 constexpr int kLongestSaveMs = 3 * kStaleLockMs + 1000;
