@@ -2,7 +2,14 @@
 // buffer and one when the input stops delivering; when the sound's state is looked at;
 // a tool's temporary generator setting and the slider's setting given back, each heard
 // at once.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
@@ -123,6 +130,44 @@ class InstrumentTest : public QObject {
     QVERIFY(playsNext(12000, 1000));
     engine.ReleaseGenerator();
     QVERIFY(playsNext(6000, 440));
+  }
+
+  // A log that another running program writes is refused, naming the file and that
+  // program's PID, and gets no second header; once that program has ended, it is taken.
+  void logOfAnotherRunningProgramRefused() {
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath("mereni.csv"));
+    int ready[2];
+    QCOMPARE(pipe(ready), 0);
+    const pid_t other = fork();
+    if (other == 0) {
+      const int fd = open(path.constData(), O_RDWR | O_CREAT, 0644);
+      struct flock lock {};
+      lock.l_type = F_WRLCK;
+      lock.l_whence = SEEK_SET;
+      const char ok = fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0 ? 'y' : 'n';
+      [[maybe_unused]] const ssize_t n = write(ready[1], &ok, 1);
+      pause();
+      _exit(0);
+    }
+    char ok = 0;
+    QCOMPARE(read(ready[0], &ok, 1), 1);
+    QCOMPARE(ok, 'y');
+    {
+      instrument::Instrument engine;
+      QSignalSpy failed(&engine, &instrument::Instrument::LogFailed);
+      QVERIFY(!engine.OpenLog(path.toStdString()));
+      QCOMPARE(failed.size(), 1);
+      const QString said = failed[0][0].toString();
+      QVERIFY2(said.startsWith(QString::fromLocal8Bit(path) + ": ") && said.contains(QString("PID %1").arg(other)),
+               qPrintable(said));
+    }
+    QCOMPARE(QFile(QString::fromLocal8Bit(path)).size(), 0);
+    kill(other, SIGKILL);
+    waitpid(other, nullptr, 0);
+    instrument::Instrument engine;
+    QVERIFY(engine.OpenLog(path.toStdString()));
+    QVERIFY(QFile(QString::fromLocal8Bit(path)).size() > 0);
   }
 };
 
