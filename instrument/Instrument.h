@@ -44,6 +44,8 @@ class QTimer;
 
 namespace instrument {
 
+class OutputClaims;
+
 class Instrument : public QObject {
   Q_OBJECT
  public:
@@ -132,6 +134,7 @@ class Instrument : public QObject {
   void WriteLog(const std::string& line);
   void TellLogFailed();
   void DeviceMaybeChanged();
+  void TellOthers();
   // The setting that plays, and the output told of a change of it.
   struct Playing {
     int amplitude, frequency;
@@ -169,6 +172,7 @@ class Instrument : public QObject {
   bool generating_ = true;
   std::unique_ptr<measure::LogFile> log_;
   bool logOpen_ = false;
+  std::unique_ptr<OutputClaims> claims_;  // other instances on the same output
 };
 
 // The fixed settings of the two components.
