@@ -17,6 +17,7 @@
 #include "audioio/InProcessDevice.h"
 #include "generator/Sine.h"
 #include "instrument/Instrument.h"
+#include "instrument/PlausibleFactor.h"
 
 using audioio::InProcessDevice;
 using instrument::Row;
@@ -168,6 +169,31 @@ class InstrumentTest : public QObject {
     instrument::Instrument engine;
     QVERIFY(engine.OpenLog(path.toStdString()));
     QVERIFY(QFile(QString::fromLocal8Bit(path)).size() > 0);
+  }
+
+  // The span of factors taken without a question, at its edges and beyond, and the
+  // question naming what was typed and what is read.
+  void plausibleFactors_data() {
+    QTest::addColumn<double>("factor");
+    QTest::addColumn<bool>("plausible");
+    QTest::newRow("1") << 1.0 << true;
+    QTest::newRow("lowest") << 0.2 << true;
+    QTest::newRow("below") << 0.1999 << false;
+    QTest::newRow("highest") << 5.0 << true;
+    QTest::newRow("above") << 5.0001 << false;
+    QTest::newRow("5 V typed, 0.29 V read") << 5 / 0.29 << false;
+    QTest::newRow("NaN") << std::nan("") << false;
+  }
+  void plausibleFactors() {
+    QFETCH(double, factor);
+    QFETCH(bool, plausible);
+    QCOMPARE(instrument::PlausibleFactor(factor), plausible);
+  }
+  void implausibleFactorQuestion() {
+    const QString question = instrument::ImplausibleFactorQuestion(5, 0.29, 5 / 0.29);
+    QVERIFY2(question.startsWith(QString::fromUtf8("Zadali jste 5 V, přístroj ukazuje 0,29 V: činitel 17,2414 ")),
+             qPrintable(question));
+    QVERIFY2(question.contains(QString::fromUtf8("mimo rozsah 0,2 až 5")), qPrintable(question));
   }
 };
 
