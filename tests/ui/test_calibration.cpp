@@ -250,6 +250,32 @@ class CalibrationTest : public QObject {
     QVERIFY(SaysCalibrated(form));
   }
 
+  // Calibrating over a damaged file: the dialog says the factor was taken and where the
+  // damaged file is kept; another card's section stays in place.
+  void damagedFileKeptAndSaid() {
+    const QString path = instrument::CalibrationFile();
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[capture/other_card]\nyellow=1.5\n\x01\x02garbage\n");
+    file.close();
+    TForm1 form;
+    ui::CalibrationDialog* dialog = OpenDialog(form);
+    dialog->rows[instrument::Row::Source].trueVolts->setText("0,35");
+    StandardError([&] {
+      dialog->rows[instrument::Row::Source].calibrate->click();
+      WaitForSaves();
+      QTest::qWait(20);  // the notice, queued to the window thread
+    });
+    const QString said = dialog->message->text();
+    QVERIFY2(said.startsWith("Zdroj kalibrován") || said.contains("kalibrován (činitel"), qPrintable(said));
+    const QStringList kept = QFileInfo(path).dir().entryList({"kavolt.ini.damaged-*"});
+    QCOMPARE(kept.size(), 1);
+    QVERIFY2(said.contains("uschován jako " + QFileInfo(path).dir().filePath(kept[0])), qPrintable(said));
+    QCOMPARE(instrument::LoadCalibration("other_card", {})[instrument::Row::Yellow], 1.5);
+    QFile::remove(QFileInfo(path).dir().filePath(kept[0]));
+  }
+
   // Everything the dialog must refuse: a clear message, nothing stored.
   void refusals_data() {
     QTest::addColumn<int>("row");  // Factor
