@@ -255,7 +255,8 @@ Factors LoadCalibration(const QString& source, const QString& sink, QStringList*
       document = stored;
     for (const QString& note : stored.Notes()) Warn(path + QStringLiteral(": ") + note, newProblems);
   } else if (read.state != SettingsRead::State::Missing) {
-    Warn(read.problem.Said(), newProblems);
+    Warn(read.problem.Said() + Said("; měřím s továrními konstantami", "; measuring with the factory constants"),
+         newProblems);
   }
   Apply(pending, document);
   Factors factors;

@@ -36,18 +36,17 @@ Words Kind(mode_t mode) {
 
 Words Refusal(const QString& path, mode_t mode) {
   const Words kind = Kind(mode);
-  return {QStringLiteral("soubor s kalibrací %1 není obyčejný soubor, ale %2; nečtu ho ani do něj nezapisuji; "
-                         "měřím s továrními konstantami")
+  return {QStringLiteral("soubor s kalibrací %1 není obyčejný soubor, ale %2; nečtu ho ani do něj nezapisuji")
               .arg(path, kind.czech),
           QStringLiteral("the calibration file %1 is not a regular file but %2; it is neither read nor "
-                         "written; measuring with the factory constants")
+                         "written")
               .arg(path, kind.english)};
 }
 
 Words Unreadable(const QString& path, int error) {
-  return {QStringLiteral("soubor s kalibrací %1 nelze číst (%2); měřím s továrními konstantami")
+  return {QStringLiteral("soubor s kalibrací %1 nelze číst (%2)")
               .arg(path, SystemError(error)),
-          QStringLiteral("the calibration file %1 cannot be read (%2); measuring with the factory constants")
+          QStringLiteral("the calibration file %1 cannot be read (%2)")
               .arg(path, SystemError(error))};
 }
 
@@ -135,12 +134,10 @@ SettingsRead ReadSettingsFile(const QString& path) {
     read.problem = Unreadable(path, errno);
   } else if (read.bytes.size() > kMostSettingsBytes) {
     read.state = SettingsRead::State::TooLarge;
-    read.problem = {QStringLiteral("soubor s kalibrací %1 je větší než %2 KiB a nečte se; měřím s továrními "
-                                   "konstantami")
+    read.problem = {QStringLiteral("soubor s kalibrací %1 je větší než %2 KiB a nečte se")
                         .arg(path)
                         .arg(kMostSettingsBytes / 1024),
-                    QStringLiteral("the calibration file %1 is larger than %2 KiB and is not read; measuring "
-                                   "with the factory constants")
+                    QStringLiteral("the calibration file %1 is larger than %2 KiB and is not read")
                         .arg(path)
                         .arg(kMostSettingsBytes / 1024)};
     read.bytes.clear();

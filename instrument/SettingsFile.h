@@ -38,7 +38,7 @@ struct SettingsRead {
   enum class State { Missing, Read, Refused, Unreadable, TooLarge };
   State state = State::Missing;
   QByteArray bytes;  // Read: the whole file
-  Words problem;     // Refused, Unreadable, TooLarge: the one message, naming the file
+  Words problem;     // Refused, Unreadable, TooLarge: what is wrong, naming the file
 };
 SettingsRead ReadSettingsFile(const QString& path);
 
