@@ -191,8 +191,8 @@ void SaveInBackground() {
       // file, so it always sees each change, in the file or laid over it.
       const std::lock_guard lock(saves.guard);
       std::erase_if(saves.pending, [&](Change& change) {
-        const bool saved = std::any_of(changes.begin(), changes.end(),
-                                       [&](const Change& c) { return c.id == change.id; });
+        const bool saved =
+            std::any_of(changes.begin(), changes.end(), [&](const Change& c) { return c.id == change.id; });
         if (saved && !problem.isEmpty()) change.failed = true;
         return saved && problem.isEmpty();
       });
@@ -255,7 +255,8 @@ Factors LoadCalibration(const QString& source, const QString& sink, QStringList*
       document = stored;
     for (const QString& note : stored.Notes()) Warn(path + QStringLiteral(": ") + note, newProblems);
   } else if (read.state != SettingsRead::State::Missing) {
-    Warn(read.problem.Said() + Said("; měřím s továrními konstantami", "; measuring with the factory constants"),
+    Warn(read.problem.Said() +
+             Said("; měřím s továrními konstantami", "; measuring with the factory constants"),
          newProblems);
   }
   Apply(pending, document);

@@ -85,7 +85,8 @@ SoundFacts Instrument::Facts() const {
 void Instrument::TellOthers() {
   const std::vector<long long> others(claims_->Others().begin(), claims_->Others().end());
   if (!others.empty()) {
-    std::fprintf(stderr, "kavolt: %s\n", SharedOutput(others, kavolt::CzechLocale()).toLocal8Bit().constData());
+    std::fprintf(stderr, "kavolt: %s\n",
+                 SharedOutput(others, kavolt::CzechLocale()).toLocal8Bit().constData());
     std::fflush(stderr);
   }
   emit Watched();

@@ -5,9 +5,9 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
-#include <QFileInfo>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <algorithm>
 
@@ -49,12 +49,12 @@ void OutputClaims::Release() {
 }
 
 void OutputClaims::Claim(const QString& server, const QString& sink) {
-  const QString output =
-      sink.isEmpty() ? QString()
-                     : QString::fromLatin1(
-                           QCryptographicHash::hash((server + '\n' + sink).toUtf8(), QCryptographicHash::Sha1)
-                               .toHex()
-                               .left(16));
+  const QString output = sink.isEmpty()
+                             ? QString()
+                             : QString::fromLatin1(QCryptographicHash::hash((server + '\n' + sink).toUtf8(),
+                                                                            QCryptographicHash::Sha1)
+                                                       .toHex()
+                                                       .left(16));
   if (output == output_ && (output.isEmpty() || fd_ >= 0)) return;
   Release();
   output_ = output;

@@ -169,7 +169,8 @@ void IniDocument::Set(const QString& section, const QString& key, const QString&
   if (!done && last < lines_.size()) {
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(last) + 1, Parse(text, section));
   } else if (!done) {
-    if (!lines_.empty() && lines_.back().kind != Kind::Blank) lines_.push_back(Parse({}, lines_.back().section));
+    if (!lines_.empty() && lines_.back().kind != Kind::Blank)
+      lines_.push_back(Parse({}, lines_.back().section));
     lines_.push_back(Parse('[' + section.toUtf8() + ']', {}));
     lines_.push_back(Parse(text, section));
     endsWithNewline_ = true;

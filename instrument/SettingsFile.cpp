@@ -44,10 +44,8 @@ Words Refusal(const QString& path, mode_t mode) {
 }
 
 Words Unreadable(const QString& path, int error) {
-  return {QStringLiteral("soubor s kalibrací %1 nelze číst (%2)")
-              .arg(path, SystemError(error)),
-          QStringLiteral("the calibration file %1 cannot be read (%2)")
-              .arg(path, SystemError(error))};
+  return {QStringLiteral("soubor s kalibrací %1 nelze číst (%2)").arg(path, SystemError(error)),
+          QStringLiteral("the calibration file %1 cannot be read (%2)").arg(path, SystemError(error))};
 }
 
 Words Unwritable(const QString& path, int error) {
@@ -89,7 +87,8 @@ QString WrittenFile(const QString& path) {
 }
 
 void SyncFolder(const QString& file) {
-  const int fd = ::open(Native(QFileInfo(file).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd =
+      ::open(Native(QFileInfo(file).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
@@ -158,7 +157,8 @@ SettingsLock::Result SettingsLock::Try(long long& holder, Words& problem) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd >= 0) {
-      const QByteArray text = QByteArray::number(static_cast<qlonglong>(::getpid())) + "\nkavolt\n" + host + '\n';
+      const QByteArray text =
+          QByteArray::number(static_cast<qlonglong>(::getpid())) + "\nkavolt\n" + host + '\n';
       const bool written = WriteAll(fd, text.constData(), text.size());
       const int error = errno;
       ::close(fd);
@@ -220,12 +220,14 @@ bool ReplaceSettingsFile(const QString& path, const QByteArray& bytes, Words& pr
   struct stat old {};
   const mode_t mode = ::stat(Native(target).constData(), &old) == 0 ? (old.st_mode & 07777) : 0644;
   ::unlink(temporaryName.constData());  // left by a process of this PID that was killed
-  const int fd = ::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  const int fd =
+      ::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) {
     problem = Unwritable(temporary, errno);
     return false;
   }
-  const bool written = WriteAll(fd, bytes.constData(), bytes.size()) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+  const bool written =
+      WriteAll(fd, bytes.constData(), bytes.size()) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
   const int error = errno;
   ::close(fd);
   if (!written || ::rename(temporaryName.constData(), Native(target).constData()) != 0) {
@@ -239,10 +241,11 @@ bool ReplaceSettingsFile(const QString& path, const QByteArray& bytes, Words& pr
 
 std::optional<QString> KeepDamagedFile(const QString& path, Words& problem) {
   const QString target = WrittenFile(path);
-  const QString stem =
-      target + QStringLiteral(".damaged-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
+  const QString stem = target + QStringLiteral(".damaged-") +
+                       QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
   QString kept = stem;
-  for (int n = 2; QFileInfo::exists(kept) || QFileInfo(kept).isSymLink(); ++n) kept = stem + '-' + QString::number(n);
+  for (int n = 2; QFileInfo::exists(kept) || QFileInfo(kept).isSymLink(); ++n)
+    kept = stem + '-' + QString::number(n);
   const QByteArray from = Native(target), to = Native(kept);
   if (::link(from.constData(), to.constData()) == 0) {
     SyncFolder(kept);

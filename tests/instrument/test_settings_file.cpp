@@ -68,7 +68,8 @@ void DropFileOverride() {
   __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
   __user_cap_data_struct data[2] = {};
   if (syscall(SYS_capget, &header, data) != 0) return;
-  for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) data[cap / 32].effective &= ~(1u << (cap % 32));
+  for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+    data[cap / 32].effective &= ~(1u << (cap % 32));
   syscall(SYS_capset, &header, data);
 }
 
@@ -101,13 +102,13 @@ class SettingsFileTest : public QObject {
   // the yellow row, and a read again. The window thread runs a 5 ms timer meanwhile.
   void states_data() {
     QTest::addColumn<QString>("setup");
-    QTest::addColumn<QByteArray>("before");   // the settings file's bytes, if a file
-    QTest::addColumn<QByteArray>("after");    // on disk once the save ended
-    QTest::addColumn<QByteArray>("kept");     // the damaged copy beside it, if any
-    QTest::addColumn<QString>("said");        // in what standard error says
+    QTest::addColumn<QByteArray>("before");     // the settings file's bytes, if a file
+    QTest::addColumn<QByteArray>("after");      // on disk once the save ended
+    QTest::addColumn<QByteArray>("kept");       // the damaged copy beside it, if any
+    QTest::addColumn<QString>("said");          // in what standard error says
     QTest::addColumn<double>("yellowAtStart");  // 0: the factory constant
     QTest::addColumn<bool>("saved");
-    QTest::addColumn<int>("longestSaveMs");   // the save, waiting for the lock included
+    QTest::addColumn<int>("longestSaveMs");  // the save, waiting for the lock included
     const QByteArray other = "[capture/other_card]\nyellow=1.5\nblue=0.8\n";
     QByteArray garbage;
     for (int i = 0; i < 300; ++i) garbage += char(0x80 + i % 128);
@@ -117,30 +118,36 @@ class SettingsFileTest : public QObject {
         << true << 1000;
     QTest::newRow("none") << "none" << QByteArray() << ours << QByteArray() << "" << 0.0 << true << 1000;
     QTest::newRow("valid, with what the program does not know")
-        << "file" << "; mine\n[window]\ngeometry = 1 2\n\n" + kSection + "\nblue=0.8\nfuture=x\n"
-        << "; mine\n[window]\ngeometry = 1 2\n\n" + kSection + "\nblue=0.8\nfuture=x\nyellow=1.1\n" << QByteArray()
-        << "" << 0.0 << true << 1000;
+        << "file"
+        << "; mine\n[window]\ngeometry = 1 2\n\n" + kSection + "\nblue=0.8\nfuture=x\n"
+        << "; mine\n[window]\ngeometry = 1 2\n\n" + kSection + "\nblue=0.8\nfuture=x\nyellow=1.1\n"
+        << QByteArray() << "" << 0.0 << true << 1000;
     QTest::newRow("fresh empty lock") << "fresh lock" << other << other + "\n" + ours << QByteArray() << ""
                                       << 0.0 << true << instrument::kStaleLockMs + 1000;
     QTest::newRow("old empty lock") << "old lock" << other << other + "\n" + ours << QByteArray() << "" << 0.0
                                     << true << 1000;
-    QTest::newRow("lock of a dead PID") << "dead lock" << other << other + "\n" + ours << QByteArray() << ""
-                                        << 0.0 << true << 1000;
+    QTest::newRow("lock of a dead PID")
+        << "dead lock" << other << other + "\n" + ours << QByteArray() << "" << 0.0 << true << 1000;
     QTest::newRow("lock of a live PID") << "live lock" << other << other + "\n" + ours << QByteArray() << ""
                                         << 0.0 << true << instrument::kStaleLockMs + 1000;
     QTest::newRow("FIFO") << "fifo" << QByteArray() << QByteArray("<not a file>") << QByteArray()
                           << "is not a regular file but a FIFO" << 0.0 << false << 1000;
-    QTest::newRow("link to /dev/zero") << "/dev/zero" << QByteArray() << QByteArray("<not a file>") << QByteArray()
-                                       << "is not a regular file but a device" << 0.0 << false << 1000;
+    QTest::newRow("link to /dev/zero")
+        << "/dev/zero" << QByteArray() << QByteArray("<not a file>") << QByteArray()
+        << "is not a regular file but a device" << 0.0 << false << 1000;
     QTest::newRow("directory") << "directory" << QByteArray() << QByteArray("<not a file>") << QByteArray()
                                << "is not a regular file but a folder" << 0.0 << false << 1000;
-    QTest::newRow("link to a regular file") << "link" << other << other + "\n" + ours << QByteArray() << "" << 0.0
-                                            << true << 1000;
-    QTest::newRow("repeated key") << "file" << kSection + "\nyellow=1.2025\nyellow=2\n" << kSection + "\nyellow=1.1\n"
-                                  << QByteArray() << "line 3: the key 'yellow' of [capture/" << 0.0 << true << 1000;
+    QTest::newRow("link to a regular file")
+        << "link" << other << other + "\n" + ours << QByteArray() << "" << 0.0 << true << 1000;
+    QTest::newRow("repeated key") << "file" << kSection + "\nyellow=1.2025\nyellow=2\n"
+                                  << kSection + "\nyellow=1.1\n"
+                                  << QByteArray() << "line 3: the key 'yellow' of [capture/" << 0.0 << true
+                                  << 1000;
     QTest::newRow("key outside a section")
-        << "file" << "yellow=3\n" + kSection + "\nyellow=1.25\n" << "yellow=3\n" + ours << QByteArray()
-        << "line 1: the key 'yellow' stands outside any section" << 1.25 << true << 1000;
+        << "file"
+        << "yellow=3\n" + kSection + "\nyellow=1.25\n"
+        << "yellow=3\n" + ours << QByteArray() << "line 1: the key 'yellow' stands outside any section"
+        << 1.25 << true << 1000;
     QTest::newRow("unreadable") << "unreadable" << other << other << QByteArray() << "cannot be read" << 0.0
                                 << false << 1000;
   }
@@ -271,7 +278,8 @@ int SaveAs(const QString& name, int saves) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   if (qEnvironmentVariableIsSet("KAVOLT_TEST_SAVE_AS"))
-    return SaveAs(qEnvironmentVariable("KAVOLT_TEST_SAVE_AS"), qEnvironmentVariableIntValue("KAVOLT_TEST_SAVES"));
+    return SaveAs(qEnvironmentVariable("KAVOLT_TEST_SAVE_AS"),
+                  qEnvironmentVariableIntValue("KAVOLT_TEST_SAVES"));
   SettingsFileTest test;
   return QTest::qExec(&test, argc, argv);
 }
