@@ -96,6 +96,7 @@ class HeldStandardError {
 }  // namespace
 
 int main(int argc, char** argv) {
+  app::EndAtOnceOnSignals();
   app::GuardStandardOutput();
   const app::Parsed parsed = app::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.plan) {
@@ -136,7 +137,7 @@ int main(int argc, char** argv) {
   held.reset();
   // A signal closes every window, as their close buttons would, which ends the loop; a
   // second one ends the loop at once should a window have stayed open. One that comes
-  // while the window is made waits in its pipe and closes the window once it is shown.
+  // before the loop runs (while the window is made) ends the program at once.
   int signalled = 0;
   app::EndOnSignals endOnSignals([&signalled](int signal) {
     if (signalled) QCoreApplication::exit(app::kExitSignalBase + signal);

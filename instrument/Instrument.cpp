@@ -12,6 +12,7 @@
 #include "instrument/CalibrationStore.h"
 #include "instrument/LogDisk.h"
 #include "instrument/LogLine.h"
+#include "instrument/OutputClaims.h"
 #include "measure/Calibration.h"
 
 namespace instrument {
@@ -31,13 +32,16 @@ Instrument::Instrument(QObject* parent)
       in_(std::make_unique<audioio::TAudioIn>()),
       out_(std::make_unique<audioio::TAudioOut>()),
       store_(kavolt::MakeZeroed<measure::Store>()),
-      arrays_(kavolt::MakeZeroed<std::array<Arrays, kRowCount>>()) {
+      arrays_(kavolt::MakeZeroed<std::array<Arrays, kRowCount>>()),
+      claims_(std::make_unique<OutputClaims>()) {
   SetUpCapture(*in_);
   SetUpOutput(*out_);
   in_->OnBufferFilled = std::bind_front(&Instrument::BufferFilled, this);
   out_->OnFillBuffer = std::bind_front(&Instrument::FillOutput, this);
   connect(in_.get(), &audioio::TAudioIO::DeviceChanged, this, &Instrument::DeviceMaybeChanged);
   connect(out_.get(), &audioio::TAudioIO::DeviceChanged, this, &Instrument::DeviceMaybeChanged);
+  connect(&Notices(), &CalibrationNotices::Said, this, &Instrument::CalibrationNotice);
+  connect(claims_.get(), &OutputClaims::OthersChanged, this, &Instrument::TellOthers);
   // A stream opens in the background; the factors are those of the device it runs on,
   // read before its first buffer (also where the device has no name to change to).
   connect(in_.get(), &audioio::TAudioIO::StreamStarted, this, &Instrument::DeviceMaybeChanged);
@@ -55,6 +59,9 @@ Instrument::Instrument(QObject* parent)
 Instrument::~Instrument() {
   in_->Stop();
   out_->Stop();
+  // A calibration handed to the store just before the end still reaches the disk (or is
+  // said not to have); the streams are closed meanwhile.
+  WaitForCalibrationSaves(kLongestSaveMs);
 }
 
 namespace {
@@ -67,8 +74,22 @@ bool Started(const audioio::TAudioIO& stream) {
 }  // namespace
 
 SoundFacts Instrument::Facts() const {
-  return {Started(*in_),          in_->ErrorText(), static_cast<long long>(in_->FilledBuffers()),
-          in_->LastBufferAgeMs(), Started(*out_),   out_->ErrorText()};
+  SoundFacts facts{Started(*in_),          in_->ErrorText(), static_cast<long long>(in_->FilledBuffers()),
+                   in_->LastBufferAgeMs(), Started(*out_),   out_->ErrorText()};
+  facts.otherInstances.assign(claims_->Others().begin(), claims_->Others().end());
+  return facts;
+}
+
+// Said on standard error whenever the instances sharing the output change; the window's
+// caption follows with the next look at the sound's state.
+void Instrument::TellOthers() {
+  const std::vector<long long> others(claims_->Others().begin(), claims_->Others().end());
+  if (!others.empty()) {
+    std::fprintf(stderr, "kavolt: %s\n",
+                 SharedOutput(others, kavolt::CzechLocale()).toLocal8Bit().constData());
+    std::fflush(stderr);
+  }
+  emit Watched();
 }
 
 Reading Instrument::Current() const {
@@ -218,6 +239,8 @@ void Instrument::DeviceMaybeChanged() {
 void Instrument::ReloadCalibration() {
   captureDevice_ = QString::fromStdString(in_->DeviceName());
   playbackDevice_ = QString::fromStdString(out_->DeviceName());
+  // The server's address tells two private servers' sinks of one name apart.
+  claims_->Claim(qEnvironmentVariable("PULSE_SERVER"), playbackDevice_);
   QStringList problems;
   factors_ = LoadCalibration(captureDevice_, playbackDevice_, &problems);
   calibrationRead_ = true;

@@ -50,6 +50,8 @@ class QTimer;
 
 namespace instrument {
 
+class OutputClaims;
+
 class Instrument : public QObject {
   Q_OBJECT
  public:
@@ -105,7 +107,8 @@ class Instrument : public QObject {
   // Reads the factors stored for the devices the components use now.
   void ReloadCalibration();
   // Stores a factor under the device given (the one that delivered what it was taken
-  // from), and uses it at once when that device is in use.
+  // from), and uses it at once when that device is in use. The file is written in the
+  // background (CalibrationStore.h); the destructor waits for it.
   void StoreFactor(Row row, const QString& device, double factor);
   // Forgets the factors of the devices in use.
   void ForgetCalibration();
@@ -127,6 +130,9 @@ class Instrument : public QObject {
   void CalibrationChanged();
   // The settings file is damaged; each problem is said once per run.
   void CalibrationFileDamaged(const QStringList& problems);
+  // What became of a save of the calibration, once per text and run (Czech): where a
+  // damaged file was kept, or why a factor is not saved (CalibrationStore.h).
+  void CalibrationNotice(const QString& text);
   void LogFailed(const QString& error);
   // The log is written again after a spell of failures; `missing` lines are not in it.
   void LogResumed(long long missing);
@@ -145,6 +151,7 @@ class Instrument : public QObject {
   void WriteLog(const std::string& line);
   void TellLogFailed();
   void DeviceMaybeChanged();
+  void TellOthers();
   // The setting that plays, and the output told of a change of it.
   struct Playing {
     int amplitude, frequency;
@@ -185,6 +192,7 @@ class Instrument : public QObject {
   bool generating_ = true;
   std::unique_ptr<measure::LogFile> log_;
   bool logOpen_ = false;
+  std::unique_ptr<OutputClaims> claims_;  // other instances on the same output
 };
 
 // The fixed settings of the two components.

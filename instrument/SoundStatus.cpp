@@ -1,5 +1,7 @@
 #include "instrument/SoundStatus.h"
 
+#include <QStringList>
+
 #include "common/Messages.h"
 
 namespace instrument {
@@ -18,6 +20,8 @@ constexpr kavolt::Message kNoInput{"nelze otevřít zvukový vstup%1, zkouším 
 constexpr kavolt::Message kNoData{"zvukový vstup nedodává data", "the sound input delivers no data"};
 constexpr kavolt::Message kNoOutput{"nelze otevřít zvukový výstup%1, zkouším znovu",
                                     "the sound output cannot be opened%1, trying again"};
+constexpr kavolt::Message kSharedOutput{"na stejný výstup hraje i jiný KAVOLT (PID %1), generátory se sčítají",
+                                        "another KAVOLT (PID %1) plays into the same output; the generators add up"};
 // clang-format on
 
 QString Text(const kavolt::Message& message, bool czech) {
@@ -47,7 +51,17 @@ QString SoundProblem(const SoundFacts& facts, bool czech) {
     if (!problem.isEmpty()) problem += QStringLiteral("; ");
     problem += Text(kNoOutput, czech).arg(Reason(outputError));
   }
+  if (!facts.otherInstances.empty()) {
+    if (!problem.isEmpty()) problem += QStringLiteral("; ");
+    problem += SharedOutput(facts.otherInstances, czech);
+  }
   return problem;
+}
+
+QString SharedOutput(const std::vector<long long>& otherInstances, bool czech) {
+  QStringList pids;
+  for (const long long pid : otherInstances) pids << QString::number(pid);
+  return Text(kSharedOutput, czech).arg(pids.join(QStringLiteral(", ")));
 }
 
 bool WorthLogging(const SoundFacts& facts) { return !facts.inputRunning || !facts.outputRunning; }

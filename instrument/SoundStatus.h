@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <string>
+#include <vector>
 
 namespace instrument {
 
@@ -22,6 +23,9 @@ struct SoundFacts {
   long long inputAgeMs = -1;   // since the last capture buffer, or the start if none
   bool outputRunning = false;
   std::string outputError;  // why the output is not running
+  // Other running instances that play into the same output (their PIDs): what both
+  // generators play adds up there.
+  std::vector<long long> otherInstances;
 };
 
 // The input delivers: running, and a buffer came within kStaleInputMs.
@@ -29,6 +33,8 @@ bool InputLive(const SoundFacts& facts);
 // Text of the problem, empty when all is well: Czech for the window, or in the locale's
 // language for standard error (`czech` false: English).
 QString SoundProblem(const SoundFacts& facts, bool czech = true);
+// The part of it that says which other instances play into the same output.
+QString SharedOutput(const std::vector<long long>& otherInstances, bool czech = true);
 // True if the problem is one that standard error should hear of (a device that cannot
 // be opened), not only a short wait for data.
 bool WorthLogging(const SoundFacts& facts);

@@ -92,6 +92,11 @@ CalibrationDialog::CalibrationDialog(QWidget* parent, instrument::Instrument& en
   connect(close, &QPushButton::clicked, this, &QDialog::close);
   connect(&engine_, &instrument::Instrument::Measured, this, &CalibrationDialog::ShowReadings);
   connect(&calibration_, &instrument::Calibration::Finished, this, &CalibrationDialog::Told);
+  // Comes after the calibration's own message: where a damaged file was kept, or why a
+  // factor was not saved.
+  connect(&engine_, &instrument::Instrument::CalibrationNotice, this, [this](const QString& text) {
+    Tell(message->text().isEmpty() ? text : message->text() + '\n' + text);
+  });
   connect(&engine_, &instrument::Instrument::CalibrationChanged, this, [this] {
     ShowDevices();
     ShowReadings(engine_.Current());

@@ -1,6 +1,11 @@
 // The command line: what each good one plans, and that a bad one is refused by the
 // program itself with one line on standard error naming what is wrong, exit status 2,
 // and nothing started or written.
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -337,6 +342,43 @@ class CommandLineTest : public QObject {
     QCOMPARE(program.exitCode(), app::kExitNoSound);
     QVERIFY(QString::fromUtf8(program.readAllStandardError()).startsWith("kavolt: no sound input: "));
     QCOMPARE(program.readAllStandardOutput(), QByteArray());
+  }
+
+  // A signal at any moment of a start ends the program within a second, with the status
+  // of a signal's end, also with a FIFO in the settings file's place (read without
+  // waiting, and refused) and no sound server.
+  void signalAtEveryStageOfStart_data() {
+    QTest::addColumn<bool>("window");
+    QTest::addColumn<int>("afterMs");
+    for (const int ms : {2, 10, 30, 60, 100, 200, 400, 1000}) {
+      QTest::addRow("window, %d ms", ms) << true << ms;
+      QTest::addRow("measure, %d ms", ms) << false << ms;
+    }
+  }
+  void signalAtEveryStageOfStart() {
+    QFETCH(bool, window);
+    QFETCH(int, afterMs);
+    QTemporaryDir config;
+    QVERIFY(QDir().mkpath(config.filePath("kavolt")));
+    QCOMPARE(mkfifo(QFile::encodeName(config.filePath("kavolt/kavolt.ini")).constData(), 0600), 0);
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", config.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("PULSE_SERVER", "unix:/nonexistent/kavolt-no-server");
+    program.setProcessEnvironment(env);
+    program.start(KAVOLT_PROGRAM, window ? QStringList() : QStringList{"--measure"});
+    QVERIFY(program.waitForStarted());
+    QTest::qSleep(afterMs);
+    QElapsedTimer ending;
+    ending.start();
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    QVERIFY(program.waitForFinished(5000));
+    QVERIFY2(ending.elapsed() < 1000, qPrintable(QString::number(ending.elapsed())));
+    // Before main() runs, the signal's own default action ends it.
+    QVERIFY2(program.exitStatus() == QProcess::CrashExit || program.exitCode() == 128 + SIGTERM ||
+                 (!window && program.exitCode() == app::kExitNoSound),
+             qPrintable(QString::number(program.exitCode())));
   }
 };
 

@@ -301,6 +301,44 @@ class MeasureRunTest : public QObject {
     QCOMPARE(shell.exitCode(), status);
   }
 
+  // Two windows playing into one output: both generators add up there, so each says the
+  // other's PID on standard error; the second one's log on the first one's file is refused,
+  // naming the file, and the file keeps one header.
+  void twoWindowsOnOneOutput() {
+    QTemporaryDir dir, runtime;
+    const QString path = dir.filePath("mereni.csv");
+    QProcess first, second;
+    for (QProcess* program : {&first, &second}) {
+      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+      env.insert("QT_QPA_PLATFORM", "offscreen");
+      env.insert("XDG_RUNTIME_DIR", runtime.path());
+      program->setProcessEnvironment(env);
+      program->start(KAVOLT_PROGRAM, {"--log", path});
+      QVERIFY(program->waitForStarted());
+      if (program == &first) QVERIFY(testsound::WaitFor([&] { return LineCount(path) >= 2; }, 20000));
+    }
+    const QString firstPid = QString::number(first.processId()), secondPid = QString::number(second.processId());
+    QString firstSaid, secondSaid;
+    QVERIFY(testsound::WaitFor(
+        [&] {
+          firstSaid += QString::fromUtf8(first.readAllStandardError());
+          secondSaid += QString::fromUtf8(second.readAllStandardError());
+          return secondSaid.contains("(PID " + firstPid + ") plays into the same output") &&
+                 firstSaid.contains("(PID " + secondPid + ") plays into the same output");
+        },
+        20000));
+    QVERIFY2(secondSaid.contains("the measurement log cannot be written: " + path + ": another running KAVOLT (PID " +
+                                 firstPid + ") writes it"),
+             qPrintable(secondSaid));
+    for (QProcess* program : {&second, &first}) {
+      program->terminate();
+      QVERIFY(program->waitForFinished(10000));
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll().count("time,"), 1);
+  }
+
   // A signal ends a run as its own end does: the streams closed, the log's lines whole
   // (each parses, the last ends with its newline), no fault said, and the exit status
   // 128 + the signal's number.

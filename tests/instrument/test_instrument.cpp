@@ -2,7 +2,14 @@
 // buffer and one when the input stops delivering; when the sound's state is looked at;
 // a tool's temporary generator setting (a sine, or a signal of its own, at the device's
 // rate) and the slider's setting given back, each heard at once.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
@@ -10,6 +17,7 @@
 #include "audioio/InProcessDevice.h"
 #include "generator/Sine.h"
 #include "instrument/Instrument.h"
+#include "instrument/PlausibleFactor.h"
 
 using audioio::InProcessDevice;
 using instrument::Row;
@@ -216,6 +224,69 @@ class InstrumentTest : public QObject {
     QCoreApplication::processEvents();
     QCOMPARE(InProcessDevice::Playing()->Format().frameRate, 22050);
     QCOMPARE(engine.Out().DeviceFrameRate(), 44100);
+  }
+
+  // A log that another running program writes is refused, naming the file and that
+  // program's PID, and gets no second header; once that program has ended, it is taken.
+  void logOfAnotherRunningProgramRefused() {
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath("mereni.csv"));
+    int ready[2];
+    QCOMPARE(pipe(ready), 0);
+    const pid_t other = fork();
+    if (other == 0) {
+      const int fd = open(path.constData(), O_RDWR | O_CREAT, 0644);
+      struct flock lock {};
+      lock.l_type = F_WRLCK;
+      lock.l_whence = SEEK_SET;
+      const char ok = fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0 ? 'y' : 'n';
+      [[maybe_unused]] const ssize_t n = write(ready[1], &ok, 1);
+      pause();
+      _exit(0);
+    }
+    char ok = 0;
+    QCOMPARE(read(ready[0], &ok, 1), 1);
+    QCOMPARE(ok, 'y');
+    {
+      instrument::Instrument engine;
+      QSignalSpy failed(&engine, &instrument::Instrument::LogFailed);
+      QVERIFY(!engine.OpenLog(path.toStdString()));
+      QCOMPARE(failed.size(), 1);
+      const QString said = failed[0][0].toString();
+      QVERIFY2(said.startsWith(QString::fromLocal8Bit(path) + ": ") && said.contains(QString("PID %1").arg(other)),
+               qPrintable(said));
+    }
+    QCOMPARE(QFile(QString::fromLocal8Bit(path)).size(), 0);
+    kill(other, SIGKILL);
+    waitpid(other, nullptr, 0);
+    instrument::Instrument engine;
+    QVERIFY(engine.OpenLog(path.toStdString()));
+    QVERIFY(QFile(QString::fromLocal8Bit(path)).size() > 0);
+  }
+
+  // The span of factors taken without a question, at its edges and beyond, and the
+  // question naming what was typed and what is read.
+  void plausibleFactors_data() {
+    QTest::addColumn<double>("factor");
+    QTest::addColumn<bool>("plausible");
+    QTest::newRow("1") << 1.0 << true;
+    QTest::newRow("lowest") << 0.2 << true;
+    QTest::newRow("below") << 0.1999 << false;
+    QTest::newRow("highest") << 5.0 << true;
+    QTest::newRow("above") << 5.0001 << false;
+    QTest::newRow("5 V typed, 0.29 V read") << 5 / 0.29 << false;
+    QTest::newRow("NaN") << std::nan("") << false;
+  }
+  void plausibleFactors() {
+    QFETCH(double, factor);
+    QFETCH(bool, plausible);
+    QCOMPARE(instrument::PlausibleFactor(factor), plausible);
+  }
+  void implausibleFactorQuestion() {
+    const QString question = instrument::ImplausibleFactorQuestion(5, 0.29, 5 / 0.29);
+    QVERIFY2(question.startsWith(QString::fromUtf8("Zadali jste 5 V, přístroj ukazuje 0,29 V: činitel 17,2414 ")),
+             qPrintable(question));
+    QVERIFY2(question.contains(QString::fromUtf8("mimo rozsah 0,2 až 5")), qPrintable(question));
   }
 };
 

@@ -63,7 +63,13 @@ void Feed(TForm1& form, const SampleOf& blue, const SampleOf& yellow) {
 
 bool SaysCalibrated(const TForm1& form) { return form.Caption().endsWith("   kalibrováno"); }
 
-QStringList StoredKeys() { return instrument::CalibrationSettings().allKeys(); }
+// Saves run in the background: what is on disk once they are done.
+void WaitForSaves() { QVERIFY(instrument::WaitForCalibrationSaves(instrument::kLongestSaveMs)); }
+
+QStringList StoredKeys() {
+  WaitForSaves();
+  return instrument::CalibrationSettings().allKeys();
+}
 
 // What the code under test writes to standard error while it runs.
 QByteArray StandardError(const std::function<void()>& run) {
@@ -104,6 +110,7 @@ class CalibrationTest : public QObject {
     QVERIFY(instrument::CalibrationSettings().fileName().startsWith(config_.path() + '/'));
   }
   void init() {
+    WaitForSaves();
     instrument::CalibrationSettings().clear();
     InProcessDevice::SetDeviceName(Direction::Capture, kSource.toStdString());
     InProcessDevice::SetDeviceName(Direction::Playback, kSink.toStdString());
@@ -134,6 +141,7 @@ class CalibrationTest : public QObject {
     instrument::StoreFactor(instrument::Row::Source, kSink, 2.0);
     instrument::StoreFactor(instrument::Row::Yellow, "alsa_input.pci-0000_00_1f.3.analog-stereo", 1.5);
     instrument::StoreFactor(instrument::Row::Source, "", 3.0);
+    WaitForSaves();
     {
       QSettings settings = instrument::CalibrationSettings();
       settings.setValue("capture/broken/yellow", "abc");
@@ -240,6 +248,32 @@ class CalibrationTest : public QObject {
     QCOMPARE(form.Panel10->Caption(), QString("0.35 V"));
     QCOMPARE(form.SourceValue, 350.0);
     QVERIFY(SaysCalibrated(form));
+  }
+
+  // Calibrating over a damaged file: the dialog says the factor was taken and where the
+  // damaged file is kept; another card's section stays in place.
+  void damagedFileKeptAndSaid() {
+    const QString path = instrument::CalibrationFile();
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[capture/other_card]\nyellow=1.5\n\x01\x02garbage\n");
+    file.close();
+    TForm1 form;
+    ui::CalibrationDialog* dialog = OpenDialog(form);
+    dialog->rows[instrument::Row::Source].trueVolts->setText("0,35");
+    StandardError([&] {
+      dialog->rows[instrument::Row::Source].calibrate->click();
+      WaitForSaves();
+      QTest::qWait(20);  // the notice, queued to the window thread
+    });
+    const QString said = dialog->message->text();
+    QVERIFY2(said.startsWith("Zdroj kalibrován") || said.contains("kalibrován (činitel"), qPrintable(said));
+    const QStringList kept = QFileInfo(path).dir().entryList({"kavolt.ini.damaged-*"});
+    QCOMPARE(kept.size(), 1);
+    QVERIFY2(said.contains("uschován jako " + QFileInfo(path).dir().filePath(kept[0])), qPrintable(said));
+    QCOMPARE(instrument::LoadCalibration("other_card", {})[instrument::Row::Yellow], 1.5);
+    QFile::remove(QFileInfo(path).dir().filePath(kept[0]));
   }
 
   // Everything the dialog must refuse: a clear message, nothing stored.
@@ -423,6 +457,7 @@ class CalibrationTest : public QObject {
     // A valid file written by the program, then its yellow factor replaced.
     instrument::StoreFactor(instrument::Row::Yellow, yellow.isEmpty() ? QString("alsa_input.other") : kSource, 1.25);
     instrument::StoreFactor(instrument::Row::Source, "alsa_output.other", 2.0);
+    WaitForSaves();
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QByteArray content = file.readAll();

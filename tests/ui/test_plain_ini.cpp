@@ -88,6 +88,42 @@ class PlainIniTest : public QObject {
       QCOMPARE(read[it.key()].toString(), it.value().toString());
     QCOMPARE(read["a/y/w"].toDouble(), 0.1 + 0.2);  // every bit of the factor
   }
+  // The program's own edits change only the lines of the key they set or remove; every
+  // other byte stays.
+  void edits_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("edit");  // "set" s/k=v or "remove" s/k
+    QTest::addColumn<QByteArray>("result");
+    QTest::newRow("new section after a last line without newline")
+        << QByteArray("; mine\n[a]\nx=1") << "set s/k=2" << QByteArray("; mine\n[a]\nx=1\n\n[s]\nk=2\n");
+    QTest::newRow("value replaced in place, Windows line ends kept elsewhere")
+        << QByteArray("[s]\r\nk = 1\r\nz=3\r\n") << "set s/k=2" << QByteArray("[s]\r\nk=2\nz=3\r\n");
+    QTest::newRow("section given twice: added after its last key")
+        << QByteArray("[s]\na=1\n[t]\nb=2\n[s]\nc=3\n\n[u]\n") << "set s/k=2"
+        << QByteArray("[s]\na=1\n[t]\nb=2\n[s]\nc=3\nk=2\n\n[u]\n");
+    QTest::newRow("repeated key made one") << QByteArray("[s]\nk=1\nj=0\nk=2\n") << "set s/k=3"
+                                           << QByteArray("[s]\nk=3\nj=0\n");
+    QTest::newRow("last key removed with its section")
+        << QByteArray("[a]\nx=1\n\n[s]\nk=1\n\n[b]\ny=2\n") << "remove s/k" << QByteArray("[a]\nx=1\n\n[b]\ny=2\n");
+    QTest::newRow("a comment keeps the section") << QByteArray("[s]\n; why\nk=1\n") << "remove s/k"
+                                                 << QByteArray("[s]\n; why\n");
+    QTest::newRow("other keys of the section stay") << QByteArray("[s]\nk=1\nfuture=x\n") << "remove s/k"
+                                                    << QByteArray("[s]\nfuture=x\n");
+  }
+  void edits() {
+    QFETCH(QByteArray, text);
+    QFETCH(QString, edit);
+    QFETCH(QByteArray, result);
+    instrument::IniDocument document(text);
+    const QString what = edit.section(' ', 1);
+    const QString section = what.section('/', 0, 0), rest = what.section('/', 1);
+    if (edit.startsWith("set"))
+      document.Set(section, rest.section('=', 0, 0), rest.section('=', 1));
+    else
+      document.Remove(section, rest);
+    QCOMPARE(document.Bytes(), result);
+  }
+
   // A value that would not read back as it was is not written at all.
   void unreadableValueRefused() {
     QByteArray text;

@@ -38,6 +38,14 @@ class SoundStatusTest : public QObject {
                                                        "zvukový vstup nedodává data; nelze otevřít zvukový "
                                                        "výstup (zvukový server neběží), zkouším znovu")
                                                 << true;
+    // Both generators add up at a shared output: the caption names the other instances.
+    QTest::newRow("two others on the same output")
+        << SoundFacts{true, "", 4, 250, true, "", {812, 1024}} << true
+        << QString("na stejný výstup hraje i jiný KAVOLT (PID 812, 1024), generátory se sčítají") << false;
+    QTest::newRow("another on the same output, input stalled")
+        << SoundFacts{true, "", 9, 1001, true, "", {812}} << false
+        << QString("zvukový vstup nedodává data; na stejný výstup hraje i jiný KAVOLT (PID 812), generátory se sčítají")
+        << false;
   }
   void problem() {
     QFETCH(SoundFacts, facts);
