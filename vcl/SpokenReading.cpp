@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "vcl/ScreenReaderEvents.h"
+
 namespace vcl {
 
 SpokenReading::SpokenReading(QWidget& control, const QString& instrument,
@@ -20,6 +22,7 @@ SpokenReading::SpokenReading(QWidget& control, const QString& instrument,
   control_.installEventFilter(this);
   control_.setFocusPolicy(Qt::NoFocus);
   control_.setAccessibleName(instrument_);
+  SpeakChanges(control_);
 }
 
 QString SpokenReading::NameOf(const QString& reading) const {

@@ -3,7 +3,8 @@
 // reading, frames itself while it has a focus the keyboard gave, and is named
 // "<instrument>: <reading>" (e.g. "žlutý voltmetr: 166.3 mV").
 //
-// Screen readers present a changed name only for the object that has the focus, and
+// Screen readers present a changed name only for the object that has the focus (the
+// name goes out as vcl/ScreenReaderEvents.h says, so that Orca can speak it), and
 // speech falls behind a name that changes four times a second: while the control has the
 // focus its name follows the reading at most once per kSpokenIntervalMs (the newest
 // reading wins); without the focus it follows at once. Texts listed in `spokenAs` are
