@@ -17,12 +17,17 @@
 #include <vector>
 
 #include "instrument/Instrument.h"
+#include "vcl/ScreenReaderEvents.h"
 
 class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimer;
+
+namespace vcl {
+class SpokenReading;
+}  // namespace vcl
 
 namespace ui {
 
@@ -36,13 +41,14 @@ class CalibrationDialog : public QDialog {
   static constexpr int kBuffersTaken = 4;
 
   struct Row {
-    QLabel* reading;       // what the window shows now
+    QLabel* reading;       // what the window shows now; reached by Tab, followed by screen readers
+    vcl::SpokenReading* spoken;
     QLineEdit* trueVolts;  // what the multimeter shows, in volts
     QPushButton* calibrate;
   };
   instrument::RowValues<Row> rows;
   QPushButton *factory, *close;
-  QLabel* message;  // the outcome of the last action, or why it was refused
+  vcl::TNotice* message;  // the outcome of the last action, or why it was refused: said at once
   // A calibration of an input row is waiting for buffers.
   bool Measuring() const { return measuring_.has_value(); }
 

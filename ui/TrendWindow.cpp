@@ -13,7 +13,9 @@
 #include <QValueAxis>
 #include <algorithm>
 
+#include "common/CzechPlural.h"
 #include "ui/ToolChart.h"
+#include "vcl/SpokenReading.h"
 
 namespace ui {
 
@@ -57,6 +59,9 @@ TrendWindow::TrendWindow(tools::Feed& feed, QWidget* parent) : QWidget(parent, Q
   yellowStats->setObjectName(QStringLiteral("yellowStats"));
   blueStats = new QLabel;
   blueStats->setObjectName(QStringLiteral("blueStats"));
+  // Readings like the window's: reached by Tab, followed by a screen reader.
+  yellowSpoken_ = new vcl::SpokenReading(*yellowStats, QString(), {});
+  blueSpoken_ = new vcl::SpokenReading(*blueStats, QString(), {});
   layout->addWidget(yellowStats);
   layout->addWidget(blueStats);
 
@@ -119,13 +124,14 @@ void TrendWindow::Redraw(long long nowMs) {
     const tools::TrendStats st = store_.Stats(row, from, nowMs);
     const double perUnit = PerUnit(row);
     const int decimals = instrument::Entry(row).decimals;
-    (row == Row::Yellow ? yellowStats : blueStats)
-        ->setText(st.count == 0 ? QStringLiteral("%1: bez údajů").arg(Name(row))
-                                : QStringLiteral("%1: min %2 %5, max %3 %5, průměr %4 %5 (%6 bloků)")
-                                      .arg(Name(row), Number(st.min / perUnit, decimals),
-                                           Number(st.max / perUnit, decimals),
-                                           Number(st.mean / perUnit, decimals), Unit(row))
-                                      .arg(st.count));
+    const QString text = st.count == 0 ? QStringLiteral("%1: bez údajů").arg(Name(row))
+                                       : QStringLiteral("%1: min %2 %5, max %3 %5, průměr %4 %5 (%6)")
+                                             .arg(Name(row), Number(st.min / perUnit, decimals),
+                                                  Number(st.max / perUnit, decimals),
+                                                  Number(st.mean / perUnit, decimals), Unit(row))
+                                             .arg(QString::fromStdString(kavolt::CzechCount(st.count, kavolt::kBlocks)));
+    (row == Row::Yellow ? yellowStats : blueStats)->setText(text);
+    (row == Row::Yellow ? yellowSpoken_ : blueSpoken_)->Set(text);
     FitFromZero(row == Row::Yellow ? *mvAxis_ : *vAxis_, st.count ? st.max / perUnit : 0);
   }
 }

@@ -22,6 +22,10 @@ class QLineSeries;
 class QPushButton;
 class QValueAxis;
 
+namespace vcl {
+class SpokenReading;
+}  // namespace vcl
+
 namespace ui {
 
 class TrendWindow : public QWidget {
@@ -60,6 +64,7 @@ class TrendWindow : public QWidget {
   QChart* chart_;
   QValueAxis *timeAxis_, *mvAxis_, *vAxis_;
   std::vector<QLineSeries*> yellowLines_, blueLines_;
+  vcl::SpokenReading *yellowSpoken_, *blueSpoken_;
 };
 
 }  // namespace ui

@@ -28,7 +28,8 @@ SpokenReading::SpokenReading(QWidget& control, const QString& instrument,
 QString SpokenReading::NameOf(const QString& reading) const {
   const QString text = reading.simplified();
   if (text.isEmpty()) return instrument_;
-  return instrument_ + QStringLiteral(": ") + spokenAs_.value(text, text);
+  const QString spoken = spokenAs_.value(text, text);
+  return instrument_.isEmpty() ? spoken : instrument_ + QStringLiteral(": ") + spoken;
 }
 
 void SpokenReading::Set(const QString& reading) {

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QTemporaryDir>
+#include <QAccessible>
 #include <QTest>
 #include <cmath>
 
@@ -195,7 +196,7 @@ class ToolWindowsTest : public QObject {
     }
     QVERIFY(!feed.held);
     QCOMPARE(window.Points().size(), std::size_t(3));
-    QCOMPARE(window.status->text(), QString("hotovo: 3 bodů"));
+    QCOMPARE(window.status->text(), QString("hotovo: 3 body"));
     QVERIFY(window.start->isEnabled());
     // The cursor near 900 Hz shows the 1000 Hz point.
     QVERIFY(window.CursorText(900).startsWith("1000 Hz: žlutý "));
@@ -268,14 +269,19 @@ class ToolWindowsTest : public QObject {
     window.Add(Reading(0, 0, false), t += 250);
     window.Redraw(t);
     QCOMPARE(window.yellowStats->text(),
-             QString("žlutý: min 10.00 mV, max 40.00 mV, průměr 25.00 mV (4 bloků)"));
-    QCOMPARE(window.blueStats->text(), QString("modrý: min 1.000 V, max 4.000 V, průměr 2.500 V (4 bloků)"));
+             QString("žlutý: min 10.00 mV, max 40.00 mV, průměr 25.00 mV (4 bloky)"));
+    QCOMPARE(window.blueStats->text(), QString("modrý: min 1.000 V, max 4.000 V, průměr 2.500 V (4 bloky)"));
+    // reached by Tab and named by what they show, for screen readers
+    for (QLabel* stats : {window.yellowStats, window.blueStats}) {
+      QVERIFY(stats->focusPolicy() & Qt::TabFocus);
+      QCOMPARE(QAccessible::queryAccessibleInterface(stats)->text(QAccessible::Name), stats->text());
+    }
     // The 1-minute span leaves out what came earlier.
     window.Add(Reading(100, 100), t += 70000);
     window.span->setCurrentIndex(0);
     window.Redraw(t);
     QCOMPARE(window.yellowStats->text(),
-             QString("žlutý: min 100.00 mV, max 100.00 mV, průměr 100.00 mV (1 bloků)"));
+             QString("žlutý: min 100.00 mV, max 100.00 mV, průměr 100.00 mV (1 blok)"));
     window.reset->click();
     QVERIFY(window.Store().Empty());
     QCOMPARE(window.yellowStats->text(), QString("žlutý: bez údajů"));
