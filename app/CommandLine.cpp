@@ -161,6 +161,15 @@ Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
             "--sweep: " + Quoted(value) + " nejsou OD,DO,BODY v celých číslech (např. 20,10000,20)",
             "--sweep: " + Quoted(value) + " is not FROM,TO,POINTS in whole numbers (e.g. 20,10000,20)");
       sweep = true;
+    } else if (option == "--speak") {
+      if (!needsValue()) return Refuse("--speak potřebuje yellow nebo blue", "--speak needs yellow or blue");
+      if (value == "yellow")
+        plan.speak = instrument::Row::Yellow;
+      else if (value == "blue")
+        plan.speak = instrument::Row::Blue;
+      else
+        return Refuse("--speak: " + Quoted(value) + " není yellow ani blue",
+                      "--speak: " + Quoted(value) + " is neither yellow nor blue");
     } else if (option == "--amplitude") {
       if (!needsValue()) return Refuse("--amplitude potřebuje číslo", "--amplitude needs a number");
       if (!Number(value, plan.sweep.amplitude))
@@ -188,7 +197,8 @@ Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
       return Refuse("--sweep a --measure se navzájem vylučují", "--sweep and --measure exclude each other");
     for (const auto& [given, name] :
          {std::pair{plan.count.has_value(), "--count"}, std::pair{seconds, "--seconds"},
-          std::pair{plan.generate.has_value(), "--generate"}, std::pair{!plan.logPath.empty(), "--log"}})
+          std::pair{plan.generate.has_value(), "--generate"}, std::pair{!plan.logPath.empty(), "--log"},
+          std::pair{plan.speak.has_value(), "--speak"}})
       if (given)
         return Refuse(std::string(name) + " nejde s --sweep",
                       std::string(name) + " does not go with --sweep");
@@ -201,7 +211,7 @@ Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
     for (const auto& [given, name] :
          {std::pair{plan.count.has_value(), "--count"}, std::pair{seconds, "--seconds"},
           std::pair{csv, "--csv"}, std::pair{text, "--text"},
-          std::pair{plan.generate.has_value(), "--generate"}})
+          std::pair{plan.generate.has_value(), "--generate"}, std::pair{plan.speak.has_value(), "--speak"}})
       if (given)
         return Refuse(std::string(name) + " platí jen s --measure",
                       std::string(name) + " works only with --measure");
@@ -234,6 +244,8 @@ std::string HelpText(bool czech) {
            "    --generate A,F      zároveň hraje sinusovku s amplitudou A v jednotkách\n"
            "                        posuvníku amplitudy (0..32767; 3000 je asi 0,18 V)\n"
            "                        a kmitočtem F Hz (20..999)\n"
+           "    --speak yellow|blue říká údaj žlutého nebo modrého voltmetru nahlas, když\n"
+           "                        se změní (speech-dispatcher, český hlas)\n"
            "  --sweep OD,DO,BODY    změří frekvenční charakteristiku bez okna: BODY kmitočtů\n"
            "                        (2..200) od OD do DO Hz (20..10000), řádek na bod\n"
            "    --amplitude A       amplituda generátoru (1..32767, výchozí 3000)\n"
@@ -264,6 +276,8 @@ std::string HelpText(bool czech) {
          "    --generate A,F      also play a sine of amplitude A in the amplitude slider's\n"
          "                        units (0..32767; 3000 gives about 0.18 V)\n"
          "                        and frequency F Hz (20..999)\n"
+         "    --speak yellow|blue say the yellow or blue voltmeter's reading aloud when it\n"
+         "                        changes (speech-dispatcher, in Czech)\n"
          "  --sweep FROM,TO,POINTS  measure a frequency response without a window: POINTS\n"
          "                        frequencies (2..200) from FROM to TO Hz (20..10000), a line each\n"
          "    --amplitude A       the generator's amplitude (1..32767, default 3000)\n"

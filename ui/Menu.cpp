@@ -23,7 +23,8 @@ const ui::RowMenu& InstructionsMenu() {
        {&TForm1::kalibrace1, "kalibrace…", false, &TForm1::kalibrace1Click},
        {&TForm1::frekvenncharakteristika1, "frekvenční charakteristika…", false,
         &TForm1::frekvenncharakteristika1Click},
-       {&TForm1::prbhmen1, "průběh měření…", false, &TForm1::prbhmen1Click}}};
+       {&TForm1::prbhmen1, "průběh měření…", false, &TForm1::prbhmen1Click},
+       {&TForm1::hlasovvstup1, "hlasový výstup", false, &TForm1::hlasovvstup1Click}}};
   return menu;
 }
 
