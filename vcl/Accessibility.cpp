@@ -3,6 +3,7 @@
 #include <QAbstractSlider>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <algorithm>
 
 #include "vcl/ScreenReaderEvents.h"
 #include "vcl/TImage.h"
@@ -12,6 +13,29 @@ namespace vcl {
 
 namespace {
 
+// A slider heard by its description: no value (Orca would say its position in steps,
+// "6277", and cannot be given the volts or hertz it sets), but the actions to move it a
+// tenth of its range, for assistive tools that operate it without the keyboard focus.
+class SpokenSlider : public QAccessibleWidget {
+ public:
+  explicit SpokenSlider(QAbstractSlider* slider) : QAccessibleWidget(slider, QAccessible::Slider) {}
+
+  QStringList actionNames() const override {
+    return QAccessibleWidget::actionNames()
+           << QAccessibleActionInterface::increaseAction() << QAccessibleActionInterface::decreaseAction();
+  }
+  void doAction(const QString& action) override {
+    auto* slider = static_cast<QAbstractSlider*>(widget());
+    const int step = std::max(1, (slider->maximum() - slider->minimum() + 5) / 10);
+    if (action == QAccessibleActionInterface::increaseAction())
+      slider->setValue(slider->value() + step);
+    else if (action == QAccessibleActionInterface::decreaseAction())
+      slider->setValue(slider->value() - step);
+    else
+      QAccessibleWidget::doAction(action);
+  }
+};
+
 QAccessibleInterface* Factory(const QString&, QObject* object) {
   // Qt would show both as a plain widget: "filler" to AT-SPI, which screen readers skip.
   if (auto* panel = qobject_cast<TPanel*>(object))
@@ -19,10 +43,8 @@ QAccessibleInterface* Factory(const QString&, QObject* object) {
   if (auto* image = qobject_cast<TImage*>(object)) return new QAccessibleWidget(image, QAccessible::Graphic);
   if (auto* notice = qobject_cast<TNotice*>(object))
     return new QAccessibleWidget(notice, QAccessible::Notification);
-  // A spoken slider offers no value: Orca would say its position in steps ("6277") and
-  // cannot be given the volts or hertz it sets; its description says them.
   if (auto* slider = qobject_cast<QAbstractSlider*>(object); slider && IsSpoken(slider))
-    return new QAccessibleWidget(slider, QAccessible::Slider);
+    return new SpokenSlider(slider);
   return nullptr;
 }
 
