@@ -38,8 +38,11 @@ class SpokenSlider : public QAccessibleWidget {
 
 QAccessibleInterface* Factory(const QString&, QObject* object) {
   // Qt would show both as a plain widget: "filler" to AT-SPI, which screen readers skip.
+  // A panel that shows a reading is, like a needle picture, the instrument's display: Orca
+  // 43 ignores every change of a label's name or text (it drops them as noise), so a
+  // reading that must be heard as it changes is not a label.
   if (auto* panel = qobject_cast<TPanel*>(object))
-    return new QAccessibleWidget(panel, QAccessible::StaticText);
+    return new QAccessibleWidget(panel, IsSpoken(panel) ? QAccessible::Graphic : QAccessible::StaticText);
   if (auto* image = qobject_cast<TImage*>(object)) return new QAccessibleWidget(image, QAccessible::Graphic);
   if (auto* notice = qobject_cast<TNotice*>(object))
     return new QAccessibleWidget(notice, QAccessible::Notification);
@@ -49,6 +52,14 @@ QAccessibleInterface* Factory(const QString&, QObject* object) {
 }
 
 }  // namespace
+
+void RenewAccessible(QObject& object) {
+  QAccessibleInterface* made = QAccessible::queryAccessibleInterface(&object);
+  if (!made) return;
+  const bool stale = (qobject_cast<QAbstractSlider*>(&object) && made->valueInterface()) ||
+                     (qobject_cast<TPanel*>(&object) && made->role() != QAccessible::Graphic && IsSpoken(&object));
+  if (stale) QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
 
 void InstallAccessibility() {
   static const bool installed = (QAccessible::installFactory(Factory), true);

@@ -1,6 +1,5 @@
 #include "vcl/ScreenReaderEvents.h"
 
-#include <QAbstractSlider>
 #include <QAccessible>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -84,11 +83,9 @@ void SpeakChanges(QWidget& control) {
   if (Spoken().contains(&control)) return;
   Spoken().insert(&control);
   QObject::connect(&control, &QObject::destroyed, [](QObject* gone) { Spoken().remove(gone); });
-  // An interface Qt made before (the slider's own, with its steps) gives way to the
-  // layer's, made the next time a screen reader asks.
-  if (qobject_cast<QAbstractSlider*>(&control))
-    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(&control); made && made->valueInterface())
-      QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+  // An interface made before (a slider's own, with its steps; a readout's as a label)
+  // gives way to the one for a spoken control.
+  RenewAccessible(control);
 }
 
 bool IsSpoken(const QObject* object) { return Spoken().contains(object); }

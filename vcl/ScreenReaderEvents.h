@@ -24,6 +24,10 @@ namespace vcl {
 // From now on, `control`'s accessible name and description changes reach the screen
 // reader with their new text (Orca speaks them while `control` has the focus). A slider
 // among them speaks no position of its own: it is heard by its description ("0,34 V").
+// Orca 43 drops every name and text change of a label: a QLabel given here is followed
+// while it gets the focus, not as it changes (vcl::TPanel readings are no labels).
+// Call it before the control is shown to a screen reader (its accessible interface is
+// made anew).
 void SpeakChanges(QWidget& control);
 
 // Whether SpeakChanges was given `object` (for the layer's accessible interfaces).

@@ -136,10 +136,13 @@ class Window:
         # The window's own labels in the order the window makes them: the caption strip,
         # the three unit boxes, then the readouts (hidden ones have no size or place to
         # tell them by).
+        # The readouts are the instruments' displays, like the needle pictures (images
+        # without a description), in the order the window makes them.
         client = self.sliders["amplituda"].get_parent()
         own = [client.get_child_at_index(i) for i in range(client.get_child_count())]
-        own = [n for n in own if n.get_role() == Atspi.Role.LABEL]
-        self.readouts = dict(zip(READOUT_ORDER, own[4:9]))
+        own = [n for n in own if n.get_role() == Atspi.Role.IMAGE and not n.get_description()]
+        own = [n for n in own if any(n.get_name().startswith(i) for i in INSTRUMENTS.values())]
+        self.readouts = dict(zip(READOUT_ORDER, own))
 
     def items(self, title):
         """The items of one menu, as (name, node)."""
@@ -388,7 +391,7 @@ def main():
         seen = tab_round(app)
         print("Tab visits:", " | ".join(f"[{n.get_role_name()}] \"{n.get_name()}\"" for n in seen))
         for panel in ("Panel3", "Panel6", "Panel5"):
-            check(any(n.get_name() == window.readouts[panel].get_name() and n.get_role() == Atspi.Role.LABEL
+            check(any(n.get_name() == window.readouts[panel].get_name() and n.get_role() == Atspi.Role.IMAGE
                       for n in seen), f"Tab reaches the digital readout {panel} (\"{INSTRUMENTS[panel]}\")")
         run_command(window, ROWS["yellow"][0], "ručkový střídavý voltmetr")
         run_command(window, "volba ZDROJE", "ručkový voltmetr střídavého zdroje")

@@ -170,6 +170,8 @@ class ControlsTest : public QObject {
     const QHash<QString, QString> spokenAs{{"- - -", "žádná data"}};
     readout.SetInstrument("modrý voltmetr", spokenAs);
     image.SetInstrument("žlutý voltmetr", spokenAs);
+    // a reading is no label: Orca 43 drops every change of a label's name
+    QCOMPARE(QAccessible::queryAccessibleInterface(&readout)->role(), QAccessible::Graphic);
     const struct {
       QString reading, name;
       Qt::FocusPolicy focus;
