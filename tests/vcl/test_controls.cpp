@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "tests/TestMain.h"
+#include "vcl/TApplication.h"
 #include "vcl/TImage.h"
 #include "vcl/TMenu.h"
 #include "vcl/TPanel.h"
@@ -147,6 +148,13 @@ class ControlsTest : public QObject {
     QList<QWidget*> order;
     for (QObject* child : parent.children()) order << qobject_cast<QWidget*>(child);
     QCOMPARE(order, (QList<QWidget*>{image1, image2, button, panel, panel2}));
+  }
+
+  // Qt's own dialogs speak Czech under any locale (the tests run under C.UTF-8).
+  void qtDialogsInCzech() {
+    QVERIFY(vcl::InstallCzechQt(*QCoreApplication::instance()));
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QString("Hledat v:"));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString("Zrušit"));
   }
 
   // What a screen reader is told: a panel is a label named by its caption, an image a
