@@ -193,7 +193,8 @@ def follows(app, name_prefix, role, change, away, when):
 
 def main():
     Atspi.init()
-    program = subprocess.Popen([PROGRAM])
+    # the program's own speech (the talking meter) goes to the session's server too
+    program = subprocess.Popen([PROGRAM], env=dict(os.environ, SPEECHD_ADDRESS=os.environ["ORCA_SPEECHD_ADDRESS"]))
     try:
         app = find_app(program.pid, 20)
         check(app is not None, "the program appears on the accessibility bus")
@@ -278,6 +279,20 @@ def main():
             hit = wait_said(mark, lambda t: t.startswith("žlutý: "), 2)
             print(f"  on focus Orca said: {[t for _, t in said()[mark:]]}")
             check(hit is not None, "Orca says the focused statistics")
+
+        print("== the talking meter from the window")
+        command(app, "návod", "hlasový výstup")
+        choice = find(app, lambda n: n.get_role() == Atspi.Role.COMBO_BOX and n.get_name() == "vypnuto")
+        check(choice is not None, "the dialog's choice of reading is found")
+        if choice is not None:
+            focus(choice)
+            pump(0.8)
+            mark = len(said())
+            key("Down")  # "žlutý voltmetr"
+            hit = wait_said(mark, lambda t: re.match(r"^\d+,\d milivoltu$", t) is not None, 4)
+            print(f"  chose the yellow voltmeter: speech-dispatcher got {[t for _, t in said()[mark:]]}")
+            check(hit is not None, "the window's talking meter says the yellow reading in Czech")
+            key("Up")  # "vypnuto"
     finally:
         pactl("set-sink-volume", "kavolt_loop", "100%")  # the server as the other tests expect it
         program.terminate()
