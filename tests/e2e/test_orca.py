@@ -230,6 +230,12 @@ def main():
         follows(app, "měřič frekvence", DISPLAY, slide(frequency, "increase"), amplitude, "frequency readout")
         command(app, "volba ZDROJE", "digitální voltmetr střídavého zdroje")
         follows(app, "voltmetr zdroje", DISPLAY, slide(amplitude, "increase"), frequency, "source readout alone")
+        # the input stops delivering: "žádná data", never the last reading as if current
+        follows(app, "žlutý voltmetr", DISPLAY, lambda: pactl("suspend-source", "kavolt_loop_in", "1"), frequency,
+                "yellow readout, the input stopped")
+        check(any(t == "žlutý voltmetr: žádná data" for _, t in said()), "no data is spoken as \"žádná data\"")
+        pactl("suspend-source", "kavolt_loop_in", "0")
+        pump(3)
 
         print("== the sliders are heard by what they set")
         for slider, wanted in ((amplitude, r"^\d+,\d\d V$"), (frequency, r"^\d+ Hz$")):
@@ -295,6 +301,7 @@ def main():
             key("Up")  # "vypnuto"
     finally:
         pactl("set-sink-volume", "kavolt_loop", "100%")  # the server as the other tests expect it
+        pactl("suspend-source", "kavolt_loop_in", "0")
         program.terminate()
         try:
             program.wait(10)
