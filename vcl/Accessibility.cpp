@@ -3,6 +3,7 @@
 #include <QAbstractSlider>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <algorithm>
 
 #include "vcl/ScreenReaderEvents.h"
@@ -36,6 +37,16 @@ class SpokenSlider : public QAccessibleWidget {
   }
 };
 
+// A notice is said as it appears; a screen reader says a notification together with
+// every window around it (Orca 43: "kalibrace dialog" and all of the dialog's texts before
+// each message). Its parent is therefore the application, so that only the message is
+// heard; it is still among the children of the window that shows it.
+class Notice : public QAccessibleWidget {
+ public:
+  explicit Notice(QWidget* notice) : QAccessibleWidget(notice, QAccessible::Notification) {}
+  QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(qApp); }
+};
+
 QAccessibleInterface* Factory(const QString&, QObject* object) {
   // Qt would show both as a plain widget: "filler" to AT-SPI, which screen readers skip.
   // A panel that shows a reading is, like a needle picture, the instrument's display: Orca
@@ -44,8 +55,7 @@ QAccessibleInterface* Factory(const QString&, QObject* object) {
   if (auto* panel = qobject_cast<TPanel*>(object))
     return new QAccessibleWidget(panel, IsSpoken(panel) ? QAccessible::Graphic : QAccessible::StaticText);
   if (auto* image = qobject_cast<TImage*>(object)) return new QAccessibleWidget(image, QAccessible::Graphic);
-  if (auto* notice = qobject_cast<TNotice*>(object))
-    return new QAccessibleWidget(notice, QAccessible::Notification);
+  if (auto* notice = qobject_cast<TNotice*>(object)) return new Notice(notice);
   if (auto* slider = qobject_cast<QAbstractSlider*>(object); slider && IsSpoken(slider))
     return new SpokenSlider(slider);
   return nullptr;

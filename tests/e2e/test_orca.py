@@ -261,6 +261,8 @@ def main():
             hit = wait_said(mark, lambda t: "„abc“ není číslo" in t, 2)
             print(f"  typed abc: Orca said {[t for _, t in said()[mark:]]}")
             check(hit is not None, "the refusal is spoken as it appears")
+            check(not any("Přiveďte" in t for _, t in said()[mark:]),
+                  "the refusal alone is spoken, not the dialog's texts again")
             key("ctrl+a", "BackSpace", "0", "comma", "1", "Return")
             mark = len(said())
             hit = wait_said(mark, lambda t: "kalibrován (činitel" in t, 6)
