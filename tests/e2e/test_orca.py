@@ -231,11 +231,16 @@ def main():
         command(app, "volba ZDROJE", "digitální voltmetr střídavého zdroje")
         follows(app, "voltmetr zdroje", DISPLAY, slide(amplitude, "increase"), frequency, "source readout alone")
         # the input stops delivering: "žádná data", never the last reading as if current
-        follows(app, "žlutý voltmetr", DISPLAY, lambda: pactl("suspend-source", "kavolt_loop_in", "1"), frequency,
-                "yellow readout, the input stopped")
-        check(any(t == "žlutý voltmetr: žádná data" for _, t in said()), "no data is spoken as \"žádná data\"")
-        pactl("suspend-source", "kavolt_loop_in", "0")
-        pump(3)
+        # (a suspended source stops delivering on PulseAudio; PipeWire's goes on)
+        server = subprocess.run(["pactl", "info"], capture_output=True, text=True).stdout
+        if "PipeWire" in server:
+            print("the input cannot be stopped on this server (PipeWire): \"žádná data\" is heard on PulseAudio")
+        else:
+            follows(app, "žlutý voltmetr", DISPLAY, lambda: pactl("suspend-source", "kavolt_loop_in", "1"),
+                    frequency, "yellow readout, the input stopped")
+            check(any(t == "žlutý voltmetr: žádná data" for _, t in said()), "no data is spoken as \"žádná data\"")
+            pactl("suspend-source", "kavolt_loop_in", "0")
+            pump(3)
 
         print("== the sliders are heard by what they set")
         for slider, wanted in ((amplitude, r"^\d+,\d\d V$"), (frequency, r"^\d+ Hz$")):
