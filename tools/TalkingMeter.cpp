@@ -28,6 +28,14 @@ std::string TalkingMeterText(const instrument::Reading& reading, instrument::Row
   return text;
 }
 
+bool TalkingMeterDue(const std::string& text, const std::string& said, long long sinceSaidMs, int everyMs,
+                     bool speaking) {
+  if (speaking) return false;  // the newest reading goes out with a later buffer
+  if (sinceSaidMs < 0) return true;
+  if (everyMs == TalkingMeter::kOnChange) return text != said && sinceSaidMs >= TalkingMeter::kMinimumGapMs;
+  return sinceSaidMs >= everyMs;
+}
+
 TalkingMeter::TalkingMeter(QObject* parent) : QObject(parent) {}
 
 TalkingMeter::~TalkingMeter() { Close(); }
@@ -74,12 +82,8 @@ void TalkingMeter::Close() {
 void TalkingMeter::Take(const instrument::Reading& reading) {
   if (!row_ || !connection_) return;
   const bool speaking = lastMessage_ >= 0 && finished.load() != lastMessage_;
-  if (speaking) return;  // the newest reading goes out with a later buffer
   const std::string text = TalkingMeterText(reading, *row_);
-  const qint64 since = sinceSaid_.isValid() ? sinceSaid_.elapsed() : -1;
-  const bool due = everyMs_ == kOnChange ? text != said_ && (since < 0 || since >= kMinimumGapMs)
-                                         : since < 0 || since >= everyMs_;
-  if (!due) return;
+  if (!TalkingMeterDue(text, said_, sinceSaid_.isValid() ? sinceSaid_.elapsed() : -1, everyMs_, speaking)) return;
   const int message = spd_say(Of(connection_), SPD_TEXT, text.c_str());
   if (message < 0) return;
   lastMessage_ = message;

@@ -24,6 +24,12 @@ namespace tools {
 // What is said for `row` of `reading`.
 std::string TalkingMeterText(const instrument::Reading& reading, instrument::Row row);
 
+// Whether `text` is to be said now: nothing while the voice still speaks; on change
+// (everyMs 0) a text other than the one last said, at most once a second; else once
+// every `everyMs`. `sinceSaidMs` < 0: nothing said yet.
+bool TalkingMeterDue(const std::string& text, const std::string& said, long long sinceSaidMs, int everyMs,
+                     bool speaking);
+
 class TalkingMeter : public QObject {
   Q_OBJECT
  public:
