@@ -10,14 +10,16 @@
 namespace kavolt {
 
 struct CzechNoun {
-  const char* one;   // 1
-  const char* few;   // 2, 3, 4
-  const char* many;  // 0, 5, 6, ..., 21, 22, ...
+  const char* one;                 // 1
+  const char* few;                 // 2, 3, 4
+  const char* many;                // 0, 5, 6, ..., 21, 22, ...
   const char* fraction = nullptr;  // after a decimal number (units only)
 };
 
 inline constexpr CzechNoun kBlocks{"blok", "bloky", "bloků"};
 inline constexpr CzechNoun kPoints{"bod", "body", "bodů"};
+// after "po" (locative): "po 1 bodu", "po 3 bodech"
+inline constexpr CzechNoun kPointsAfter{"bodu", "bodech", "bodech"};
 
 constexpr const char* CzechForm(long long count, const CzechNoun& noun) {
   if (count == 1) return noun.one;

@@ -15,7 +15,9 @@ namespace {
 // connection at a time is open, so one mark serves.
 std::atomic<long long> finished{-1};
 
-void Finished(size_t message, size_t, SPDNotificationType) { finished.store(static_cast<long long>(message)); }
+void Finished(size_t message, size_t, SPDNotificationType) {
+  finished.store(static_cast<long long>(message));
+}
 
 SPDConnection* Of(void* connection) { return static_cast<SPDConnection*>(connection); }
 
@@ -56,7 +58,8 @@ bool TalkingMeter::Open() {
   if (connection_) return true;
   char* error = nullptr;
   // The address comes from SPEECHD_ADDRESS, or the user's own server, started if needed.
-  SPDConnection* connection = spd_open2("kavolt", "talking-meter", nullptr, SPD_MODE_THREADED, nullptr, 1, &error);
+  SPDConnection* connection =
+      spd_open2("kavolt", "talking-meter", nullptr, SPD_MODE_THREADED, nullptr, 1, &error);
   if (!connection) {
     error_ = QString::fromUtf8(error ? error : "speech-dispatcher neodpovídá");
     std::free(error);
@@ -83,7 +86,8 @@ void TalkingMeter::Take(const instrument::Reading& reading) {
   if (!row_ || !connection_) return;
   const bool speaking = lastMessage_ >= 0 && finished.load() != lastMessage_;
   const std::string text = TalkingMeterText(reading, *row_);
-  if (!TalkingMeterDue(text, said_, sinceSaid_.isValid() ? sinceSaid_.elapsed() : -1, everyMs_, speaking)) return;
+  if (!TalkingMeterDue(text, said_, sinceSaid_.isValid() ? sinceSaid_.elapsed() : -1, everyMs_, speaking))
+    return;
   const int message = spd_say(Of(connection_), SPD_TEXT, text.c_str());
   if (message < 0) return;
   lastMessage_ = message;

@@ -232,8 +232,12 @@ void SweepWindow::Finished(bool complete) {
   start->setEnabled(true);
   stop->setEnabled(false);
   for (QLineEdit* edit : {from, to, points, amplitude}) edit->setEnabled(true);
-  status->setText(complete ? QStringLiteral("hotovo: %1").arg(QString::fromStdString(kavolt::CzechCount(static_cast<long long>(points_.size()), kavolt::kPoints)))
-                           : QStringLiteral("zastaveno po %1 bodech").arg(points_.size()));
+  status->setText(complete ? QStringLiteral("hotovo: %1")
+                                 .arg(QString::fromStdString(kavolt::CzechCount(
+                                     static_cast<long long>(points_.size()), kavolt::kPoints)))
+                           : QStringLiteral("zastaveno po %1")
+                                 .arg(QString::fromStdString(kavolt::CzechCount(
+                                     static_cast<long long>(points_.size()), kavolt::kPointsAfter))));
 }
 
 QString SweepWindow::CursorText(double frequencyHz) const {

@@ -124,12 +124,13 @@ void TrendWindow::Redraw(long long nowMs) {
     const tools::TrendStats st = store_.Stats(row, from, nowMs);
     const double perUnit = PerUnit(row);
     const int decimals = instrument::Entry(row).decimals;
-    const QString text = st.count == 0 ? QStringLiteral("%1: bez údajů").arg(Name(row))
-                                       : QStringLiteral("%1: min %2 %5, max %3 %5, průměr %4 %5 (%6)")
-                                             .arg(Name(row), Number(st.min / perUnit, decimals),
-                                                  Number(st.max / perUnit, decimals),
-                                                  Number(st.mean / perUnit, decimals), Unit(row))
-                                             .arg(QString::fromStdString(kavolt::CzechCount(st.count, kavolt::kBlocks)));
+    const QString text =
+        st.count == 0
+            ? QStringLiteral("%1: bez údajů").arg(Name(row))
+            : QStringLiteral("%1: min %2 %5, max %3 %5, průměr %4 %5 (%6)")
+                  .arg(Name(row), Number(st.min / perUnit, decimals), Number(st.max / perUnit, decimals),
+                       Number(st.mean / perUnit, decimals), Unit(row))
+                  .arg(QString::fromStdString(kavolt::CzechCount(st.count, kavolt::kBlocks)));
     (row == Row::Yellow ? yellowStats : blueStats)->setText(text);
     (row == Row::Yellow ? yellowSpoken_ : blueSpoken_)->Set(text);
     FitFromZero(row == Row::Yellow ? *mvAxis_ : *vAxis_, st.count ? st.max / perUnit : 0);

@@ -66,8 +66,9 @@ QAccessibleInterface* Factory(const QString&, QObject* object) {
 void RenewAccessible(QObject& object) {
   QAccessibleInterface* made = QAccessible::queryAccessibleInterface(&object);
   if (!made) return;
-  const bool stale = (qobject_cast<QAbstractSlider*>(&object) && made->valueInterface()) ||
-                     (qobject_cast<TPanel*>(&object) && made->role() != QAccessible::Graphic && IsSpoken(&object));
+  const bool stale =
+      (qobject_cast<QAbstractSlider*>(&object) && made->valueInterface()) ||
+      (qobject_cast<TPanel*>(&object) && made->role() != QAccessible::Graphic && IsSpoken(&object));
   if (stale) QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 

@@ -32,13 +32,14 @@ void Send(QAccessibleInterface* object, const QString& signal, const QString& de
           const QVariant& data) {
   QDBusConnection bus(kConnection);
   if (!bus.isConnected() || !object || !object->isValid()) return;
-  QDBusMessage message =
-      QDBusMessage::createSignal(kObjectPath + QString::number(QAccessible::uniqueId(object)), kObjectEvents, signal);
+  QDBusMessage message = QDBusMessage::createSignal(
+      kObjectPath + QString::number(QAccessible::uniqueId(object)), kObjectEvents, signal);
   QDBusArgument application;
   application.beginStructure();
   application << bus.baseService() << QDBusObjectPath(kRootPath);
   application.endStructure();
-  message << detail << detail1 << 0 << QVariant::fromValue(QDBusVariant(data)) << QVariant::fromValue(application);
+  message << detail << detail1 << 0 << QVariant::fromValue(QDBusVariant(data))
+          << QVariant::fromValue(application);
   bus.send(message);
 }
 
@@ -101,8 +102,8 @@ void TNotice::Say(const QString& text) {
   setAccessibleName(text.isEmpty() ? idleName_ : text);
   if (text.isEmpty()) return;
   // Orca says a notification when it starts showing: it is told so with each message.
-  Send(QAccessible::queryAccessibleInterface(this), QStringLiteral("StateChanged"), QStringLiteral("showing"), 1,
-       QVariant(0));
+  Send(QAccessible::queryAccessibleInterface(this), QStringLiteral("StateChanged"), QStringLiteral("showing"),
+       1, QVariant(0));
 }
 
 }  // namespace vcl

@@ -28,15 +28,17 @@ class TalkingMeterTest : public QObject {
     QTest::addColumn<bool>("speaking");
     QTest::addColumn<bool>("due");
     const int change = TalkingMeter::kOnChange;
-    QTest::newRow("first reading") << "1 volt" << "" << -1LL << change << false << true;
-    QTest::newRow("same reading") << "1 volt" << "1 volt" << 5000LL << change << false << false;
-    QTest::newRow("changed, within a second") << "2 volty" << "1 volt" << 999LL << change << false << false;
-    QTest::newRow("changed, after a second") << "2 volty" << "1 volt" << 1000LL << change << false << true;
-    QTest::newRow("changed while speaking") << "2 volty" << "1 volt" << 3000LL << change << true << false;
-    QTest::newRow("every 2 s, too soon") << "1 volt" << "1 volt" << 1999LL << 2000 << false << false;
-    QTest::newRow("every 2 s, unchanged") << "1 volt" << "1 volt" << 2000LL << 2000 << false << true;
-    QTest::newRow("every 10 s, changed early") << "2 volty" << "1 volt" << 5000LL << 10000 << false << false;
-    QTest::newRow("every 5 s, still speaking") << "1 volt" << "1 volt" << 6000LL << 5000 << true << false;
+    // clang-format off
+    QTest::newRow("first reading")             << "1 volt"  << ""       << -1LL    << change << false << true;
+    QTest::newRow("same reading")              << "1 volt"  << "1 volt" << 5000LL  << change << false << false;
+    QTest::newRow("changed, within a second")  << "2 volty" << "1 volt" << 999LL   << change << false << false;
+    QTest::newRow("changed, after a second")   << "2 volty" << "1 volt" << 1000LL  << change << false << true;
+    QTest::newRow("changed while speaking")    << "2 volty" << "1 volt" << 3000LL  << change << true  << false;
+    QTest::newRow("every 2 s, too soon")       << "1 volt"  << "1 volt" << 1999LL  << 2000   << false << false;
+    QTest::newRow("every 2 s, unchanged")      << "1 volt"  << "1 volt" << 2000LL  << 2000   << false << true;
+    QTest::newRow("every 10 s, changed early") << "2 volty" << "1 volt" << 5000LL  << 10000  << false << false;
+    QTest::newRow("every 5 s, still speaking") << "1 volt"  << "1 volt" << 6000LL  << 5000   << true  << false;
+    // clang-format on
   }
   void pace() {
     QFETCH(QString, text);
