@@ -44,7 +44,7 @@ struct Plan {
   Format format = Format::Csv;
   std::optional<Generate> generate;
   std::optional<instrument::Row> speak;  // --speak: the voltmeter said aloud (the talking meter)
-  measure::SweepSettings sweep;  // --sweep and --amplitude
+  measure::SweepSettings sweep;          // --sweep and --amplitude
 };
 
 struct Parsed {

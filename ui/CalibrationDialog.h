@@ -41,7 +41,7 @@ class CalibrationDialog : public QDialog {
   static constexpr int kBuffersTaken = 4;
 
   struct Row {
-    QLabel* reading;       // what the window shows now; reached by Tab, followed by screen readers
+    QLabel* reading;  // what the window shows now; reached by Tab, followed by screen readers
     vcl::SpokenReading* spoken;
     QLineEdit* trueVolts;  // what the multimeter shows, in volts
     QPushButton* calibrate;

@@ -2,6 +2,7 @@
 // settings refused by name, a sweep's points in the plot, the cursor and the CSV, the
 // slider's setting given back; the trend's gap on a no-data span, its statistics over a
 // known sequence, Hold and Reset. With KAVOLT_SHOTS set to a folder both plots are saved.
+#include <QAccessible>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
@@ -11,7 +12,6 @@
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QTemporaryDir>
-#include <QAccessible>
 #include <QTest>
 #include <cmath>
 
