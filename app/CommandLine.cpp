@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "common/CzechPlural.h"
 #include "common/Messages.h"
+#include "generator/Sine.h"
 
 namespace app {
 
@@ -39,6 +41,11 @@ std::string Quoted(const std::string& argument) {
   }
   return quoted + "'";
 }
+
+// "20..999": the bounds of what an option takes.
+std::string Between(int low, int high) { return std::to_string(low) + ".." + std::to_string(high); }
+const std::string kAmplitudes = Between(generator::kMinAmplitude, generator::kMaxAmplitude);
+const std::string kFrequencies = Between(generator::kMinFrequency, generator::kMaxFrequency) + " Hz";
 
 // A refusal in the locale's language, from its Czech and its English form.
 Parsed Refuse(const std::string& czech, const std::string& english) {
@@ -75,21 +82,52 @@ Words SweepRefusal(const measure::SweepSettings& s) {
       return {"--sweep: počet bodů " + std::to_string(s.points) + " je mimo " + range,
               "--sweep: " + std::to_string(s.points) + " points is outside " + range};
     }
+    case SweepFault::PointsCoincide: {
+      const std::string most = std::to_string(measure::MostDistinctPoints(s.fromHz, s.toHz));
+      return {"--sweep: při " + std::to_string(s.points) + " bodech by se kmitočty opakovaly; od " + from +
+                  " do " + to + " je místo nejvýše pro " +
+                  kavolt::CzechCount(measure::MostDistinctPoints(s.fromHz, s.toHz), kavolt::kPoints),
+              "--sweep: " + std::to_string(s.points) + " points would repeat frequencies; at most " + most +
+                  " points fit from " + from + " to " + to};
+    }
     case SweepFault::AmplitudeOutside: {
       const std::string range =
           std::to_string(measure::kSweepMinAmplitude) + ".." + std::to_string(measure::kSweepMaxAmplitude);
       return {"--amplitude: amplituda " + std::to_string(s.amplitude) + " je mimo " + range,
               "--amplitude: " + std::to_string(s.amplitude) + " is outside " + range};
     }
+    case SweepFault::AveragingOutside:
+      return {};  // the command line has no averaging of its own: always 1
   }
   return {};
 }
 
 }  // namespace
 
+// ROW=VOLTS: a row's key and a voltage above zero, with a decimal point or comma.
+bool CalibrateValue(const std::string& value, Calibrate& c) {
+  const auto equals = value.find('=');
+  if (equals == std::string::npos) return false;
+  const std::string key = value.substr(0, equals);
+  std::string volts = value.substr(equals + 1);
+  for (char& ch : volts)
+    if (ch == ',') ch = '.';
+  bool found = false;
+  for (const instrument::RowSpec& row : instrument::Rows())
+    if (key == row.key) c.row = row.row, found = true;
+  return found && Number(volts, c.volts) && std::isfinite(c.volts) && c.volts > 0;
+}
+
+std::string RowKeys() {
+  std::string keys;
+  for (const instrument::RowSpec& row : instrument::Rows())
+    keys += (keys.empty() ? "" : ", ") + std::string(row.key);
+  return keys;
+}
+
 Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
   Plan plan;
-  bool help = false, version = false, measure = false, sweep = false, amplitude = false;
+  bool help = false, version = false, measure = false, sweep = false, amplitude = false, calibrate = false;
   bool csv = false, text = false, seconds = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& option = arguments[i];
@@ -142,12 +180,13 @@ Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
         return Refuse(
             "--generate: " + Quoted(value) + " není AMPLITUDA,KMITOČET v celých číslech (např. 3000,50)",
             "--generate: " + Quoted(value) + " is not AMPLITUDE,FREQUENCY in whole numbers (e.g. 3000,50)");
-      if (g.amplitude < 0 || g.amplitude > 32767)
-        return Refuse("--generate: amplituda " + std::to_string(g.amplitude) + " je mimo 0..32767",
-                      "--generate: amplitude " + std::to_string(g.amplitude) + " is outside 0..32767");
-      if (g.frequency < 20 || g.frequency > 999)
-        return Refuse("--generate: kmitočet " + std::to_string(g.frequency) + " Hz je mimo 20..999 Hz",
-                      "--generate: frequency " + std::to_string(g.frequency) + " Hz is outside 20..999 Hz");
+      if (g.amplitude < generator::kMinAmplitude || g.amplitude > generator::kMaxAmplitude)
+        return Refuse("--generate: amplituda " + std::to_string(g.amplitude) + " je mimo " + kAmplitudes,
+                      "--generate: amplitude " + std::to_string(g.amplitude) + " is outside " + kAmplitudes);
+      if (g.frequency < generator::kMinFrequency || g.frequency > generator::kMaxFrequency)
+        return Refuse(
+            "--generate: kmitočet " + std::to_string(g.frequency) + " Hz je mimo " + kFrequencies,
+            "--generate: frequency " + std::to_string(g.frequency) + " Hz is outside " + kFrequencies);
       plan.generate = g;
     } else if (option == "--sweep") {
       if (!needsValue()) return Refuse("--sweep potřebuje OD,DO,BODY", "--sweep needs FROM,TO,POINTS");
@@ -170,6 +209,14 @@ Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
       else
         return Refuse("--speak: " + Quoted(value) + " není yellow ani blue",
                       "--speak: " + Quoted(value) + " is neither yellow nor blue");
+    } else if (option == "--calibrate") {
+      if (!needsValue()) return Refuse("--calibrate potřebuje ŘÁDEK=VOLTY", "--calibrate needs ROW=VOLTS");
+      if (!CalibrateValue(value, plan.calibrate))
+        return Refuse("--calibrate: " + Quoted(value) + " není ŘÁDEK=VOLTY s řádkem " + RowKeys() +
+                          " a napětím nad 0 (např. yellow=0.5)",
+                      "--calibrate: " + Quoted(value) + " is not ROW=VOLTS with a row of " + RowKeys() +
+                          " and a voltage above 0 (e.g. yellow=0.5)");
+      calibrate = true;
     } else if (option == "--amplitude") {
       if (!needsValue()) return Refuse("--amplitude potřebuje číslo", "--amplitude needs a number");
       if (!Number(value, plan.sweep.amplitude))
@@ -198,7 +245,7 @@ Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
     for (const auto& [given, name] :
          {std::pair{plan.count.has_value(), "--count"}, std::pair{seconds, "--seconds"},
           std::pair{plan.generate.has_value(), "--generate"}, std::pair{!plan.logPath.empty(), "--log"},
-          std::pair{plan.speak.has_value(), "--speak"}})
+          std::pair{plan.speak.has_value(), "--speak"}, std::pair{calibrate, "--calibrate"}})
       if (given)
         return Refuse(std::string(name) + " nejde s --sweep",
                       std::string(name) + " does not go with --sweep");
@@ -207,6 +254,17 @@ Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
     return {plan, {}};
   }
   if (amplitude) return Refuse("--amplitude platí jen s --sweep", "--amplitude works only with --sweep");
+  if (calibrate) {
+    for (const auto& [given, name] :
+         {std::pair{measure, "--measure"}, std::pair{plan.count.has_value(), "--count"},
+          std::pair{seconds, "--seconds"}, std::pair{csv, "--csv"}, std::pair{text, "--text"},
+          std::pair{!plan.logPath.empty(), "--log"}, std::pair{plan.speak.has_value(), "--speak"}})
+      if (given)
+        return Refuse(std::string(name) + " nejde s --calibrate",
+                      std::string(name) + " does not go with --calibrate");
+    plan.mode = Mode::Calibrate;
+    return {plan, {}};
+  }
   if (!measure) {
     for (const auto& [given, name] :
          {std::pair{plan.count.has_value(), "--count"}, std::pair{seconds, "--seconds"},
@@ -242,14 +300,22 @@ std::string HelpText(bool czech) {
            "    --csv               řádky CSV (výchozí)\n"
            "    --text              řádky s údaji, jak je ukazuje okno\n"
            "    --generate A,F      zároveň hraje sinusovku s amplitudou A v jednotkách\n"
-           "                        posuvníku amplitudy (0..32767; 3000 je asi 0,18 V)\n"
-           "                        a kmitočtem F Hz (20..999)\n"
+           "                        posuvníku amplitudy (" +
+           kAmplitudes +
+           "; 3000 je asi 0,18 V)\n"
+           "                        a kmitočtem F Hz (" +
+           Between(generator::kMinFrequency, generator::kMaxFrequency) +
+           ")\n"
            "    --speak yellow|blue říká údaj žlutého nebo modrého voltmetru nahlas, když\n"
            "                        se změní (speech-dispatcher, český hlas)\n"
            "  --sweep OD,DO,BODY    změří frekvenční charakteristiku bez okna: BODY kmitočtů\n"
            "                        (2..200) od OD do DO Hz (20..10000), řádek na bod\n"
            "    --amplitude A       amplituda generátoru (1..32767, výchozí 3000)\n"
            "    --csv | --text      řádky CSV (výchozí) nebo s údaji\n"
+           "  --calibrate ŘÁDEK=VOLTY  kalibruje bez okna řádek yellow, blue nebo source podle\n"
+           "                        efektivního napětí z multimetru (ve voltech) a vypíše\n"
+           "                        ŘÁDEK ČINITEL ZAŘÍZENÍ; s --generate A,F zároveň hraje\n"
+           "                        (zdroj: jeho amplituda, bez ní 3000 a 50 Hz jako okno)\n"
            "  --help                tato nápověda\n"
            "  --version             verze programu\n"
            "\n"
@@ -257,8 +323,9 @@ std::string HelpText(bool czech) {
            "pactl list short sources / sinks), nebo přesun proudů v pavucontrol.\n"
            "\n"
            "Návratový kód: 0 v pořádku, 1 bez displeje (okno), 2 chybná volba,\n"
-           "3 bez zvukového vstupu, 4 standardní výstup nelze zapsat, 128 + číslo signálu\n"
-           "po SIGTERM, SIGINT nebo SIGHUP (program skončí čistě, záznam má jen celé řádky).\n"
+           "3 bez zvukového vstupu, 4 standardní výstup nelze zapsat, 5 kalibrace odmítnuta,\n"
+           "128 + číslo signálu po SIGTERM, SIGINT nebo SIGHUP (program skončí čistě,\n"
+           "záznam má jen celé řádky).\n"
            "Příklad: kavolt --measure --seconds 60 > mereni.csv\n";
   }
   return "Usage: kavolt [OPTIONS]\n"
@@ -274,14 +341,22 @@ std::string HelpText(bool czech) {
          "    --csv               CSV lines (default)\n"
          "    --text              lines with the readouts as the window shows them\n"
          "    --generate A,F      also play a sine of amplitude A in the amplitude slider's\n"
-         "                        units (0..32767; 3000 gives about 0.18 V)\n"
-         "                        and frequency F Hz (20..999)\n"
+         "                        units (" +
+         kAmplitudes +
+         "; 3000 gives about 0.18 V)\n"
+         "                        and frequency F Hz (" +
+         Between(generator::kMinFrequency, generator::kMaxFrequency) +
+         ")\n"
          "    --speak yellow|blue say the yellow or blue voltmeter's reading aloud when it\n"
          "                        changes (speech-dispatcher, in Czech)\n"
          "  --sweep FROM,TO,POINTS  measure a frequency response without a window: POINTS\n"
          "                        frequencies (2..200) from FROM to TO Hz (20..10000), a line each\n"
          "    --amplitude A       the generator's amplitude (1..32767, default 3000)\n"
          "    --csv | --text      CSV lines (default) or lines with the readings\n"
+         "  --calibrate ROW=VOLTS  calibrate the row yellow, blue or source without a window\n"
+         "                        against the RMS volts a multimeter shows, and print\n"
+         "                        ROW FACTOR DEVICE; with --generate A,F it also plays\n"
+         "                        (the source: that amplitude; without, 3000 at 50 Hz as the window)\n"
          "  --help                this help\n"
          "  --version             the program's version\n"
          "\n"
@@ -289,8 +364,9 @@ std::string HelpText(bool czech) {
          "pactl list short sources / sinks), or move the streams in pavucontrol.\n"
          "\n"
          "Exit status: 0 success, 1 no display (the window), 2 bad command line,\n"
-         "3 no sound input, 4 standard output cannot be written, 128 + the signal's number\n"
-         "after SIGTERM, SIGINT or SIGHUP (the program ends cleanly, the log keeps whole lines).\n"
+         "3 no sound input, 4 standard output cannot be written, 5 calibration refused,\n"
+         "128 + the signal's number after SIGTERM, SIGINT or SIGHUP (the program ends cleanly,\n"
+         "the log keeps whole lines).\n"
          "Example: kavolt --measure --seconds 60 > mereni.csv\n";
 }
 

@@ -8,6 +8,8 @@
 //                                   --speak says that voltmeter's reading aloud as it changes
 //   kavolt --sweep FROM,TO,POINTS [--amplitude A] [--csv | --text]
 //                                   no window: a frequency-response sweep, one line per point
+//   kavolt --calibrate ROW=VOLTS [--generate A,F]
+//                                   no window: the calibration the dialog runs, one line out
 //   kavolt --help | --version
 // A bad command line starts nothing and ends with exit status 2.
 #pragma once
@@ -24,16 +26,23 @@ namespace app {
 constexpr int kExitUsage = 2;    // unknown option, missing value, malformed number
 constexpr int kExitNoSound = 3;  // --measure without a sound input
 constexpr int kExitOutput = 4;   // standard output cannot be written (app/Output.h)
+constexpr int kExitRefused = 5;  // --calibrate: the signal or the voltage given was refused
 // Ended by SIGTERM, SIGINT or SIGHUP (app/Signals.h): 128 + the signal's number, as a
 // shell reports a program the signal ended, after the same clean end as without it.
 constexpr int kExitSignalBase = 128;
 
-enum class Mode { Window, Measure, Sweep, Help, Version };
+enum class Mode { Window, Measure, Sweep, Calibrate, Help, Version };
 enum class Format { Csv, Text };
 
 struct Generate {
   int amplitude = 0;  // 0 .. 32767, the peak sample value (the amplitude slider)
   int frequency = 0;  // 20 .. 999 Hz (the frequency slider)
+};
+
+// --calibrate ROW=VOLTS: the row (its key in the row table) and the true RMS voltage.
+struct Calibrate {
+  instrument::Row row = instrument::Row::Yellow;
+  double volts = 0;
 };
 
 struct Plan {
@@ -45,6 +54,7 @@ struct Plan {
   std::optional<Generate> generate;
   std::optional<instrument::Row> speak;  // --speak: the voltmeter said aloud (the talking meter)
   measure::SweepSettings sweep;          // --sweep and --amplitude
+  Calibrate calibrate;
 };
 
 struct Parsed {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CalibrateCommand.h"
 #include "app/CommandLine.h"
 #include "app/Desktop.h"
 #include "app/Headless.h"
@@ -52,11 +53,12 @@ int realStandardError = STDERR_FILENO;
 
 void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (type == QtFatalMsg) {
-    dprintf(realStandardError, "kavolt: %s\n",
-            kavolt::Say(kavolt::Message{"displej nelze zastihnout (%1); spusťte program v grafickém sezení",
-                                        "the display cannot be reached (%1); start it from a desktop session"},
-                        DisplayName().toStdString())
-                .c_str());
+    dprintf(
+        realStandardError, "kavolt: %s\n",
+        kavolt::Say(kavolt::Message{"displej nelze zastihnout (%1); spusťte program v grafickém sezení",
+                                    "the display cannot be reached (%1); start it from a desktop session"},
+                    DisplayName().toStdString())
+            .c_str());
     _exit(EXIT_FAILURE);
   }
   if (context.category && std::strncmp(context.category, "qt.qpa", 6) == 0) return;
@@ -110,6 +112,8 @@ int main(int argc, char** argv) {
       return app::RunMeasure(plan, argc, argv);
     case app::Mode::Sweep:
       return app::RunSweep(plan, argc, argv);
+    case app::Mode::Calibrate:
+      return app::RunCalibrate(plan, argc, argv);
     case app::Mode::Window:
       break;
   }

@@ -76,6 +76,7 @@ class ServerOrAlsaBackend : public AudioBackend, private StreamClient {
     client_->Opened();
   }
   void Moved() override { client_->Moved(); }
+  void DeviceRate(int framesPerSecond) override { client_->DeviceRate(framesPerSecond); }
   void Unplayed(int frames) override { client_->Unplayed(frames); }
   int Rewind(int frames) override { return client_->Rewind(frames); }
   void Failed(const char* text) override {

@@ -48,6 +48,10 @@ class StreamClient {
   // The server moved the stream to another device (the user in a mixer, or the default
   // device changed). Called on the audio thread, in order with Process.
   virtual void Moved() {}
+  // Playback: the device plays at this rate, frames per second (a sink of the sound
+  // server at its own rate, whatever the stream's). Said before or after Opened, again
+  // after a move; from the backend's threads.
+  virtual void DeviceRate(int framesPerSecond) { (void)framesPerSecond; }
   // Playback, before a Process call: at most `frames` of the frames handed out so far
   // have not been played yet. Only a device that can take samples again says so (the
   // sound server); its client may then keep what it handed out until it has played, so

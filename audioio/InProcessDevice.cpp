@@ -11,6 +11,7 @@ InProcessDevice* gCapturing = nullptr;
 InProcessDevice* gPlaying = nullptr;
 std::string gFailNextOpen;
 std::string gCaptureName, gPlaybackName;
+int gDeviceRate = 48000;
 
 }  // namespace
 
@@ -29,6 +30,7 @@ class InProcessBackend : public AudioBackend {
     (format.direction == Direction::Capture ? gCapturing : gPlaying) = &device_;
     device_.started_ = true;
     client.Opened();
+    if (format.direction == Direction::Playback && gDeviceRate > 0) client.DeviceRate(gDeviceRate);
     return true;
   }
   std::string DeviceName() const override {
@@ -63,6 +65,8 @@ void InProcessDevice::SetDeviceName(Direction direction, const std::string& name
   (direction == Direction::Capture ? gCaptureName : gPlaybackName) = name;
 }
 
+void InProcessDevice::SetDeviceRate(int framesPerSecond) { gDeviceRate = framesPerSecond; }
+
 void InProcessDevice::Capture(const std::vector<std::int16_t>& samples) {
   // A capture stream only reads what it is handed.
   client_->Process(const_cast<std::int16_t*>(samples.data()),
@@ -78,6 +82,8 @@ std::vector<std::int16_t> InProcessDevice::Play(int frames) {
 void InProcessDevice::Play(std::int16_t* samples, int frames) { client_->Process(samples, frames); }
 
 void InProcessDevice::Fail(const char* text) { client_->Failed(text); }
+
+void InProcessDevice::SayDeviceRate(int framesPerSecond) { client_->DeviceRate(framesPerSecond); }
 
 void InProcessDevice::Unplayed(int frames) {
   unplayed_ = frames;

@@ -23,6 +23,9 @@ class InProcessDevice {
   static void FailNextOpen(const char* text);
   // The device name streams started from now on report in this direction (empty at first).
   static void SetDeviceName(Direction direction, const std::string& name);
+  // The rate playback streams started from now on say their device plays at, right after
+  // they run (0: say nothing; 48000 at first).
+  static void SetDeviceRate(int framesPerSecond);
 
   // Hands captured samples (frames * channels) to the stream; no copy is made, so that a
   // test can count what the stream itself allocates.
@@ -33,6 +36,8 @@ class InProcessDevice {
   void Play(std::int16_t* samples, int frames);
   // Reports a device failure on the stream.
   void Fail(const char* text);
+  // Playback: says the device plays at this rate, as the sound server does after a move.
+  void SayDeviceRate(int framesPerSecond);
   // Playback, as the sound server does before it asks for more: at most `frames` of the
   // frames taken so far are not played yet. From then on a Rewrite steps the stream back
   // over them and takes them again (see Rewritten).

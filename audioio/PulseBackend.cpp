@@ -102,6 +102,7 @@ void PulseBackend::StreamChanged(pa_stream* stream, void* self) {
       }
       backend->running_ = true;
       backend->client_->Opened();
+      backend->AskDeviceRate();
       break;
     }
     case PA_STREAM_FAILED:
@@ -202,7 +203,26 @@ void PulseBackend::TimingKnown(pa_stream* stream, int success, void* self) {
 // The stream now runs on another device; the component asks for its name on its own thread.
 void PulseBackend::StreamMoved(pa_stream*, void* self) {
   auto* backend = static_cast<PulseBackend*>(self);
-  if (backend->running_ && !backend->failed_) backend->client_->Moved();
+  if (!backend->running_ || backend->failed_) return;
+  backend->client_->Moved();
+  backend->AskDeviceRate();
+}
+
+// By the stream's own sink (its index), so that PULSE_SINK, a device the server
+// remembered for the stream and a move are all followed.
+void PulseBackend::AskDeviceRate() {
+  if (format_.direction != Direction::Playback || !stream_) return;
+  const std::uint32_t sink = pa_stream_get_device_index(stream_);
+  if (sink == PA_INVALID_INDEX) return;
+  if (pa_operation* asked = pa_context_get_sink_info_by_index(context_, sink, &PulseBackend::SinkKnown, this))
+    pa_operation_unref(asked);
+}
+
+void PulseBackend::SinkKnown(pa_context*, const pa_sink_info* info, int last, void* self) {
+  auto* backend = static_cast<PulseBackend*>(self);
+  if (last || !info || !backend->running_ || backend->failed_) return;
+  if (pa_sample_spec_valid(&info->sample_spec))
+    backend->client_->DeviceRate(static_cast<int>(info->sample_spec.rate));
 }
 
 // The window thread: the stream is connected on the main loop's thread, so even whether

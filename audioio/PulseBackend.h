@@ -21,6 +21,8 @@
 //   back over the stream's own queue). The client is told how much it handed out is still queued
 //   (Unplayed), so that it keeps those samples. Capture comes in fragments of one
 //   component buffer, so that its thread wakes about once per buffer.
+// - Playback asks the server at which rate the sink it plays to runs, once the stream is
+//   ready and again after each move, and tells the client (DeviceRate).
 #pragma once
 
 #include <cstddef>
@@ -34,6 +36,7 @@ struct pa_context;
 struct pa_stream;
 struct pa_time_event;
 struct pa_mainloop_api;
+struct pa_sink_info;
 
 namespace audioio {
 
@@ -55,6 +58,9 @@ class PulseBackend : public AudioBackend {
                              void* self);
   static void StreamMoved(pa_stream* stream, void* self);
   static void TimingKnown(pa_stream* stream, int success, void* self);
+  static void SinkKnown(pa_context* context, const pa_sink_info* info, int last, void* self);
+  // Main loop thread, lock held: asks for the rate of the sink the stream plays to.
+  void AskDeviceRate();
   // Main loop thread, lock held: connects the stream once the context is ready.
   void ConnectStream();
   // Main loop thread, lock held: tells the client once; nothing else reaches it after.

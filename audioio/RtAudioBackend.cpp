@@ -37,6 +37,16 @@ void ErrorCallback(RtAudioError::Type type, const std::string& text) {
 // standard error; the program reports failures itself, so they are silenced.
 void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
+// The rate an output device plays best at, of those it supports: the common ones of sound
+// cards first (48000, then 44100), else what it prefers; 0 where it says nothing.
+int DeviceRate(const RtAudio::DeviceInfo& info) {
+  const auto& rates = info.sampleRates;
+  for (unsigned int rate : {48000u, 44100u})
+    if (std::find(rates.begin(), rates.end(), rate) != rates.end()) return static_cast<int>(rate);
+  if (info.preferredSampleRate > 0) return static_cast<int>(info.preferredSampleRate);
+  return rates.empty() ? 0 : static_cast<int>(rates.back());
+}
+
 }  // namespace
 
 RtAudioBackend::RtAudioBackend() = default;
@@ -61,6 +71,12 @@ bool RtAudioBackend::OpenWith(int api, const StreamFormat& format, std::string& 
     parameters.deviceId = format.direction == Direction::Capture ? audio_->getDefaultInputDevice()
                                                                  : audio_->getDefaultOutputDevice();
     parameters.nChannels = static_cast<unsigned>(format.channels);
+    // Said before opening, so that a stream that follows the device is opened again at
+    // the device's rate even where this one is refused.
+    if (format.direction == Direction::Playback) {
+      if (const int rate = DeviceRate(audio_->getDeviceInfo(parameters.deviceId)); rate > 0)
+        client_->DeviceRate(rate);
+    }
     parameters.firstChannel = 0;
     unsigned int frames = static_cast<unsigned>(format.framesPerChunk);
     RtAudio::StreamOptions options;

@@ -1,5 +1,6 @@
 // A stream over RtAudio's ALSA API: ALSA's default input or output, for a machine where
-// no sound server answers. ALSA's own messages on standard error are silenced. A failed
+// no sound server answers. ALSA's own messages on standard error are silenced. An output
+// says the rate its device plays best at (DeviceRate), before it opens. A failed
 // read or write ends the stream: the client is told once and the component closes the
 // stream on the window thread.
 //

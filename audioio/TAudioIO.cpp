@@ -34,11 +34,18 @@ void TAudioIO::Stop() {
   CloseDevice();
 }
 
+void TAudioIO::Restart() {
+  if (!wanted_) return;
+  CloseDevice();
+  Start();
+}
+
 void TAudioIO::CloseDevice() {
   if (backend_) backend_->Close();  // no audio-thread call runs after this
   backend_.reset();
   running_ = opening_ = false;
   opened_.store(false);
+  reportedRate_.store(0);
   streamFailed_.store(false);
   posted_.store(0);
   movedAfter_.store(kNoMove);
@@ -55,12 +62,13 @@ bool TAudioIO::OpenDevice() {
     error_ = "only 16-bit samples are supported";
     return false;
   }
-  if (bufferSize_ < 2 * Channels() || numBuffers_ < 1 || frameRate_ <= 0) {
+  if (bufferSize_ < 2 * Channels() || numBuffers_ < 1 || FrameRate() <= 0) {
     error_ = "buffer size, buffer count or frame rate out of range";
     return false;
   }
   wanted_ = true;
   retry_->stop();
+  openRate_ = FrameRate();
   buffers_.assign(static_cast<std::size_t>(numBuffers_),
                   std::vector<std::int16_t>(static_cast<std::size_t>(bufferSize_ + 1) / 2, 0));
   delivered_.Reset(numBuffers_);
@@ -71,7 +79,7 @@ bool TAudioIO::StartDevice() {
   backend_ = MakeBackend();
   // ALSA is handed chunks of about 20 ms; the sound server takes the buffers' size for
   // its capture fragments and keeps its own short playback queue.
-  const StreamFormat format{direction_, Channels(), frameRate_, std::max(64, frameRate_ / 50),
+  const StreamFormat format{direction_, Channels(), openRate_, std::max(64, openRate_ / 50),
                             SamplesPerBuffer() / Channels()};
   std::string error;
   if (!backend_->Begin(format, *this, error)) {
@@ -140,6 +148,23 @@ void TAudioIO::FollowMove() {
   SetDeviceName(backend_->DeviceName());
 }
 
+void TAudioIO::DeviceRate(int framesPerSecond) {
+  reportedRate_.store(framesPerSecond, std::memory_order_release);
+  Wake();
+}
+
+// A report may come before the stream runs (ALSA says it before it opens), and before a
+// failure: the rate is kept either way, so that a retry opens at it.
+bool TAudioIO::TakeDeviceRate() {
+  const int rate = reportedRate_.exchange(0, std::memory_order_acquire);
+  if (rate <= 0) return false;
+  deviceFrameRate_ = rate;
+  if (!followDevice_ || (!running_ && !opening_) || rate == openRate_) return false;
+  CloseDevice();
+  Start();
+  return true;
+}
+
 void TAudioIO::Failed(const char* text) {
   std::snprintf(failure_, sizeof failure_, "%s", text);
   streamFailed_.store(true, std::memory_order_release);
@@ -150,6 +175,7 @@ void TAudioIO::TakeDeliveries() {
   std::uint64_t count;
   while (::read(wakeFd_, &count, sizeof count) > 0) {
   }
+  if (TakeDeviceRate()) return;  // opened again: nothing of the old stream is taken
   TakeOpened();
   if (opening_ && streamFailed_.load(std::memory_order_acquire)) Fail(failure_);
   if (!running_) return;

@@ -1,9 +1,18 @@
 // Audio components: TAudioIn captures from the sound server's default input, TAudioOut
 // plays to its default output, both as PCM in a ring of fixed buffers.
 //
-// Settings (set them before Start): BufferSize in bytes (default 8192), NumBuffers
-// (default 4), FrameRate (default 22050), Stereo (default mono), Quantization in bits
-// (16, the only one supported).
+// Settings (set them before Start, or call Restart after): BufferSize in bytes (default
+// 8192), NumBuffers (default 4), FrameRate (default 22050), Stereo (default mono),
+// Quantization in bits (16, the only one supported), and whether the stream plays at the
+// device's own rate instead (SetFollowDeviceRate; playback).
+//
+// The device's rate: a playback backend says at which rate its device plays (the sound
+// server: the sink's own rate, asked when the stream opens and when it is moved; ALSA:
+// the rate it picks of those the device supports), so that a stream that follows it is
+// never resampled by the server. A following stream is opened at the rate last reported
+// (kAssumedDeviceRate before any report); when the device turns out to play at another
+// one (the first open, a move to another sink), the component opens it again at that
+// rate at once, with no error said: a short gap, then the samples at the new rate.
 //
 // Threads and ownership:
 // - Every method and every event (OnBufferFilled, OnFillBuffer) runs on the window
@@ -50,12 +59,25 @@ class TAudioIO : public QObject, protected StreamClient {
  public:
   ~TAudioIO() override;
 
+  static constexpr int kDefaultBufferBytes = 8192;
   int BufferSize() const { return bufferSize_; }
   void SetBufferSize(int bytes) { bufferSize_ = bytes; }
   int NumBuffers() const { return numBuffers_; }
   void SetNumBuffers(int count) { numBuffers_ = count; }
-  int FrameRate() const { return frameRate_; }
+  // The rate the samples are made at, frames per second: the one set, or for a stream
+  // that follows the device, the device's as last reported (kAssumedDeviceRate until a
+  // report). While the stream runs or opens it is the rate the stream was opened at.
+  int FrameRate() const {
+    return followDevice_ ? (deviceFrameRate_ > 0 ? deviceFrameRate_ : kAssumedDeviceRate) : frameRate_;
+  }
   void SetFrameRate(int rate) { frameRate_ = rate; }
+  bool FollowsDeviceRate() const { return followDevice_; }
+  void SetFollowDeviceRate(bool follow) { followDevice_ = follow; }
+  // The rate the device said it plays at (0: not said yet); it stays after the stream
+  // closes, so that the next open starts at it.
+  int DeviceFrameRate() const { return deviceFrameRate_; }
+  // Most sound cards and servers run at this rate.
+  static constexpr int kAssumedDeviceRate = 48000;
   bool Stereo() const { return stereo_; }
   void SetStereo(bool stereo) { stereo_ = stereo; }
   int Quantization() const { return quantization_; }
@@ -66,6 +88,9 @@ class TAudioIO : public QObject, protected StreamClient {
   virtual bool Start() = 0;
   // Stops the stream, releases the device and stops trying.
   void Stop();
+  // A started component (running, opening or waiting to try again) closes the device and
+  // opens it again with the settings as they are now; a stopped one does nothing.
+  void Restart();
   // A failed start or stream is tried again after this long.
   static constexpr int RetryIntervalMs = 1000;
   // The stream runs.
@@ -117,6 +142,7 @@ class TAudioIO : public QObject, protected StreamClient {
   void Opened() override;
   void Failed(const char* text) override;
   void Moved() override;
+  void DeviceRate(int framesPerSecond) override;
 
   std::vector<std::vector<std::int16_t>> buffers_;
 
@@ -131,12 +157,18 @@ class TAudioIO : public QObject, protected StreamClient {
   // Window thread: takes the new device's name once every buffer handed over before the
   // move has been delivered.
   void FollowMove();
+  // Window thread: takes the device's rate as reported; true if the stream is opened
+  // again at it.
+  bool TakeDeviceRate();
   void SetDeviceName(const std::string& name);
 
   Direction direction_;
-  int bufferSize_ = 8192;
+  int bufferSize_ = kDefaultBufferBytes;
   int numBuffers_ = 4;
   int frameRate_ = 22050;
+  bool followDevice_ = false;
+  int deviceFrameRate_ = 0;
+  int openRate_ = 0;  // the rate the stream in use was opened at
   bool stereo_ = false;
   int quantization_ = 16;
   bool running_ = false;
@@ -147,6 +179,7 @@ class TAudioIO : public QObject, protected StreamClient {
   std::unique_ptr<AudioBackend> backend_;
   IndexQueue delivered_;                   // audio thread pushes, window thread pops
   std::atomic<bool> opened_{false};        // set by the device's thread
+  std::atomic<int> reportedRate_{0};       // set by the device's thread: its rate (0: none new)
   std::atomic<bool> streamFailed_{false};  // set by the audio thread after failure_
   char failure_[256] = {};                 // written by the audio thread before the flag
   // A move: how many buffers the audio thread had handed over before it (kNoMove: none

@@ -1,14 +1,16 @@
 // Arbitrary bytes and sizes into the capture copy and a measuring pass of both
 // channels; arbitrary amplitude, frequency, frame rate and filled count into the
-// generator fill. Values must stay finite and never negative.
+// generator fill and the source's readout. Values must stay finite and never negative.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "fuzz/FuzzInput.h"
 #include "generator/Sine.h"
+#include "instrument/Reading.h"
 #include "measure/Channel.h"
 
 namespace {
@@ -46,6 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int outSize = static_cast<int>(in.Take<std::uint16_t>() % 8193);
   std::vector<std::uint8_t> out(static_cast<std::size_t>(outSize));
   generator::FillBuffer(out.data(), outSize, filled, frameRate, frequency, amplitude);
-  if (generator::AmplitudeText(amplitude).empty()) std::abort();
+  if (instrument::SourceReading(amplitude, std::nullopt).text.empty()) std::abort();
   return 0;
 }

@@ -35,7 +35,7 @@ std::int64_t IndexAfter(std::uint64_t index, int k) {
 // could round apart, needs the long-double formula (SampleAt): almost never.
 void FillBlock(std::uint8_t* bytes, int count, std::int64_t index, int frameRate, int frequency,
                int amplitude) {
-  const bool inRange = frameRate > 0 && amplitude >= 0 && amplitude <= 32767;
+  const bool inRange = frameRate > 0 && amplitude >= kMinAmplitude && amplitude <= kMaxAmplitude;
   const double first = inRange ? static_cast<double>(index) / frameRate * 3.14159 * 2 * frequency : 0;
   const double step = inRange ? 3.14159 * 2 * frequency / frameRate : 0;
   const double largest = std::fabs(first) + count * std::fabs(step);
@@ -86,10 +86,6 @@ double SetVoltage(int amplitude) {
 
 std::int64_t SetMillivolts(int amplitude) {
   return kavolt::Round(amplitude * 1.71L / 22 * 0.21L * 3.5L / 20) * 20;
-}
-
-std::string AmplitudeText(int amplitude) {
-  return kavolt::FixedText(SetMillivolts(amplitude) / 10, 2, 0) + " V";
 }
 
 std::string FrequencyText(int frequency) { return std::to_string(frequency) + " Hz"; }

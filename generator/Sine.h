@@ -15,7 +15,13 @@
 
 namespace generator {
 
-constexpr int kMinFrequency = 20;  // Hz
+// What the generator plays: an amplitude (the peak sample value, the amplitude slider's
+// position) and a frequency (the frequency slider's position, in Hz; a tool may hold the
+// generator at a higher one, instrument::Instrument::kMaxHeldFrequency).
+constexpr int kMinAmplitude = 0;
+constexpr int kMaxAmplitude = 32767;
+constexpr int kMinFrequency = 20;   // Hz
+constexpr int kMaxFrequency = 999;  // Hz, the frequency slider's top
 
 // Fills `sizeBytes` bytes of `buffer` (size div 2 samples). A frame rate of 0 or less
 // gives silence. Samples are kept within the 16-bit range whatever the amplitude.
@@ -31,8 +37,6 @@ std::int16_t SampleAt(std::int64_t index, int frameRate, int frequency, int ampl
 double SetVoltage(int amplitude);
 // The set voltage of the readout: m = Round(amplitude * 1.71 / 22 * 0.21 * 3.5 / 20) * 20 mV.
 std::int64_t SetMillivolts(int amplitude);
-// m shown as volts with two decimals, "0.18 V".
-std::string AmplitudeText(int amplitude);
 
 // "50 Hz" (frequency readout) and "frekvence [50Hz]" (label between the sliders).
 std::string FrequencyText(int frequency);

@@ -24,7 +24,7 @@ void SetUpCapture(audioio::TAudioIn& in) {
   in.SetQuantization(16);
 }
 
-void SetUpOutput(audioio::TAudioOut& out) { out.SetFrameRate(22050); }
+void SetUpOutput(audioio::TAudioOut& out) { out.SetFrameRate(Instrument::kSliderFrameRate); }
 
 Instrument::Instrument(QObject* parent)
     : QObject(parent),
@@ -150,7 +150,12 @@ void Instrument::WatchInput() {
 }
 
 bool Instrument::FillOutput(void* buffer, int& size) {
-  generator::FillBuffer(buffer, size, out_->FilledCount(), out_->FrameRate(), Frequency(), Amplitude());
+  if (held_) {
+    const int n = size / 2;
+    heldSignal_->Fill(static_cast<std::int16_t*>(buffer), n, out_->FilledCount() * n, out_->FrameRate());
+  } else {
+    generator::FillBuffer(buffer, size, out_->FilledCount(), out_->FrameRate(), Frequency(), Amplitude());
+  }
   return true;
 }
 
@@ -162,17 +167,39 @@ void Instrument::SetGenerator(int amplitude, int frequency) {
 }
 
 void Instrument::HoldGenerator(int amplitude, int frequency) {
-  const Playing before = Plays();
+  amplitude = std::max(amplitude, 0);
+  frequency = std::clamp(frequency, generator::kMinFrequency, kMaxHeldFrequency);
+  const auto* sine = dynamic_cast<const generator::HeldSine*>(heldSignal_.get());
+  if (held_ && sine && sine->Amplitude() == amplitude && sine->Frequency() == frequency) return;
+  HoldGenerator(amplitude, frequency, std::make_unique<generator::HeldSine>(amplitude, frequency));
+}
+
+void Instrument::HoldGenerator(int amplitude, int frequency,
+                               std::unique_ptr<const generator::HeldSignal> signal) {
+  if (!signal) return;
+  const bool wasHeld = held_;
   held_ = true;
   heldAmplitude_ = std::max(amplitude, 0);
   heldFrequency_ = std::clamp(frequency, generator::kMinFrequency, kMaxHeldFrequency);
-  HearChange(before);
+  heldSignal_ = std::move(signal);
+  // Another signal is another sound, whatever its amplitude and frequency.
+  if (wasHeld)
+    out_->Refill();
+  else
+    SwitchOutputRate();
 }
 
 void Instrument::ReleaseGenerator() {
-  const Playing before = Plays();
+  if (!held_) return;
   held_ = false;
-  HearChange(before);
+  SwitchOutputRate();
+  heldSignal_.reset();
+}
+
+void Instrument::SwitchOutputRate() {
+  out_->SetFollowDeviceRate(held_);
+  out_->SetBufferSize(held_ ? kHeldBufferBytes : audioio::TAudioIO::kDefaultBufferBytes);
+  out_->Restart();
 }
 
 // What the output has queued is computed again at the same sample indices, so the

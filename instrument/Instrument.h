@@ -8,7 +8,12 @@
 //   - the generator's setting: SetGenerator (the amplitude slider and the frequency), or
 //     a tool's temporary one (HoldGenerator ... ReleaseGenerator gives the setting back);
 //     a change of what plays while the output runs is heard within
-//     audioio::kPlaybackQueueMs (the output refills what it has queued);
+//     audioio::kPlaybackQueueMs (the output refills what it has queued). The sliders'
+//     sine plays at 22050 frames/s (generator/Sine.h); a held signal plays at the output
+//     device's own rate (GeneratorFrameRate), so that the sound server does not resample
+//     it: at 22050 Hz a 10 kHz drive would arrive 8 dB (PulseAudio) to 21 dB (PipeWire)
+//     low. Holding and releasing open the output again at the other rate (a gap of the
+//     stream's opening, some tens of ms); changes within a hold only refill it;
 //   - the calibration factors stored for the devices in use (CalibrationStore), read at
 //     ReloadCalibration and again whenever the server moves a stream, the default device
 //     changes or a reopen after a fault finds another device: from the next full capture
@@ -33,6 +38,7 @@
 #include "audioio/TAudioIn.h"
 #include "audioio/TAudioOut.h"
 #include "common/ZeroedMemory.h"
+#include "generator/HeldSignal.h"
 #include "instrument/Reading.h"
 #include "instrument/Rows.h"
 #include "instrument/SoundStatus.h"
@@ -63,13 +69,26 @@ class Instrument : public QObject {
   const measure::Store& Store() const { return *store_; }
 
   // The generator: the user's setting, and a tool's temporary one on top of it
-  // (frequency limited to generator::kMinFrequency .. kMaxHeldFrequency).
+  // (frequency limited to generator::kMinFrequency .. kMaxHeldFrequency): a sine
+  // (generator::HeldSine), or a signal of the tool's own, whose peak amplitude and
+  // frequency are what the readings say plays. A slider's change while held waits for
+  // the release, which gives the sliders' 22050 Hz stream and its samples back.
   void SetGenerator(int amplitude, int frequency);
   void HoldGenerator(int amplitude, int frequency);
+  void HoldGenerator(int amplitude, int frequency, std::unique_ptr<const generator::HeldSignal> signal);
   void ReleaseGenerator();
   bool Held() const { return held_; }
   int Amplitude() const { return held_ ? heldAmplitude_ : amplitude_; }  // what plays
   int Frequency() const { return held_ ? heldFrequency_ : frequency_; }
+  // The rate, frames per second, at which what plays is computed: 22050 for the sliders'
+  // sine; while held, the output device's own (the sink's rate as the sound server gives
+  // it; audioio::TAudioIO::kAssumedDeviceRate until the device has said it, and the
+  // output opens again at once where the device's rate turns out to differ).
+  int GeneratorFrameRate() const { return out_->FrameRate(); }
+  // The sliders' stream, and the buffer size of a held one (the same time a buffer,
+  // about 0.19 s, at 44100 or 48000 frames/s).
+  static constexpr int kSliderFrameRate = 22050;
+  static constexpr int kHeldBufferBytes = 16384;
   // Whether readings carry the source row and the frequency (the window: always; a run
   // without a window: only while it plays a sine).
   void SetGenerating(bool generating) { generating_ = generating; }
@@ -100,8 +119,6 @@ class Instrument : public QObject {
   bool OpenLog(const std::string& path, std::unique_ptr<measure::LogStorage> storage = nullptr);
   // Syncs and closes the log; no more lines are written.
   void CloseLog();
-  // The log cannot be written now (or could not be opened).
-  bool LogError() const { return log_ && (!logOpen_ || !log_->Written()); }
 
  signals:
   // One capture buffer measured (live), or the input stopped delivering (not live).
@@ -135,6 +152,8 @@ class Instrument : public QObject {
   };
   Playing Plays() const { return {Amplitude(), Frequency()}; }
   void HearChange(const Playing& before);
+  // The output at the rate of what plays now: the sliders' or the device's.
+  void SwitchOutputRate();
 
   std::unique_ptr<audioio::TAudioIn> in_;
   std::unique_ptr<audioio::TAudioOut> out_;
@@ -162,6 +181,7 @@ class Instrument : public QObject {
   int amplitude_ = 0, frequency_ = 50;
   bool held_ = false;
   int heldAmplitude_ = 0, heldFrequency_ = 50;
+  std::unique_ptr<const generator::HeldSignal> heldSignal_;
   bool generating_ = true;
   std::unique_ptr<measure::LogFile> log_;
   bool logOpen_ = false;

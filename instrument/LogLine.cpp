@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "common/Numeric.h"
+#include "generator/Sine.h"
 
 namespace instrument {
 
@@ -42,7 +43,8 @@ std::string CsvLine(const LocalTime& time, const Reading& r) {
   std::string line = IsoTime(time);
   for (const RowSpec& row : Rows()) {
     const bool shown = row.channel || r.generating;
-    line += ',' + (shown ? kavolt::CsvNumber(r.rows[row.row].mv, row.millivoltsPerUnit, row.decimals) : std::string());
+    line += ',' + (shown ? kavolt::CsvNumber(r.rows[row.row].mv, row.millivoltsPerUnit, row.decimals)
+                         : std::string());
     if (row.row == Row::Source) line += ',' + (r.generating ? std::to_string(r.frequencyHz) : std::string());
   }
   for (const RowSpec& row : Rows())
@@ -56,7 +58,7 @@ std::string TextLine(const LocalTime& time, const Reading& r) {
   for (const RowSpec& row : Rows()) {
     if (!row.channel && !r.generating) continue;
     line += std::string("  ") + row.textName + ' ' + r.rows[row.row].text;
-    if (row.row == Row::Source) line += "  " + std::to_string(r.frequencyHz) + " Hz";
+    if (row.row == Row::Source) line += "  " + generator::FrequencyText(r.frequencyHz);
   }
   for (const RowSpec& row : Rows())
     if (r.rows[row.row].overRange) line += std::string("  ") + row.textName + " přebuzen";

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <optional>
 #include <span>
@@ -51,12 +52,17 @@ struct RowSpec {
   double gain;
   Device device;
 
-  // The measurement log: the value's column, its unit in millivolts and its decimals
-  // (one more than the readout), and the over-range column (input rows only).
+  // The measurement log: the value's column, its unit (its name, and how many millivolts
+  // make one) and its decimals (one more than the readout), and the over-range column
+  // (input rows only). The tools' plots and statistics take the same unit and decimals.
   const char* column;
+  const char* unit;
   long double millivoltsPerUnit;
   int decimals;
   const char* overColumn;
+  // The colour of the row's line in the tools' plots, 0xRRGGBB: darker than the row's hue,
+  // so that it stands out on white.
+  std::uint32_t plotColour;
 
   // Words: the text line's name of the row ("žlutý"), and the calibration dialog's label,
   // the name a screen reader hears, and the name in its messages.
@@ -75,13 +81,13 @@ inline constexpr double kBlueGain = 1.62288;
 // clang-format off
 inline constexpr RowSpec kRowSpecs[] = {
     {Row::Yellow, "yellow", &measure::kYellowChannel, kYellowGain, Device::Capture,
-     "yellow_mV", 1, 2, "yellow_over_range",
+     "yellow_mV", "mV", 1, 2, "yellow_over_range", 0xbe9600,
      "žlutý", "&levý kanál – žlutý", "žlutý kanál", "Žlutý kanál"},
     {Row::Blue, "blue", &measure::kBlueChannel, kBlueGain, Device::Capture,
-     "blue_V", 1000, 3, "blue_over_range",
+     "blue_V", "V", 1000, 3, "blue_over_range", 0x0082aa,
      "modrý", "&pravý kanál – modrý", "modrý kanál", "Modrý kanál"},
     {Row::Source, "source", nullptr, 0, Device::Playback,
-     "source_V", 1000, 3, nullptr,
+     "source_V", "V", 1000, 3, nullptr, 0x000000,
      "zdroj", "&zdroj – výstup LINE OUT", "zdroj", "Zdroj"},
 };
 // clang-format on

@@ -75,3 +75,71 @@ pipewire_session_stop() {
   PIPEWIRE_DIR=
   unset KAVOLT_TEST_PIPEWIRE
 }
+
+# A circuit for the frequency-response tests, beside the devices above (after start):
+#   pipewire_circuit_start DIR YELLOW.wav BLUE.wav   (DIR: a folder of the caller's for its files)
+# What is played into the sink "kavolt_circuit" reaches the source "kavolt_circuit_in"
+# through one filter-chain graph: the left channel (the yellow row's, the circuit's output)
+# convolved with the impulse response YELLOW.wav, the right one (blue, its input) with
+# BLUE.wav (a unit impulse: the drive as it is). Both channels pass the same graph in the
+# same cycle, so their phase difference is the circuit's own. The responses are mono float
+# WAV files at the graph's 48000 frames/s; the graph runs in a pipewire process of its own.
+#   pipewire_circuit_stop DIR   ends that process and takes the devices out again
+pipewire_circuit_start() {
+  local dir=$1 i
+  shift
+  pipewire_circuit_stop "$dir"
+  mkdir -p "$dir"
+  cat >"$dir/circuit.conf" <<CONF
+context.properties = { log.level = 1 }
+context.spa-libs = { audio.convert.* = audioconvert/libspa-audioconvert support.* = support/libspa-support }
+context.modules = [
+  { name = libpipewire-module-protocol-native }
+  { name = libpipewire-module-client-node }
+  { name = libpipewire-module-adapter }
+  { name = libpipewire-module-filter-chain
+    args = {
+      node.description = "kavolt_circuit"
+      media.name = "kavolt_circuit"
+      filter.graph = {
+        nodes = [
+          { type = builtin name = yellow label = convolver config = { filename = "$1" } }
+          { type = builtin name = blue label = convolver config = { filename = "$2" } }
+        ]
+        inputs = [ "yellow:In" "blue:In" ]
+        outputs = [ "yellow:Out" "blue:Out" ]
+      }
+      audio.channels = 2
+      audio.position = [ FL FR ]
+      capture.props = { node.name = "kavolt_circuit" media.class = Audio/Sink }
+      playback.props = { node.name = "kavolt_circuit.output" node.passive = true target.object = "kavolt_circuit_out" }
+    }
+  }
+]
+CONF
+  pactl load-module module-null-sink sink_name=kavolt_circuit_out rate=48000 channels=2 \
+    sink_properties=device.description=kavolt_circuit_out >/dev/null &&
+  pactl load-module module-remap-source master=kavolt_circuit_out.monitor source_name=kavolt_circuit_in \
+    source_properties=device.description=kavolt_circuit_in >/dev/null || return 1
+  pipewire -c "$dir/circuit.conf" >"$dir/circuit.log" 2>&1 &
+  echo $! >"$dir/pid"
+  for i in $(seq 50); do
+    pactl list short sinks | grep -q '[[:space:]]kavolt_circuit[[:space:]]' &&
+      pactl list short sources | grep -q '[[:space:]]kavolt_circuit_in[[:space:]]' && return 0
+    sleep 0.1
+  done
+  echo "pipewire circuit: did not come up; its log:" >&2
+  cat "$dir/circuit.log" >&2
+  return 1
+}
+
+pipewire_circuit_stop() {
+  local dir=$1 id
+  if [ -f "$dir/pid" ]; then
+    kill "$(cat "$dir/pid")" 2>/dev/null || true
+    rm -f "$dir/pid"
+  fi
+  for id in $(pactl list short modules 2>/dev/null | awk '/kavolt_circuit/ {print $1}' | sort -rn); do
+    pactl unload-module "$id" 2>/dev/null || true
+  done
+}

@@ -5,8 +5,8 @@
 # "kavolt_loop_in" (the default input), so that what the program plays comes back to
 # its capture; null sink "kavolt_inject" with "kavolt_inject_in" for signals played in
 # with pacat. 100 % volume passes samples bit-exact.
-#   sound_server_lowpass HZ SIDE  (after start) adds a circuit of its own for the sweep tests,
-#                             leaving the devices above as they are
+#   sound_server_lowpass HZ SIDE [MS]  (after start) adds a circuit of its own for the sweep
+#                             tests, leaving the devices above as they are
 #   sound_server_lowpass_remove   takes that circuit out again
 
 sound_server_start() {
@@ -64,11 +64,14 @@ sound_server_stop() {
 #   kavolt_sweep.monitor --SIDE--> loopback --> kavolt_lowpass (LADSPA) --> kavolt_sweep_out, SIDE
 #                        --other-> loopback -----------------------------> kavolt_sweep_out, other
 #   kavolt_sweep_out.monitor remapped as kavolt_sweep_in
-# A run chooses it with PULSE_SINK=kavolt_sweep PULSE_SOURCE=kavolt_sweep_in.
+# A run chooses it with PULSE_SINK=kavolt_sweep PULSE_SOURCE=kavolt_sweep_in. MS (30 unless
+# given) is each loop-back's latency: 280 puts about a capture buffer more between a change
+# of the drive and its sound. The two loop-backs keep their latencies each on its own, so
+# the channels' phase difference is not the filter's (the PipeWire circuit's is).
 # The filter, with W = tan(pi f / 44100) / tan(pi HZ / 44100): |H| = 1 / |1 - W^2 + 1.4 j W|.
 sound_server_lowpass() {
   local corner=$1 filtered=front-left plain=front-right
-  local loop="channels=1 remix=no latency_msec=30 source_dont_move=true sink_dont_move=true"
+  local loop="channels=1 remix=no latency_msec=${3:-30} source_dont_move=true sink_dont_move=true"
   if [ "${2:-left}" = right ]; then filtered=front-right plain=front-left; fi
   sound_server_lowpass_remove
   pactl load-module module-null-sink sink_name=kavolt_sweep rate=44100 channels=2 \

@@ -5,10 +5,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
-#include "generator/Sine.h"
 #include "measure/Calibration.h"
 #include "vcl/ScreenReaderEvents.h"
 #include "vcl/SpokenReading.h"
@@ -59,7 +57,7 @@ QString Named(const QString& device) { return device.isEmpty() ? QStringLiteral(
 }  // namespace
 
 CalibrationDialog::CalibrationDialog(QWidget* parent, instrument::Instrument& engine)
-    : QDialog(parent), engine_(engine), wait_(new QTimer(this)) {
+    : QDialog(parent), engine_(engine), calibration_(engine) {
   setWindowTitle(QStringLiteral("kalibrace"));
   setAttribute(Qt::WA_DeleteOnClose);
   auto* layout = new QVBoxLayout(this);
@@ -93,16 +91,11 @@ CalibrationDialog::CalibrationDialog(QWidget* parent, instrument::Instrument& en
     Tell(QStringLiteral("Obnoveny výchozí hodnoty: přístroje ukazují bez kalibrace."));
   });
   connect(close, &QPushButton::clicked, this, &QDialog::close);
-  connect(&engine_, &instrument::Instrument::Measured, this, &CalibrationDialog::TakeBuffer);
+  connect(&engine_, &instrument::Instrument::Measured, this, &CalibrationDialog::ShowReadings);
+  connect(&calibration_, &instrument::Calibration::Finished, this, &CalibrationDialog::Told);
   connect(&engine_, &instrument::Instrument::CalibrationChanged, this, [this] {
     ShowDevices();
     ShowReadings(engine_.Current());
-  });
-  wait_->setSingleShot(true);
-  wait_->setInterval(kWaitMs);
-  connect(wait_, &QTimer::timeout, this, [this] {
-    measuring_.reset();
-    Tell(QStringLiteral("Ze vstupu nepřichází zvuk; kalibrace neproběhla."));
   });
   ShowReadings(engine_.Current());
   // Its width stays while messages of other lengths come and go.
@@ -165,59 +158,19 @@ void CalibrationDialog::Calibrate(instrument::Row id) {
     Tell(QStringLiteral("„%1“ není číslo. Zadejte napětí ve voltech, například 0,5.").arg(text));
     return;
   }
-  if (!Entry(id).channel) {
-    double factor = 0;
-    const measure::Refusal refusal =
-        measure::SourceFactor(*volts, generator::SetVoltage(engine_.Amplitude()), factor);
-    if (refusal == measure::Refusal::TooSmall) {
-      Tell(QStringLiteral("Generátor je ztlumený. Nastavte amplitudu větší než nula."));
-      return;
-    }
-    if (refusal != measure::Refusal::None) return Tell(RefusalText(refusal));
-    engine_.StoreFactor(id, engine_.PlaybackDevice(), factor);
-    TellCalibrated(id, factor);
-    return;
-  }
-  if (!(*volts > 0)) return Tell(RefusalText(measure::Refusal::NotPositive));
-  measuring_ = id;
-  trueVolts_ = *volts;
-  readings_.clear();
-  clipped_ = false;
-  wait_->start();
-  Tell(QStringLiteral("Měřím %1…").arg(QString::fromUtf8(Entry(id).accessibleName)));
+  calibration_.Start(id, *volts);
+  if (calibration_.Measuring())
+    Tell(QStringLiteral("Měřím %1…").arg(QString::fromUtf8(Entry(id).accessibleName)));
 }
 
-// Buffers of one device only: a stream moved in the middle starts the count again, so
-// that the factor belongs to the device that delivered every buffer it came from.
-void CalibrationDialog::TakeBuffer(const instrument::Reading& reading) {
-  ShowReadings(reading);
-  if (!measuring_ || !reading.live) return;
-  if (readings_.empty() || reading.captureDevice != device_) {
-    readings_.clear();
-    clipped_ = false;
-    device_ = reading.captureDevice;
-  }
-  const instrument::RowReading& r = reading.rows[*measuring_];
-  readings_.push_back(r.rawMv);
-  clipped_ = clipped_ || r.overRange;
-  if (static_cast<int>(readings_.size()) >= kBuffersTaken) Finish();
-}
-
-void CalibrationDialog::Finish() {
-  const instrument::Row id = *measuring_;
-  measuring_.reset();
-  wait_->stop();
-  double factor = 0;
-  const measure::Refusal refusal = measure::InputFactor(trueVolts_, readings_, clipped_, factor);
-  if (refusal != measure::Refusal::None) return Tell(RefusalText(refusal));
-  engine_.StoreFactor(id, QString::fromStdString(device_), factor);
-  TellCalibrated(id, factor);
-}
-
-void CalibrationDialog::TellCalibrated(instrument::Row id, double factor) {
+void CalibrationDialog::Told(const instrument::Calibration::Outcome& outcome) {
+  if (outcome.noSound) return Tell(QStringLiteral("Ze vstupu nepřichází zvuk; kalibrace neproběhla."));
+  if (outcome.refusal == measure::Refusal::TooSmall && !Entry(outcome.row).channel)
+    return Tell(QStringLiteral("Generátor je ztlumený. Nastavte amplitudu větší než nula."));
+  if (outcome.refusal != measure::Refusal::None) return Tell(RefusalText(outcome.refusal));
   Tell(QStringLiteral("%1 kalibrován (činitel %2).")
-           .arg(QString::fromUtf8(Entry(id).calibratedName))
-           .arg(CzechFactor(factor)));
+           .arg(QString::fromUtf8(Entry(outcome.row).calibratedName))
+           .arg(CzechFactor(outcome.factor)));
 }
 
 CalibrationDialog* OpenCalibrationDialog(QWidget* parent, instrument::Instrument& engine) {

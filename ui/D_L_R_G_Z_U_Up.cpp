@@ -11,7 +11,6 @@
 #include "ui/CalibrationDialog.h"
 #include "ui/TalkingMeterDialog.h"
 #include "ui/ToolWindows.h"
-#include "ui/Rows.h"
 #include "vcl/TApplication.h"
 
 TForm1* Form1 = nullptr;
@@ -33,13 +32,13 @@ TForm1::TForm1()
       AudioIn1(&Engine->In()),
       AudioOut1(&Engine->Out()),
       SampleStore(Engine->Store()) {
+  for (std::size_t i = 0; i < instrument::kRowCount; ++i) Rows.values[i].entry = &ui::MeterRows()[i];
   SetCaption(kCaption);
   CreateMenu();
   CreateControls();
   ConnectEvents();
-  for (const ui::MeterRow& row : ui::MeterRows())
-    if (row.overRangeLetters.size()) TextColours[row.id] = (this->*row.readout)->FontColor();
-  SetClientSize(792, 539);
+  for (ui::WindowRow& row : Rows.values)
+    if (instrument::Entry(row.entry->id).channel) row.textColour = row.readouts[0]->FontColor();
   FormCreate(this);
 }
 
@@ -55,7 +54,8 @@ void TForm1::ConnectEvents() {
     if (SoundWatched) ShowSoundState();
   });
   connect(Engine.get(), &instrument::Instrument::CalibrationChanged, this, &TForm1::ShowCalibration);
-  connect(Engine.get(), &instrument::Instrument::CalibrationFileDamaged, this, &TForm1::TellDamagedCalibration);
+  connect(Engine.get(), &instrument::Instrument::CalibrationFileDamaged, this,
+          &TForm1::TellDamagedCalibration);
   connect(Engine.get(), &instrument::Instrument::LogFailed, this, &TForm1::TellLogFailed);
   connect(Engine.get(), &instrument::Instrument::LogResumed, this, &TForm1::TellLogResumed);
   // A stream opens in the background: the caption follows as soon as it runs (queued: a
@@ -65,11 +65,10 @@ void TForm1::ConnectEvents() {
     connect(stream, &audioio::TAudioIO::StreamStarted, this, &TForm1::ShowSoundState, Qt::QueuedConnection);
   TrackBar1->OnChange = std::bind_front(&TForm1::TrackBar1Change, this);
   TrackBar2->OnChange = std::bind_front(&TForm1::TrackBar2Change, this);
-  for (const ui::MeterRow& row : ui::MeterRows()) {
-    if (row.menu.click) (this->*row.menu.title)->OnClick = std::bind_front(row.menu.click, this);
-    for (const ui::MenuCommand& item : row.menu.items)
-      (this->*item.field)->OnClick = std::bind_front(item.click, this);
-  }
+  for (ui::WindowRow& row : Rows.values)
+    for (std::size_t i = 0; i < row.entry->commands.size(); ++i)
+      row.items[i]->OnClick = [this, &row, i](QObject*) { ui::Choose(*this, row, i); };
+  mixnpult1->OnClick = std::bind_front(&TForm1::mixnpult1Click, this);
   kalibrace1->OnClick = std::bind_front(&TForm1::kalibrace1Click, this);
   frekvenncharakteristika1->OnClick = std::bind_front(&TForm1::frekvenncharakteristika1Click, this);
   prbhmen1->OnClick = std::bind_front(&TForm1::prbhmen1Click, this);
@@ -101,27 +100,16 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::FormCreate(QObject*) {
-  DrawYellowCase();
-  DrawBlueCase();
-  DrawSourceCase();
-  DrawSourceScale300mV();
-  BlueAnalogOff = false;
-  YellowAnalogOff = false;
-  SourceAnalogOff = false;
+  for (ui::WindowRow& row : Rows.values) ui::Start(*this, row);
   Edit2->SetVisible(true);
   DrawFooterStrip();
-  BlueValue = 0;
-  YellowValue = 0;
-  SourceValue = 0;
-  YellowFace = BlueFace = SourceFace = Range::None;
-  YellowNeedleX = YellowNeedleDrawnX = 0;
-  BlueNeedleX = BlueNeedleDrawnX = 0;
-  SourceNeedleX = SourceNeedleDrawnX = 0;
   Frequency = 50;
   TrackBar1->SetPosition(3000);  // runs TrackBar1Change, which starts the output
   Amplitude = TrackBar1->Position();
   AudioIn1->Start();
-  if (!AudioOut1->Start()) AudioOut1->Start();
+  // The slider's change has started the output; this start is refused while it runs or
+  // opens, and tries once more where the first one failed at once.
+  AudioOut1->Start();
   Engine->ReloadCalibration();
   ShowSoundState();
   SoundWatched = true;
@@ -129,32 +117,19 @@ void TForm1::FormCreate(QObject*) {
 
 namespace {
 
-// Everything a refresh pass writes: the reading it showed, the three values, the ranging
-// state of the three meters and the captions the pass sets. A pass paints a face or a
-// needle only when it also changes the face or needle state, so the canvases need no
-// place here.
+// Everything a refresh pass writes: the reading it showed and, in every row, its value,
+// ranging state and the captions the pass sets. A pass paints a face or a needle only when
+// it also changes the face or needle state, so the canvases need no place here.
 struct PassOutput {
   instrument::Reading shown;
-  double blueValue, yellowValue, sourceValue;
-  Range blueFace, yellowFace, sourceFace;
-  std::int32_t needles[6];
-  QString panel2, panel3, panel11;
+  instrument::RowValues<ui::PassState> rows;
   bool operator==(const PassOutput&) const = default;
 };
 
 PassOutput OutputOf(const TForm1& f) {
-  return {f.Shown,
-          f.BlueValue,
-          f.YellowValue,
-          f.SourceValue,
-          f.BlueFace,
-          f.YellowFace,
-          f.SourceFace,
-          {f.BlueNeedleX, f.BlueNeedleDrawnX, f.YellowNeedleX, f.YellowNeedleDrawnX, f.SourceNeedleX,
-           f.SourceNeedleDrawnX},
-          f.Panel2->Caption(),
-          f.Panel3->Caption(),
-          f.Panel11->Caption()};
+  PassOutput out{f.Shown, {}};
+  for (const ui::WindowRow& row : f.Rows.values) out.rows[row.entry->id] = ui::StateOf(row);
+  return out;
 }
 
 }  // namespace
@@ -162,44 +137,39 @@ PassOutput OutputOf(const TForm1& f) {
 void TForm1::MyIdleEvent(QObject*, bool& Done) {
   const PassOutput before = OutputOf(*this);
   Shown = Engine->Current();
-  MeasureBlueChannel();
-  MeasureYellowChannel();
-  UpdateBlueMeter();
-  UpdateYellowMeter();
-  UpdateSourceMeter();
+  for (ui::WindowRow& row : Rows.values) ui::Measure(row, Shown);
+  for (ui::WindowRow& row : Rows.values) ui::Update(row);
   ShowOverRange();
   // The loop may wait for the next message only after a pass that left everything it
   // writes as it was. A pass reads nothing but the engine's reading and the window's
   // state, so such a pass would be repeated identically until a message (a capture
   // buffer, an output request, a slider, a menu command, a paint) changes that state:
-  // waiting skips only those repeats instead of spinning a core on them. The pass after any message still runs before the next
-  // message, and a pass that changed something is followed by one more, which confirms it.
+  // waiting skips only those repeats instead of spinning a core on them. The pass after
+  // any message still runs before the next message, and a pass that changed something is
+  // followed by one more, which confirms it.
   Done = OutputOf(*this) == before;
 }
 
-// Measurement.
+// Measurement and ranging: the named steps of the pass, each one row's.
 
-void TForm1::MeasureYellowChannel() { ui::Measure(*this, ui::YellowRow(), Shown); }
-void TForm1::MeasureBlueChannel() { ui::Measure(*this, ui::BlueRow(), Shown); }
-
-// Ranging.
-
-void TForm1::UpdateYellowMeter() { ui::Update(*this, ui::YellowRow()); }
-void TForm1::UpdateBlueMeter() { ui::Update(*this, ui::BlueRow()); }
+void TForm1::MeasureYellowChannel() { ui::Measure(Yellow(), Shown); }
+void TForm1::MeasureBlueChannel() { ui::Measure(Blue(), Shown); }
+void TForm1::UpdateYellowMeter() { ui::Update(Yellow()); }
+void TForm1::UpdateBlueMeter() { ui::Update(Blue()); }
 void TForm1::UpdateSourceMeter() {
-  SourceValue = Shown.rows[Row::Source].meterMv;
-  ui::Update(*this, ui::SourceRow());
+  ui::Measure(Source(), Shown);
+  ui::Update(Source());
 }
 
-// Cases, faces and needles: the named operations that start-up and the commands call.
+// Cases, faces and needles, each one row's, under the window's names.
 
-void TForm1::DrawYellowCase() { ui::PaintCase(*this, ui::YellowRow()); }
-void TForm1::DrawBlueCase() { ui::PaintCase(*this, ui::BlueRow()); }
-void TForm1::DrawSourceCase() { ui::PaintCase(*this, ui::SourceRow()); }
+void TForm1::DrawYellowCase() { ui::PaintCase(*this, Yellow()); }
+void TForm1::DrawBlueCase() { ui::PaintCase(*this, Blue()); }
+void TForm1::DrawSourceCase() { ui::PaintCase(*this, Source()); }
 void TForm1::DrawFooterStrip() { meters::DrawFooter(Image5->Canvas()); }
 
-void TForm1::DrawSourceScale300mV() { ui::PaintFace(*this, ui::SourceRow(), Range::mV300); }
-void TForm1::DrawSourceNeedle() { ui::PaintNeedle(*this, ui::SourceRow()); }
+void TForm1::DrawSourceScale300mV() { ui::PaintFace(Source(), Range::mV300); }
+void TForm1::DrawSourceNeedle() { ui::PaintNeedle(Source()); }
 
 // Generator.
 
@@ -268,16 +238,14 @@ void TForm1::TellLogResumed(long long missing) {
 // above range) but cannot pass for a true one. Screen readers find the same as the
 // readout's description (the needle picture's description is its reading).
 void TForm1::ShowOverRange() {
-  for (const ui::MeterRow& row : ui::MeterRows()) {
-    if (row.overRangeLetters.empty()) continue;
-    const bool over = Shown.rows[row.id].overRange;  // never while the input delivers nothing
-    const QColor colour = over ? kOverRange : TextColours[row.id];
-    for (vcl::TPanel* TForm1::*field : row.overRangeLetters) {
-      vcl::TPanel* panel = this->*field;
+  for (const ui::WindowRow& row : Rows.values) {
+    if (!instrument::Entry(row.entry->id).channel) continue;  // the generator is never over range
+    const bool over = Shown.rows[row.entry->id].overRange;    // never while the input delivers nothing
+    const QColor colour = over ? kOverRange : row.textColour;
+    for (vcl::TPanel* panel : {row.readouts[0], row.unitLetters})
       if (panel->FontColor() != colour)
         panel->SetFont(panel->FontName(), panel->FontHeight(), panel->FontBold(), colour);
-    }
-    vcl::TPanel* readout = this->*row.readout;
+    vcl::TPanel* readout = row.readouts[0];
     const QString description = over ? QStringLiteral("přebuzeno") : QString();
     if (readout->accessibleDescription() != description) readout->setAccessibleDescription(description);
   }
@@ -291,13 +259,17 @@ void TForm1::hlasovvstup1Click(QObject*) { ui::OpenTalkingMeterDialog(*this); }
 
 void TForm1::ShowGeneratorSetting() {
   ShowSourceReadouts();
-  Panel5->SetCaption(QString::fromStdString(generator::FrequencyText(Engine->Frequency())));
+  ShowFrequency(Engine->Frequency());
+}
+
+void TForm1::ShowFrequency(int frequency) {
+  Panel5->SetCaption(QString::fromStdString(generator::FrequencyText(frequency)));
 }
 
 void TForm1::TrackBar2Change(QObject*) {
   Frequency = generator::LimitFrequency(TrackBar2->Position());
   if (TrackBar2->Position() != Frequency) TrackBar2->SetPosition(Frequency);
   Engine->SetGenerator(Amplitude, Frequency);
-  Panel5->SetCaption(QString::fromStdString(generator::FrequencyText(Frequency)));
+  ShowFrequency(Frequency);
   Panel18->SetCaption(QString::fromStdString(generator::FrequencyLabel(Frequency)));
 }

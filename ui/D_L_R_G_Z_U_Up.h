@@ -2,17 +2,19 @@
 //
 // The window is a view of the instrument (Engine, instrument/Instrument.h), which owns
 // the audio components, the capture store, the measurement and the calibration in use:
-//   idle pass: the engine's current reading -> MeasureBlue/YellowChannel -> values, readouts
-//              UpdateBlue/Yellow/SourceMeter -> faces and needles on Image3/Image1/Image2
+//   idle pass: the engine's current reading -> each row's value and readout (ui::Measure)
+//              -> its face and needle (ui::Update) on Image1/Image3/Image2
 //              (the loop waits for the next message after a pass that changed nothing)
 //   sliders --TrackBar1/2Change--> the engine's generator setting, source readouts
 //   menus --commands--> which rows show needle meters, readouts, or nothing
 //   engine --CalibrationChanged--> source readouts, caption
 //
-// The window keeps the controls and its drawing state as public fields under the names
-// the rest of the program uses; its methods are thin calls into meters/ through the row
-// table in ui/Rows.cpp, which says what each row is on screen. ConnectEvents() wires
-// every event. Everything runs on the window thread.
+// Each row is an object (ui::WindowRow, ui/Rows.h): its controls, the state of its needle
+// meter and its commands, held in Rows in the order of instrument::Row. The window's own
+// names for these (Image1, Panel3, YellowValue, BlueNeedleX, the menu items and handlers)
+// are the names this window's fixed layout uses; they are references into the rows and
+// one-line calls of the rows' code. ConnectEvents() wires every event. Everything runs
+// on the window thread.
 //
 // Row map. The handler names are run-together Czech without accents, and several of them
 // say something else than what the handler does; the words in quotes translate the name,
@@ -57,6 +59,7 @@
 
 #include "instrument/Instrument.h"
 #include "meters/Ranging.h"
+#include "ui/Rows.h"
 #include "vcl/TEdit.h"
 #include "vcl/TForm.h"
 #include "vcl/TImage.h"
@@ -77,25 +80,57 @@ class TForm1 : public vcl::TForm {
   audioio::TAudioOut* AudioOut1;
   const measure::Store& SampleStore;
 
-  // Controls, in creation order.
-  vcl::TImage *Image1, *Image3, *Image2, *Image4, *Image5;
+  // The rows, in the order of instrument::Row (ui/Rows.h): each row's controls, the state
+  // of its needle meter and its menu.
+  instrument::RowValues<ui::WindowRow> Rows;
+  ui::WindowRow& Yellow() { return Rows[instrument::Row::Yellow]; }
+  ui::WindowRow& Blue() { return Rows[instrument::Row::Blue]; }
+  ui::WindowRow& Source() { return Rows[instrument::Row::Source]; }
+
+  // Controls, in creation order; those of a row are its parts.
+  vcl::TImage*& Image1 = Yellow().canvas;
+  vcl::TImage*& Image3 = Blue().canvas;
+  vcl::TImage*& Image2 = Source().canvas;
+  vcl::TImage*& Image4 = Source().rim;
+  vcl::TImage* Image5;
   vcl::TEdit* Edit2;
   vcl::TTrackBar* TrackBar1;
-  vcl::TPanel *Panel7, *Panel8, *Panel9, *Panel1, *Panel2, *Panel3, *Panel6, *Panel5, *Panel10;
+  vcl::TPanel* Panel7;
+  vcl::TPanel*& Panel8 = Yellow().unitBox;
+  vcl::TPanel*& Panel9 = Blue().unitBox;
+  vcl::TPanel*& Panel1 = Source().unitBox;
+  vcl::TPanel*& Panel2 = Blue().readouts[0];
+  vcl::TPanel*& Panel3 = Yellow().readouts[0];
+  vcl::TPanel*& Panel6 = Source().readouts[1];
+  vcl::TPanel*& Panel5 = Source().readouts[2];
+  vcl::TPanel*& Panel10 = Source().readouts[0];
   vcl::TTrackBar* TrackBar2;
   vcl::TPanel *Panel14, *Panel18;
   // Children of the unit boxes Panel8, Panel9 and Panel1.
   vcl::TSpeedButton *SpeedButton1, *SpeedButton2, *SpeedButton3;
-  vcl::TPanel *Panel11, *Panel15, *Panel12, *Panel16, *Panel13, *Panel17;
+  vcl::TPanel*& Panel11 = Yellow().unitLetters;
+  vcl::TPanel* Panel15;
+  vcl::TPanel*& Panel12 = Blue().unitLetters;
+  vcl::TPanel* Panel16;
+  vcl::TPanel*& Panel13 = Source().unitLetters;
+  vcl::TPanel* Panel17;
 
   // Menu bar.
   std::unique_ptr<vcl::TMainMenu> MainMenu1;
   vcl::TMenuItem *nvod1, *propojtevstupLINEINaLINEOUTnamixnmpultunastavteWAVEMASTERLINEINnamaximum1;
-  vcl::TMenuItem *volba, *rukovstejnosmrnvoltmetr1, *rukovstdavvoltmetr1, *NEZOBRAZITVOLTMETR1;
-  vcl::TMenuItem *Volbamicchpstrojamprmetr1, *rukovstejnosmrnamprmetr1, *digitlnstdavamprmetr50Hz1,
-      *NEZOBRAZITAMPRMETR1;
-  vcl::TMenuItem *mixnpult1, *zobrazitvoltmetrstejnosmrnhozdroje3, *digitlnvoltmetrstejnosmrnhozdroje2,
-      *digitlnvoltmetrstdavhozdroje50Hz1, *zobrazitvoltmetrstejnosmrnhozdroje4;
+  vcl::TMenuItem*& volba = Blue().title;
+  vcl::TMenuItem*& rukovstejnosmrnvoltmetr1 = Blue().items[0];
+  vcl::TMenuItem*& rukovstdavvoltmetr1 = Blue().items[1];
+  vcl::TMenuItem*& NEZOBRAZITVOLTMETR1 = Blue().items[2];
+  vcl::TMenuItem*& Volbamicchpstrojamprmetr1 = Yellow().title;
+  vcl::TMenuItem*& rukovstejnosmrnamprmetr1 = Yellow().items[0];
+  vcl::TMenuItem*& digitlnstdavamprmetr50Hz1 = Yellow().items[1];
+  vcl::TMenuItem*& NEZOBRAZITAMPRMETR1 = Yellow().items[2];
+  vcl::TMenuItem*& mixnpult1 = Source().title;
+  vcl::TMenuItem*& zobrazitvoltmetrstejnosmrnhozdroje3 = Source().items[0];
+  vcl::TMenuItem*& digitlnvoltmetrstejnosmrnhozdroje2 = Source().items[1];
+  vcl::TMenuItem*& digitlnvoltmetrstdavhozdroje50Hz1 = Source().items[2];
+  vcl::TMenuItem*& zobrazitvoltmetrstejnosmrnhozdroje4 = Source().items[3];
   vcl::TMenuItem* kalibrace1 = nullptr;
   vcl::TMenuItem* frekvenncharakteristika1 = nullptr;  // "frekvenční charakteristika…"
   vcl::TMenuItem* prbhmen1 = nullptr;                  // "průběh měření…"
@@ -107,20 +142,25 @@ class TForm1 : public vcl::TForm {
   bool SoundWatched = false;
   void ShowSoundState();
   QString LoggedSoundProblem;  // the last problem written to standard error
-  // The input delivers: its readings may be shown as current.
-  bool InputLive() const { return Engine->InputLive(); }
 
   // What the last refresh pass showed: the engine's reading at that pass.
   instrument::Reading Shown;
-  // Values on the needle meters (millivolts).
-  double YellowValue = 0, BlueValue = 0, SourceValue = 0;
-  // Ranging state of the three meters.
-  std::int32_t YellowNeedleX = 0, YellowNeedleDrawnX = 0;
-  std::int32_t BlueNeedleX = 0, BlueNeedleDrawnX = 0;
-  std::int32_t SourceNeedleX = 0, SourceNeedleDrawnX = 0;
-  meters::Range YellowFace = meters::Range::None, BlueFace = meters::Range::None,
-                SourceFace = meters::Range::None;
-  bool YellowAnalogOff = false, BlueAnalogOff = false, SourceAnalogOff = false;
+  // Values on the needle meters (millivolts) and the meters' ranging state.
+  double& YellowValue = Yellow().value;
+  double& BlueValue = Blue().value;
+  double& SourceValue = Source().value;
+  std::int32_t& YellowNeedleX = Yellow().needleX;
+  std::int32_t& YellowNeedleDrawnX = Yellow().needleDrawnX;
+  std::int32_t& BlueNeedleX = Blue().needleX;
+  std::int32_t& BlueNeedleDrawnX = Blue().needleDrawnX;
+  std::int32_t& SourceNeedleX = Source().needleX;
+  std::int32_t& SourceNeedleDrawnX = Source().needleDrawnX;
+  meters::Range& YellowFace = Yellow().face;
+  meters::Range& BlueFace = Blue().face;
+  meters::Range& SourceFace = Source().face;
+  bool& YellowAnalogOff = Yellow().analogOff;
+  bool& BlueAnalogOff = Blue().analogOff;
+  bool& SourceAnalogOff = Source().analogOff;
   // Generator settings.
   std::int32_t Amplitude = 0;
   std::int32_t Frequency = 0;
@@ -129,7 +169,9 @@ class TForm1 : public vcl::TForm {
   void FormCreate(QObject* Sender);
   void MyIdleEvent(QObject* Sender, bool& Done);
 
-  // Measurement: the rows take the engine's reading.
+  // The window's named steps, each one row's code (ui/Rows.h) under the name the fixed
+  // layout gives it; the refresh pass, start-up and the commands run the rows' code itself.
+  // Measurement: a row takes the engine's reading.
   void MeasureYellowChannel();
   void MeasureBlueChannel();
 
@@ -186,8 +228,8 @@ class TForm1 : public vcl::TForm {
   void TellLogResumed(long long missing);
   void TellLog(const QString& text);
   void ShowSourceReadouts();
+  void ShowFrequency(int frequency);  // the frequency readout
   void ShowOverRange();
-  instrument::RowValues<QColor> TextColours;  // the readouts' colours when in range
 };
 
 extern TForm1* Form1;

@@ -1,31 +1,30 @@
 // The menu bar and the instrument selection commands.
 #include <QFontMetrics>
 #include <QMenuBar>
+#include <algorithm>
 
 #include "ui/D_L_R_G_Z_U_Up.h"
-#include "ui/Rows.h"
 #include "vcl/Fonts.h"
 
 using vcl::TMenuItem;
 
 namespace {
 
-// The instructions menu; the row menus come from the row table, in its order.
-const ui::RowMenu& InstructionsMenu() {
-  static const ui::RowMenu menu{
-      &TForm1::nvod1,
-      "návod",
-      nullptr,
-      {{&TForm1::propojtevstupLINEINaLINEOUTnamixnmpultunastavteWAVEMASTERLINEINnamaximum1,
-        "na mixážním pultu nastavte posuvné regulátory WAVE a  VOLUME na maximum, zvolte vstup "
-        "RECORD LINE IN a nastavte posuvným ovládačem maximum. ",
-        false, nullptr},
-       {&TForm1::kalibrace1, "kalibrace…", false, &TForm1::kalibrace1Click},
-       {&TForm1::frekvenncharakteristika1, "frekvenční charakteristika…", false,
-        &TForm1::frekvenncharakteristika1Click},
-       {&TForm1::prbhmen1, "průběh měření…", false, &TForm1::prbhmen1Click},
-       {&TForm1::hlasovvstup1, "hlasový výstup", false, &TForm1::hlasovvstup1Click}}};
-  return menu;
+// The instructions menu, first on the bar; the rows' menus follow it.
+struct Entry {
+  TMenuItem* TForm1::*field;
+  QString caption;
+};
+const std::vector<Entry>& InstructionsMenu() {
+  static const std::vector<Entry> entries{
+      {&TForm1::propojtevstupLINEINaLINEOUTnamixnmpultunastavteWAVEMASTERLINEINnamaximum1,
+       "na mixážním pultu nastavte posuvné regulátory WAVE a  VOLUME na maximum, zvolte vstup "
+       "RECORD LINE IN a nastavte posuvným ovládačem maximum. "},
+      {&TForm1::kalibrace1, "kalibrace…"},
+      {&TForm1::frekvenncharakteristika1, "frekvenční charakteristika…"},
+      {&TForm1::prbhmen1, "průběh měření…"},
+      {&TForm1::hlasovvstup1, "hlasový výstup"}};
+  return entries;
 }
 
 }  // namespace
@@ -33,15 +32,16 @@ const ui::RowMenu& InstructionsMenu() {
 void TForm1::CreateMenu() {
   MainMenu1 = std::make_unique<vcl::TMainMenu>(this);
   setMenuBar(MainMenu1->Bar());
-  std::vector<const ui::RowMenu*> menus{&InstructionsMenu()};
-  for (const ui::MeterRow& row : ui::MeterRows()) menus.push_back(&row.menu);
-  for (const ui::RowMenu* menu : menus) {
-    TMenuItem* title = MainMenu1->Add(menu->caption);
-    this->*menu->title = title;
-    for (const ui::MenuCommand& entry : menu->items) {
-      TMenuItem* item = title->Add(entry.caption);
-      this->*entry.field = item;
-      item->SetDefault(entry.defaultAtLoad);
+  nvod1 = MainMenu1->Add("návod");
+  for (const Entry& entry : InstructionsMenu()) this->*entry.field = nvod1->Add(entry.caption);
+  std::vector<ui::WindowRow*> onBar;
+  for (ui::WindowRow& row : Rows.values) onBar.push_back(&row);
+  std::ranges::sort(onBar, {}, [](const ui::WindowRow* row) { return row->entry->menuBarPlace; });
+  for (ui::WindowRow* row : onBar) {
+    row->title = MainMenu1->Add(row->entry->title);
+    for (std::size_t i = 0; i < row->entry->commands.size(); ++i) {
+      row->items[i] = row->title->Add(row->entry->commands[i].caption);
+      row->items[i]->SetDefault(row->entry->commands[i].defaultAtLoad);
     }
   }
   MainMenu1->AssignAccessKeys();
@@ -65,113 +65,17 @@ void TForm1::FitMenuBar() {
   }
 }
 
-// Yellow row.
+// The rows' commands, each the row's own (ui::Choose) under the name the window gives it.
 
-void TForm1::rukovstejnosmrnamprmetr1Click(QObject*) {
-  rukovstejnosmrnamprmetr1->SetDefault(true);
-  Panel3->SetVisible(false);
-  YellowFace = meters::Range::None;
-  YellowNeedleDrawnX = 0;
-  YellowNeedleX = 0;
-  YellowAnalogOff = false;
-  UpdateYellowMeter();
-}
-
-void TForm1::digitlnstdavamprmetr50Hz1Click(QObject*) {
-  digitlnstdavamprmetr50Hz1->SetDefault(true);
-  DrawYellowCase();
-  Panel3->SetVisible(true);
-  YellowAnalogOff = true;
-}
-
-void TForm1::NEZOBRAZITAMPRMETR1Click(QObject*) {
-  NEZOBRAZITAMPRMETR1->SetDefault(true);
-  Panel3->SetVisible(false);
-  DrawYellowCase();
-  YellowAnalogOff = true;
-}
-
-// Blue row.
-
-void TForm1::rukovstejnosmrnvoltmetr1Click(QObject*) {
-  rukovstejnosmrnvoltmetr1->SetDefault(true);
-  // The command shows the needle at zero first, away from where it was drawn, and the
-  // erase only looks around the recorded position that the reset just set to 0: the
-  // case is repainted so that the old needle cannot stay beside the new one.
-  DrawBlueCase();
-  BlueValue = 0;
-  BlueFace = meters::Range::None;
-  BlueNeedleDrawnX = 0;
-  BlueNeedleX = 0;
-  BlueAnalogOff = false;
-  UpdateBlueMeter();
-  Panel2->SetVisible(false);
-}
-
-void TForm1::rukovstdavvoltmetr1Click(QObject*) {
-  BlueAnalogOff = true;
-  DrawBlueCase();
-  Panel2->SetVisible(true);
-  rukovstdavvoltmetr1->SetDefault(true);
-}
-
-void TForm1::NEZOBRAZITVOLTMETR1Click(QObject*) {
-  Panel2->SetVisible(false);
-  DrawBlueCase();
-  BlueAnalogOff = true;
-}
-
-// Source row.
-
+void TForm1::rukovstejnosmrnamprmetr1Click(QObject*) { ui::Choose(*this, Yellow(), 0); }
+void TForm1::digitlnstdavamprmetr50Hz1Click(QObject*) { ui::Choose(*this, Yellow(), 1); }
+void TForm1::NEZOBRAZITAMPRMETR1Click(QObject*) { ui::Choose(*this, Yellow(), 2); }
+void TForm1::rukovstejnosmrnvoltmetr1Click(QObject*) { ui::Choose(*this, Blue(), 0); }
+void TForm1::rukovstdavvoltmetr1Click(QObject*) { ui::Choose(*this, Blue(), 1); }
+void TForm1::NEZOBRAZITVOLTMETR1Click(QObject*) { ui::Choose(*this, Blue(), 2); }
+// Opening the source's menu does nothing of its own.
 void TForm1::mixnpult1Click(QObject*) {}
-
-void TForm1::zobrazitvoltmetrstejnosmrnhozdroje3Click(QObject*) {
-  zobrazitvoltmetrstejnosmrnhozdroje3->SetDefault(true);
-  Image5->SetVisible(false);
-  Panel10->SetVisible(false);
-  SourceAnalogOff = false;
-  Panel5->SetVisible(false);
-  Panel6->SetVisible(false);
-  TrackBar1->SetVisible(true);
-  Edit2->SetVisible(true);
-  TrackBar2->SetVisible(true);
-  SourceFace = meters::Range::None;
-  SourceNeedleDrawnX = 0;
-  DrawSourceScale300mV();
-  DrawSourceNeedle();
-}
-
-void TForm1::digitlnvoltmetrstejnosmrnhozdroje2Click(QObject*) {
-  digitlnvoltmetrstejnosmrnhozdroje2->SetDefault(true);
-  Image5->SetVisible(false);
-  SourceAnalogOff = true;
-  DrawSourceCase();
-  TrackBar1->SetVisible(true);
-  Edit2->SetVisible(true);
-  TrackBar2->SetVisible(true);
-  Panel5->SetVisible(false);
-  Panel6->SetVisible(false);
-  Panel10->SetVisible(true);
-}
-
-void TForm1::digitlnvoltmetrstdavhozdroje50Hz1Click(QObject*) {
-  digitlnvoltmetrstdavhozdroje50Hz1->SetDefault(true);
-  Image5->SetVisible(false);
-  Panel10->SetVisible(false);
-  SourceAnalogOff = true;
-  DrawSourceCase();
-  TrackBar1->SetVisible(true);
-  Edit2->SetVisible(true);
-  TrackBar2->SetVisible(true);
-  Panel5->SetVisible(true);
-  Panel6->SetVisible(true);
-}
-
-void TForm1::zobrazitvoltmetrstejnosmrnhozdroje4Click(QObject*) {
-  Panel5->SetVisible(false);
-  Panel6->SetVisible(false);
-  Panel10->SetVisible(false);
-  Image5->SetVisible(true);
-  DrawSourceCase();
-  SourceAnalogOff = true;
-}
+void TForm1::zobrazitvoltmetrstejnosmrnhozdroje3Click(QObject*) { ui::Choose(*this, Source(), 0); }
+void TForm1::digitlnvoltmetrstejnosmrnhozdroje2Click(QObject*) { ui::Choose(*this, Source(), 1); }
+void TForm1::digitlnvoltmetrstdavhozdroje50Hz1Click(QObject*) { ui::Choose(*this, Source(), 2); }
+void TForm1::zobrazitvoltmetrstejnosmrnhozdroje4Click(QObject*) { ui::Choose(*this, Source(), 3); }

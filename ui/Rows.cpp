@@ -1,5 +1,7 @@
 #include "ui/Rows.h"
 
+#include <cstdlib>
+
 #include "meters/Case.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
 #include "ui/Spaces.h"
@@ -10,102 +12,168 @@ namespace ui {
 
 namespace {
 
+constexpr std::array<bool, kMaxReadouts> kNone{}, kFirst{true}, kSecondAndThird{false, true, true};
+
 // One entry per line, so that the tables read as tables.
 // clang-format off
 std::vector<MeterRow> MakeRows() {
   return {
-      {instrument::Row::Blue, &TForm1::Image3, nullptr, meters::Hue::Cyan, &meters::BlueFace, meters::kBlueNeedle,
-       meters::kVoltRanges, &TForm1::BlueValue, &TForm1::BlueFace, &TForm1::BlueNeedleX,
-       &TForm1::BlueNeedleDrawnX, &TForm1::BlueAnalogOff,
-       &TForm1::Panel2, {&TForm1::Panel2}, &TForm1::Panel9, nullptr, {&TForm1::Panel2, &TForm1::Panel12},
-       {&TForm1::volba, "volba   &VOLTMETRU ( pravý kanál-modrý )" + Spaces(10), nullptr,
-        {{&TForm1::rukovstejnosmrnvoltmetr1, "ručkový střídavý voltmetr ", true,
-          &TForm1::rukovstejnosmrnvoltmetr1Click},
-         {&TForm1::rukovstdavvoltmetr1, "digitální střídavý voltmetr ", false,
-          &TForm1::rukovstdavvoltmetr1Click},
-         {&TForm1::NEZOBRAZITVOLTMETR1, "NEZOBRAZIT VOLTMETR", false, &TForm1::NEZOBRAZITVOLTMETR1Click}}}},
-      {instrument::Row::Yellow, &TForm1::Image1, nullptr, meters::Hue::Yellow, &meters::YellowFace, meters::kYellowNeedle,
-       meters::kYellowRanges, &TForm1::YellowValue, &TForm1::YellowFace, &TForm1::YellowNeedleX,
-       &TForm1::YellowNeedleDrawnX, &TForm1::YellowAnalogOff,
-       &TForm1::Panel3, {&TForm1::Panel3}, &TForm1::Panel8, &TForm1::Panel11, {&TForm1::Panel3, &TForm1::Panel11},
-       {&TForm1::Volbamicchpstrojamprmetr1, "volba   &VOLTMETRU ( levý kanál-žlutý )" + Spaces(14), nullptr,
-        {{&TForm1::rukovstejnosmrnamprmetr1, "ručkový střídavý voltmetr", true,
-          &TForm1::rukovstejnosmrnamprmetr1Click},
-         {&TForm1::digitlnstdavamprmetr50Hz1, "digitální střídavý voltmetr", false,
-          &TForm1::digitlnstdavamprmetr50Hz1Click},
-         {&TForm1::NEZOBRAZITAMPRMETR1, "NEZOBRAZIT VOLTMETR", false, &TForm1::NEZOBRAZITAMPRMETR1Click}}}},
-      {instrument::Row::Source, &TForm1::Image2, &TForm1::Image4, meters::Hue::Grey, &meters::SourceFace, meters::kSourceNeedle,
-       meters::kVoltRanges, &TForm1::SourceValue, &TForm1::SourceFace, &TForm1::SourceNeedleX,
-       &TForm1::SourceNeedleDrawnX, &TForm1::SourceAnalogOff,
-       &TForm1::Panel10, {&TForm1::Panel10, &TForm1::Panel6, &TForm1::Panel5}, &TForm1::Panel1, nullptr, {},
-       {&TForm1::mixnpult1, Spaces(45) + "volba   &ZDROJE ", &TForm1::mixnpult1Click,
-        {{&TForm1::zobrazitvoltmetrstejnosmrnhozdroje3, "ručkový voltmetr střídavého zdroje ", false,
-          &TForm1::zobrazitvoltmetrstejnosmrnhozdroje3Click},
-         {&TForm1::digitlnvoltmetrstejnosmrnhozdroje2, "digitální voltmetr střídavého zdroje ", false,
-          &TForm1::digitlnvoltmetrstejnosmrnhozdroje2Click},
-         {&TForm1::digitlnvoltmetrstdavhozdroje50Hz1,
-          "digitální voltmetr střídavého zdroje  a digitální měřič frekvence ", false,
-          &TForm1::digitlnvoltmetrstdavhozdroje50Hz1Click},
-         {&TForm1::zobrazitvoltmetrstejnosmrnhozdroje4, "NEZOBRAZIT VOLTMETR ZDROJE", false,
-          &TForm1::zobrazitvoltmetrstejnosmrnhozdroje4Click}}}},
+      {instrument::Row::Yellow, meters::Hue::Yellow, &meters::YellowFace, meters::kYellowNeedle, meters::kYellowRanges,
+       std::nullopt, true, NeedleReturn::Ranged, false,
+       {"žlutý voltmetr"},
+       "volba   &VOLTMETRU ( levý kanál-žlutý )" + Spaces(14), 1,
+       {{"ručkový střídavý voltmetr", true, true, Shows::Needle, kNone},
+        {"digitální střídavý voltmetr", false, true, Shows::Readouts, kFirst},
+        {"NEZOBRAZIT VOLTMETR", false, true, Shows::Nothing, kNone}}},
+      {instrument::Row::Blue, meters::Hue::Cyan, &meters::BlueFace, meters::kBlueNeedle, meters::kVoltRanges,
+       std::nullopt, false, NeedleReturn::FromZero, false,
+       {"modrý voltmetr"},
+       "volba   &VOLTMETRU ( pravý kanál-modrý )" + Spaces(10), 0,
+       {{"ručkový střídavý voltmetr ", true, true, Shows::Needle, kNone},
+        {"digitální střídavý voltmetr ", false, true, Shows::Readouts, kFirst},
+        {"NEZOBRAZIT VOLTMETR", false, false, Shows::Nothing, kNone}}},
+      {instrument::Row::Source, meters::Hue::Grey, &meters::SourceFace, meters::kSourceNeedle, meters::kVoltRanges,
+       Range::mV300, false, NeedleReturn::On300mVFace, true,
+       {"voltmetr zdroje", "voltmetr zdroje", "měřič frekvence"},
+       Spaces(45) + "volba   &ZDROJE ", 2,
+       {{"ručkový voltmetr střídavého zdroje ", false, true, Shows::Needle, kNone},
+        {"digitální voltmetr střídavého zdroje ", false, true, Shows::Readouts, kFirst},
+        {"digitální voltmetr střídavého zdroje  a digitální měřič frekvence ", false, true, Shows::Readouts,
+         kSecondAndThird},
+        {"NEZOBRAZIT VOLTMETR ZDROJE", false, false, Shows::Nothing, kNone}}},
   };
 }
 // clang-format on
 
-// Carries an update's painting requests to the row's canvas and unit label.
+// Carries an update's painting requests to the row's canvas and unit letters.
 class RowPainter : public meters::MeterPainter {
  public:
-  RowPainter(TForm1& form, const MeterRow& row) : form_(form), row_(row) {}
-  void PaintFace(Range range) override { ui::PaintFace(form_, row_, range); }
-  void DrawNeedle() override { PaintNeedle(form_, row_); }
+  explicit RowPainter(WindowRow& row) : row_(row) {}
+  void PaintFace(Range range) override { ui::PaintFace(row_, range); }
+  void DrawNeedle() override { PaintNeedle(row_); }
   void ShowUnit(const char* text) override {
-    if (row_.unitLabel) (form_.*row_.unitLabel)->SetCaption(QString::fromLatin1(text));
+    if (row_.entry->unitFollowsRange) row_.unitLetters->SetCaption(QString::fromLatin1(text));
   }
 
  private:
-  TForm1& form_;
-  const MeterRow& row_;
+  WindowRow& row_;
 };
+
+void ShowReadouts(WindowRow& row, const std::array<bool, kMaxReadouts>& shown) {
+  for (std::size_t i = 0; i < kMaxReadouts; ++i)
+    if (row.readouts[i]) row.readouts[i]->SetVisible(shown[i]);
+}
+
+void ShowGeneratorControls(TForm1& form) {
+  form.TrackBar1->SetVisible(true);
+  form.Edit2->SetVisible(true);
+  form.TrackBar2->SetVisible(true);
+}
 
 }  // namespace
 
 std::span<const MeterRow> MeterRows() {
-  static const std::vector<MeterRow> rows = MakeRows();
+  static const std::vector<MeterRow> rows = [] {
+    std::vector<MeterRow> made = MakeRows();
+    if (made.size() != instrument::kRowCount) std::abort();  // one entry per row
+    for (std::size_t i = 0; i < made.size(); ++i)
+      if (static_cast<std::size_t>(made[i].id) != i || made[i].commands.size() > kMaxCommands)
+        std::abort();  // the table is in Row order, each menu within a WindowRow's items
+    return made;
+  }();
   return rows;
 }
-const MeterRow& BlueRow() { return MeterRows()[0]; }
-const MeterRow& YellowRow() { return MeterRows()[1]; }
-const MeterRow& SourceRow() { return MeterRows()[2]; }
 
-void PaintCase(TForm1& form, const MeterRow& row) {
+void PaintCase(TForm1& form, WindowRow& row) {
   form.Refresh();
-  meters::DrawRowCase((form.*row.canvas)->Canvas(), row.hue);
-  if (row.rim) meters::DrawRim((form.*row.rim)->Canvas());
+  meters::DrawRowCase(row.canvas->Canvas(), row.entry->hue);
+  if (row.rim) meters::DrawRim(row.rim->Canvas());
 }
 
-void PaintFace(TForm1& form, const MeterRow& row, Range range) {
-  meters::DrawFace((form.*row.canvas)->Canvas(), row.hue, row.face(range));
+void PaintFace(WindowRow& row, Range range) {
+  meters::DrawFace(row.canvas->Canvas(), row.entry->hue, row.entry->face(range));
 }
 
-void PaintNeedle(TForm1& form, const MeterRow& row) {
-  meters::DrawNeedle((form.*row.canvas)->Canvas(), row.needle, form.*row.needleX, form.*row.needleDrawnX);
+void PaintNeedle(WindowRow& row) {
+  meters::DrawNeedle(row.canvas->Canvas(), row.entry->needle, row.needleX, row.needleDrawnX);
 }
 
-// While the input delivers nothing, the reading has no value for the row and its needle
-// rests, so that an old value is never taken for a current one.
-void Measure(TForm1& form, const MeterRow& row, const instrument::Reading& reading) {
-  const instrument::RowReading& r = reading.rows[row.id];
-  form.*row.value = r.meterMv;
-  (form.*row.readout)->SetCaption(QString::fromStdString(r.text));
+// While the input delivers nothing, the reading has no value for an input row and its
+// needle rests, so that an old value is never taken for a current one. The source's
+// readouts follow the generator's setting (TForm1::ShowSourceReadouts), not the pass.
+void Measure(WindowRow& row, const instrument::Reading& reading) {
+  const instrument::RowReading& r = reading.rows[row.entry->id];
+  row.value = r.meterMv;
+  if (instrument::Entry(row.entry->id).channel) row.readouts[0]->SetCaption(QString::fromStdString(r.text));
 }
 
-void Update(TForm1& form, const MeterRow& row) {
-  RowPainter painter(form, row);
-  meters::UpdateMeter(row.ranges, form.*row.value, form.*row.analogOff,
-                      {form.*row.faceShown, form.*row.needleX, form.*row.needleDrawnX}, painter);
+void Update(WindowRow& row) {
+  RowPainter painter(row);
+  meters::UpdateMeter(row.entry->ranges, row.value, row.analogOff, {row.face, row.needleX, row.needleDrawnX},
+                      painter);
   // A screen reader reads the needle as the row's readout text; a row that shows no
   // needle reads nothing.
-  (form.*row.canvas)->SetReading(form.*row.analogOff ? QString() : (form.*row.readout)->Caption());
+  row.canvas->SetReading(row.analogOff ? QString() : row.readouts[0]->Caption());
+}
+
+void Start(TForm1& form, WindowRow& row) {
+  PaintCase(form, row);
+  if (row.entry->faceAtStart) PaintFace(row, *row.entry->faceAtStart);
+  row.analogOff = false;
+  row.value = 0;
+  row.face = Range::None;
+  row.needleX = row.needleDrawnX = 0;
+}
+
+void Choose(TForm1& form, WindowRow& row, std::size_t index) {
+  const MeterRow& entry = *row.entry;
+  const MenuCommand& command = entry.commands[index];
+  if (command.marksDefault) row.items[index]->SetDefault(true);
+  switch (command.shows) {
+    case Shows::Needle:
+      if (entry.generatorControls) form.Image5->SetVisible(false);
+      ShowReadouts(row, kNone);
+      if (entry.generatorControls) ShowGeneratorControls(form);
+      // The erase only looks around the recorded position, which the reset sets to 0: a
+      // needle shown from zero gets a fresh case, so that the old one cannot stay beside it.
+      if (entry.needleReturn == NeedleReturn::FromZero) {
+        PaintCase(form, row);
+        row.value = 0;
+      }
+      row.face = Range::None;
+      row.needleDrawnX = 0;
+      if (entry.needleReturn != NeedleReturn::On300mVFace) row.needleX = 0;
+      row.analogOff = false;
+      if (entry.needleReturn == NeedleReturn::On300mVFace) {
+        PaintFace(row, Range::mV300);
+        PaintNeedle(row);
+      } else {
+        Update(row);
+      }
+      break;
+    case Shows::Readouts:
+      if (entry.generatorControls) form.Image5->SetVisible(false);
+      row.analogOff = true;
+      PaintCase(form, row);
+      if (entry.generatorControls) ShowGeneratorControls(form);
+      ShowReadouts(row, command.readouts);
+      break;
+    case Shows::Nothing:
+      ShowReadouts(row, kNone);
+      if (entry.generatorControls) form.Image5->SetVisible(true);
+      PaintCase(form, row);
+      row.analogOff = true;
+      break;
+  }
+}
+
+PassState StateOf(const WindowRow& row) {
+  return {row.value,
+          row.face,
+          row.needleX,
+          row.needleDrawnX,
+          row.readouts[0]->Caption(),
+          row.unitLetters ? row.unitLetters->Caption() : QString()};
 }
 
 }  // namespace ui

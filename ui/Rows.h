@@ -1,13 +1,14 @@
-// The window's three instrument rows, one entry each: which instrument row it shows
-// (instrument/Rows.h: measurement, calibration, log columns), which canvas it paints, in
-// which hue, with which faces and needle, which panels show its numbers and turn red over
-// range, which menu switches it, and which of the window's fields keep its drawing state.
-// Ranging, drawing, the readouts, the commands and start-up all read a row from here.
-//
-// The entries are in the order the menu bar and the refresh pass take them: blue, yellow,
-// source. On screen the yellow row is at the top, the blue one in the middle.
+// The window's instrument rows. Each row of the instrument's row table (instrument/Rows.h)
+// has an entry here, which says what the row is on screen: in which hue it is painted,
+// with which faces and needle, what its readouts are called for a screen reader, how its
+// menu reads and what each command shows. The window holds one WindowRow per entry,
+// indexed by instrument::Row: the row's controls (canvas, readouts, unit box, menu), the
+// state of its needle meter, and what its commands do. Ranging, drawing, the readouts,
+// the commands, the refresh pass, its rest check and start-up all go through these rows.
+// Where a row's controls lie is the layout's (ui/Layout.cpp).
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -31,71 +32,104 @@ class TPanel;
 
 namespace ui {
 
-using Command = void (TForm1::*)(QObject*);
+// The most digital readouts a row has (the source: amplitude twice and the frequency).
+inline constexpr std::size_t kMaxReadouts = 3;
+inline constexpr std::size_t kMaxCommands = 4;
 
-// One entry of a drop-down menu.
+// What a menu command shows in its row.
+enum class Shows { Needle, Readouts, Nothing };
+
+// One entry of a row's drop-down menu.
 struct MenuCommand {
-  vcl::TMenuItem* TForm1::*field;
   QString caption;  // with its leading and trailing spaces
   bool defaultAtLoad;
-  Command click;  // nullptr: none
+  bool marksDefault;  // choosing it marks it as the menu's default entry
+  Shows shows;
+  std::array<bool, kMaxReadouts> readouts;  // Shows::Readouts: which of the row's readouts
 };
 
-// A menu title and its entries.
-struct RowMenu {
-  vcl::TMenuItem* TForm1::*title;
-  QString caption;
-  Command click;  // nullptr: none
-  std::vector<MenuCommand> items;
+// How the row's needle meter comes back when its command is chosen.
+enum class NeedleReturn {
+  Ranged,       // ranged again at once from the value it has
+  FromZero,     // on a freshly painted case, from zero
+  On300mVFace,  // on the 300 mV face, at the needle's last place, until the next pass
 };
 
 struct MeterRow {
   instrument::Row id;
 
-  // Painting: the row's canvas, its colour and its faces and needle.
-  vcl::TImage* TForm1::*canvas;
-  vcl::TImage* TForm1::*rim;  // a strip painted with the case, or nullptr
+  // Painting: the row's colour, its faces and needle.
   meters::Hue hue;
   const meters::FaceDesign& (*face)(meters::Range);  // called only with the ranges of `ranges`
   meters::NeedleRow needle;
-
-  // Ranging state, kept in the window's named fields.
   std::span<const meters::RangeRow> ranges;
-  double TForm1::*value;  // millivolts
-  meters::Range TForm1::*faceShown;
-  std::int32_t TForm1::*needleX;
-  std::int32_t TForm1::*needleDrawnX;
-  bool TForm1::*analogOff;
+  std::optional<meters::Range> faceAtStart;  // the face painted at start-up, before any ranging
+  bool unitFollowsRange;                     // ranging rewrites the unit letters ("mV" / "V")
+  NeedleReturn needleReturn;
+  // The generator's controls (sliders, the amplitude note) are shown with the row's
+  // instruments, and the footer strip takes its place while it shows nothing.
+  bool generatorControls;
 
-  // Panels: the readout that shows the row's value in digits, every digital readout the
-  // row's commands can show, the unit box beside the needle meter and the unit label in it
-  // that ranging rewrites (nullptr: the unit never changes).
-  vcl::TPanel* TForm1::*readout;
-  std::vector<vcl::TPanel * TForm1::*> readouts;
-  vcl::TPanel* TForm1::*unitBox;
-  vcl::TPanel* TForm1::*unitLabel;
-  // The panels whose letters turn red while the card clips the row's input (none: the
-  // row cannot be over range).
-  std::vector<vcl::TPanel * TForm1::*> overRangeLetters;
+  // The instrument a screen reader names for each readout (the needle picture: the first).
+  std::array<const char*, kMaxReadouts> spoken;
 
-  RowMenu menu;
+  // The menu: its title, where it stands on the menu bar after the instructions, its commands.
+  QString title;
+  int menuBarPlace;
+  std::vector<MenuCommand> commands;
+};
+
+// The entries, one per row, in the order of instrument::Row.
+std::span<const MeterRow> MeterRows();
+
+// The window's part of one row: the controls the layout and the menu made for it and the
+// state of its needle meter. The window's names of these (Image1, Panel3, YellowValue,
+// BlueNeedleX, ...) are references into them.
+struct WindowRow {
+  const MeterRow* entry = nullptr;
+
+  vcl::TImage* canvas = nullptr;
+  vcl::TImage* rim = nullptr;  // a strip painted with the case, or nullptr
+  // [0] shows the row's value in digits; the rest are the other readouts its commands
+  // can show; nullptr after the last.
+  std::array<vcl::TPanel*, kMaxReadouts> readouts{};
+  vcl::TPanel* unitBox = nullptr;      // beside the needle meter
+  vcl::TPanel* unitLetters = nullptr;  // the unit in it
+  vcl::TMenuItem* title = nullptr;
+  std::array<vcl::TMenuItem*, kMaxCommands> items{};
+
+  // Ranging state.
+  double value = 0;  // millivolts on the needle meter
+  meters::Range face = meters::Range::None;
+  std::int32_t needleX = 0, needleDrawnX = 0;
+  bool analogOff = false;  // the needle meter is not shown
+  QColor textColour;       // the readout's letters while in range (input rows)
 };
 
 // Shown in a row's digital readout while its input delivers nothing (the reading's text).
 inline const QString kNoReading = QString::fromUtf8(instrument::kNoReading);
 
-// The rows in the order the menu bar and the refresh pass take them.
-std::span<const MeterRow> MeterRows();
-const MeterRow& BlueRow();
-const MeterRow& YellowRow();
-const MeterRow& SourceRow();
+// What a row does, on the window that holds it.
+void PaintCase(TForm1& form, WindowRow& row);
+void PaintFace(WindowRow& row, meters::Range range);
+void PaintNeedle(WindowRow& row);
+// Takes the row's value from the reading, and an input row's readout text.
+void Measure(WindowRow& row, const instrument::Reading& reading);
+void Update(WindowRow& row);
+// Start-up: the row's case (and first face) painted, its state at rest.
+void Start(TForm1& form, WindowRow& row);
+// The row's menu command `index`.
+void Choose(TForm1& form, WindowRow& row, std::size_t index);
 
-// What a row does, on the window that holds its state.
-void PaintCase(TForm1& form, const MeterRow& row);
-void PaintFace(TForm1& form, const MeterRow& row, meters::Range range);
-void PaintNeedle(TForm1& form, const MeterRow& row);
-// An input row takes its value and readout text from the reading.
-void Measure(TForm1& form, const MeterRow& row, const instrument::Reading& reading);
-void Update(TForm1& form, const MeterRow& row);
+// What a refresh pass writes in a row: the loop may rest after a pass that left all of
+// it, in every row, as it was.
+struct PassState {
+  double value;
+  meters::Range face;
+  std::int32_t needleX, needleDrawnX;
+  QString readout, unitLetters;
+  bool operator==(const PassState&) const = default;
+};
+PassState StateOf(const WindowRow& row);
 
 }  // namespace ui

@@ -53,8 +53,8 @@ void FitFromZero(QValueAxis& axis, double largest) {
   axis.applyNiceNumbers();
 }
 
-QString Number(double value, int decimals) {
-  const std::string text = kavolt::CsvNumber(value, 1, decimals);
+QString Number(double value, int decimals, long double perUnit) {
+  const std::string text = kavolt::CsvNumber(value, perUnit, decimals);
   return text.empty() ? QStringLiteral("--") : QString::fromStdString(text);
 }
 

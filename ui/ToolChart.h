@@ -6,6 +6,8 @@
 #include <QString>
 #include <string>
 
+#include "instrument/Rows.h"
+
 class QAbstractAxis;
 class QChart;
 class QLineSeries;
@@ -14,9 +16,10 @@ class QValueAxis;
 
 namespace ui {
 
-// Darker than the rows' hues, so that the lines stand out on a white plot.
-inline const QColor kYellowLine{190, 150, 0};
-inline const QColor kBlueLine{0, 130, 170};
+// A row's line (the row table's plot colour).
+inline QColor LineColour(instrument::Row row) { return QColor::fromRgb(instrument::Entry(row).plotColour); }
+inline const QColor kYellowLine = LineColour(instrument::Row::Yellow);
+inline const QColor kBlueLine = LineColour(instrument::Row::Blue);
 inline const QColor kRatioLine{170, 0, 60};
 
 QValueAxis* AddValueAxis(QChart& chart, const QString& title, Qt::Alignment side, const QColor& colour);
@@ -27,8 +30,9 @@ QScatterSeries* AddOverRange(QChart& chart, const QString& name, QAbstractAxis* 
 // 0 .. a little above `largest` (at least a small span, so that an empty plot has one).
 void FitFromZero(QValueAxis& axis, double largest);
 
-// "12.35" for (12.345, 2): "." whatever the locale; "--" for no number.
-QString Number(double value, int decimals);
+// "12.35" for (12.345, 2): "." whatever the locale; "--" for no number. A value in
+// millivolts is written in a unit of `perUnit` millivolts: the CSV number writer's text.
+QString Number(double value, int decimals, long double perUnit = 1);
 bool WriteFile(const QString& path, const std::string& text);
 
 }  // namespace ui

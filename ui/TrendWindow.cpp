@@ -23,10 +23,15 @@ namespace {
 
 using instrument::Row;
 
-// The rows drawn, with the log's units and decimals (instrument/Rows.h).
-constexpr Row kTrendRows[] = {Row::Yellow, Row::Blue};
+// The rows drawn: the input rows, with the log's units and decimals (instrument/Rows.h).
+std::vector<Row> TrendRows() {
+  std::vector<Row> rows;
+  for (const instrument::RowSpec& entry : instrument::Rows())
+    if (entry.channel) rows.push_back(entry.row);
+  return rows;
+}
 QString Name(Row row) { return QString::fromUtf8(instrument::Entry(row).textName); }
-QString Unit(Row row) { return instrument::Entry(row).millivoltsPerUnit == 1 ? "mV" : "V"; }
+QString Unit(Row row) { return QString::fromUtf8(instrument::Entry(row).unit); }
 double PerUnit(Row row) { return static_cast<double>(instrument::Entry(row).millivoltsPerUnit); }
 
 }  // namespace
@@ -55,23 +60,26 @@ TrendWindow::TrendWindow(tools::Feed& feed, QWidget* parent) : QWidget(parent, Q
   controls->addWidget(savePng);
   layout->addLayout(controls);
 
-  yellowStats = new QLabel;
-  yellowStats->setObjectName(QStringLiteral("yellowStats"));
-  blueStats = new QLabel;
-  blueStats->setObjectName(QStringLiteral("blueStats"));
-  // Readings like the window's: reached by Tab, followed by a screen reader.
-  yellowSpoken_ = new vcl::SpokenReading(*yellowStats, QString(), {});
-  blueSpoken_ = new vcl::SpokenReading(*blueStats, QString(), {});
-  layout->addWidget(yellowStats);
-  layout->addWidget(blueStats);
+  for (const Row row : TrendRows()) {
+    stats[row] = new QLabel;
+    stats[row]->setObjectName(QStringLiteral("%1Stats").arg(instrument::Entry(row).key));
+    // a reading like the window's: reached by Tab, followed by a screen reader
+    spoken_[row] = new vcl::SpokenReading(*stats[row], QString(), {});
+    layout->addWidget(stats[row]);
+  }
 
   chart_ = new QChart;
   chart_->setTitle(QStringLiteral("průběh měření"));
   chart_->legend()->hide();
   timeAxis_ =
       AddValueAxis(*chart_, QStringLiteral("čas [s] před posledním blokem"), Qt::AlignBottom, Qt::black);
-  mvAxis_ = AddValueAxis(*chart_, QStringLiteral("žlutý [mV]"), Qt::AlignLeft, kYellowLine);
-  vAxis_ = AddValueAxis(*chart_, QStringLiteral("modrý [V]"), Qt::AlignRight, kBlueLine);
+  // The first input row's axis on the left, the next on the right, and so on.
+  bool left = true;
+  for (const Row row : TrendRows()) {
+    axes_[row] = AddValueAxis(*chart_, QStringLiteral("%1 [%2]").arg(Name(row), Unit(row)),
+                              left ? Qt::AlignLeft : Qt::AlignRight, LineColour(row));
+    left = !left;
+  }
   view = new QChartView(chart_);
   view->setRenderHint(QPainter::Antialiasing);
   view->setMinimumSize(760, 400);
@@ -117,33 +125,30 @@ void TrendWindow::Redraw(long long nowMs) {
   shownNowMs_ = nowMs;
   const long long from = nowMs - SpanMs();
   const auto stretches = store_.Stretches(from, nowMs);
-  SetLines(instrument::Row::Yellow, stretches, nowMs);
-  SetLines(instrument::Row::Blue, stretches, nowMs);
+  for (const Row row : TrendRows()) SetLines(row, stretches, nowMs);
   timeAxis_->setRange(-SpanMs() / 1000.0, 0);
-  for (const Row row : kTrendRows) {
+  for (const Row row : TrendRows()) {
     const tools::TrendStats st = store_.Stats(row, from, nowMs);
-    const double perUnit = PerUnit(row);
+    const long double perUnit = instrument::Entry(row).millivoltsPerUnit;
     const int decimals = instrument::Entry(row).decimals;
     const QString text =
         st.count == 0
             ? QStringLiteral("%1: bez údajů").arg(Name(row))
             : QStringLiteral("%1: min %2 %5, max %3 %5, průměr %4 %5 (%6)")
-                  .arg(Name(row), Number(st.min / perUnit, decimals), Number(st.max / perUnit, decimals),
-                       Number(st.mean / perUnit, decimals), Unit(row))
+                  .arg(Name(row), Number(st.min, decimals, perUnit), Number(st.max, decimals, perUnit),
+                       Number(st.mean, decimals, perUnit), Unit(row))
                   .arg(QString::fromStdString(kavolt::CzechCount(st.count, kavolt::kBlocks)));
-    (row == Row::Yellow ? yellowStats : blueStats)->setText(text);
-    (row == Row::Yellow ? yellowSpoken_ : blueSpoken_)->Set(text);
-    FitFromZero(row == Row::Yellow ? *mvAxis_ : *vAxis_, st.count ? st.max / perUnit : 0);
+    stats[row]->setText(text);
+    spoken_[row]->Set(text);
+    FitFromZero(*axes_[row], st.count ? st.max / PerUnit(row) : 0);
   }
 }
 
 void TrendWindow::SetLines(instrument::Row row, const std::vector<std::vector<tools::TrendPoint>>& stretches,
                            long long nowMs) {
-  std::vector<QLineSeries*>& lines = row == instrument::Row::Yellow ? yellowLines_ : blueLines_;
-  const bool yellow = row == Row::Yellow;
+  std::vector<QLineSeries*>& lines = lines_[row];
   while (lines.size() < stretches.size())
-    lines.push_back(
-        AddLine(*chart_, Name(row), yellow ? kYellowLine : kBlueLine, timeAxis_, yellow ? mvAxis_ : vAxis_));
+    lines.push_back(AddLine(*chart_, Name(row), LineColour(row), timeAxis_, axes_[row]));
   const double perUnit = PerUnit(row);
   std::size_t total = 0;
   for (const auto& stretch : stretches) total += stretch.size();
@@ -174,7 +179,7 @@ void TrendWindow::SetLines(instrument::Row row, const std::vector<std::vector<to
 }
 
 std::vector<QLineSeries*> TrendWindow::Lines(instrument::Row row) const {
-  const std::vector<QLineSeries*>& all = row == instrument::Row::Yellow ? yellowLines_ : blueLines_;
+  const std::vector<QLineSeries*>& all = lines_[row];
   std::vector<QLineSeries*> shown;
   for (QLineSeries* line : all)
     if (line->isVisible()) shown.push_back(line);

@@ -1,9 +1,8 @@
-// The trend window ("průběh měření…"): the yellow (mV) and blue (V) readings of the last
-// 1, 5, 15 or 60 minutes against time, one point per capture buffer, with the minimum,
-// maximum and mean of the shown span per row. "Podržet" freezes the picture while the
-// store goes on filling; "Vynulovat" empties it. A no-data span is a gap in the lines.
-// CSV (the log's columns) and PNG export. A plain Qt window over a tools::Feed; window
-// thread only.
+// The trend window ("průběh měření…"): the readings of each input row (yellow in mV, blue
+// in V: the row table's units) of the last 1, 5, 15 or 60 minutes against time, one point
+// per capture buffer, with the minimum, maximum and mean of the shown span per row. "Podržet" freezes the
+// picture while the store goes on filling; "Vynulovat" empties it. A no-data span is a gap in the lines. CSV
+// (the log's columns) and PNG export. A plain Qt window over a tools::Feed; window thread only.
 #pragma once
 
 #include <QElapsedTimer>
@@ -50,7 +49,8 @@ class TrendWindow : public QWidget {
 
   QComboBox* span;
   QPushButton *hold, *reset, *saveCsv, *savePng;
-  QLabel *yellowStats, *blueStats;
+  // Each input row's statistics ("<row>Stats"); nullptr for the source.
+  instrument::RowValues<QLabel*> stats;
   QChartView* view;
 
  private:
@@ -62,9 +62,10 @@ class TrendWindow : public QWidget {
   QTimer tick_;               // moves the time axis on while no buffer comes
   long long shownNowMs_ = 0;  // the end of the span shown (frozen while held)
   QChart* chart_;
-  QValueAxis *timeAxis_, *mvAxis_, *vAxis_;
-  std::vector<QLineSeries*> yellowLines_, blueLines_;
-  vcl::SpokenReading *yellowSpoken_, *blueSpoken_;
+  QValueAxis* timeAxis_;
+  instrument::RowValues<QValueAxis*> axes_;  // each input row's value axis, in its unit
+  instrument::RowValues<std::vector<QLineSeries*>> lines_;
+  instrument::RowValues<vcl::SpokenReading*> spoken_;  // the statistics, followed by screen readers
 };
 
 }  // namespace ui

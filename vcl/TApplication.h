@@ -48,7 +48,6 @@ class TApplication : public QApplication {
   int Run();
 
   void SetMainForm(QWidget* form);
-  QWidget* MainForm() const { return mainForm_; }
 
   // The idle event handler (may be empty).
   TIdleEvent OnIdle;

@@ -33,7 +33,6 @@ class TMenuItem {
   QString ShownCaption() const;
   bool Default() const { return default_; }
   void SetDefault(bool value);
-  TMenuItem* Parent() const { return parent_; }
   const std::vector<std::unique_ptr<TMenuItem>>& Items() const { return items_; }
   TMenuItem* Add(const QString& caption);
 

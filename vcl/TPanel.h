@@ -44,9 +44,6 @@ class TPanel : public QWidget {
   QColor Color() const { return color_; }
   void SetColor(const QColor& color);
   void SetBevels(TBevelCut outer, TBevelCut inner, int width);
-  TBevelCut BevelOuter() const { return outer_; }
-  TBevelCut BevelInner() const { return inner_; }
-  int BevelWidth() const { return bevelWidth_; }
   void SetBorderStyle(TBorderStyle style);
   TBorderStyle BorderStyle() const { return border_; }
   void SetAlignment(TAlignment alignment);

@@ -92,7 +92,7 @@ class CommandLineTest : public QObject {
     QTest::addColumn<int>("amplitude");
     QTest::addColumn<bool>("text");
     QTest::newRow("the whole band, slider's start amplitude") << "--sweep 20,10000,20" << 20 << 10000 << 20 << 3000 << false;
-    QTest::newRow("limits, text") << "--sweep 9999,10000,200 --amplitude 32767 --text" << 9999 << 10000 << 200 << 32767
+    QTest::newRow("limits, text") << "--sweep 9999,10000,2 --amplitude 32767 --text" << 9999 << 10000 << 2 << 32767
                                   << true;
     QTest::newRow("amplitude first, csv") << "--amplitude 1 --csv --sweep 20,21,2" << 20 << 21 << 2 << 1 << false;
   }
@@ -106,6 +106,40 @@ class CommandLineTest : public QObject {
     QTEST(parsed.plan->sweep.points, "points");
     QTEST(parsed.plan->sweep.amplitude, "amplitude");
     QTEST(parsed.plan->format == app::Format::Text, "text");
+  }
+
+  void calibrateLines_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<double>("volts");
+    QTest::addColumn<int>("amplitude");  // -1: no generator
+    QTest::newRow("yellow") << "--calibrate yellow=0.5" << int(instrument::Row::Yellow) << 0.5 << -1;
+    QTest::newRow("decimal comma") << "--calibrate blue=0,18" << int(instrument::Row::Blue) << 0.18 << -1;
+    QTest::newRow("source with the generator")
+        << "--generate 6000,100 --calibrate source=0.36" << int(instrument::Row::Source) << 0.36 << 6000;
+  }
+  void calibrateLines() {
+    QFETCH(QString, line);
+    const app::Parsed parsed = app::ParseCommandLine(Split(line));
+    QVERIFY2(parsed.plan, parsed.error.c_str());
+    QCOMPARE(int(parsed.plan->mode), int(Mode::Calibrate));
+    QTEST(int(parsed.plan->calibrate.row), "row");
+    QTEST(parsed.plan->calibrate.volts, "volts");
+    QTEST(parsed.plan->generate ? parsed.plan->generate->amplitude : -1, "amplitude");
+  }
+
+  // A calibration with no sound server: --measure's exit status 3, one line why, no output.
+  void calibrateWithoutSound() {
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PULSE_SERVER", "unix:/nonexistent/kavolt-no-server");
+    program.setProcessEnvironment(env);
+    program.start(KAVOLT_PROGRAM, {"--calibrate", "yellow=0.5"});
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(program.exitCode(), app::kExitNoSound);
+    const QString errors = QString::fromUtf8(program.readAllStandardError());
+    QVERIFY2(errors.startsWith("kavolt: ") && errors.count('\n') == 1, qPrintable(errors));
+    QCOMPARE(program.readAllStandardOutput(), QByteArray());
   }
 
   // A good sweep with no sound server: --measure's exit status 3, one line why, no output.
@@ -125,6 +159,22 @@ class CommandLineTest : public QObject {
   void badLines_data() {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("message");
+    QTest::newRow("calibrate: no such row") << "--calibrate green=0.5"
+                                            << "kavolt: --calibrate: 'green=0.5' is not ROW=VOLTS with a row "
+                                               "of yellow, blue, source and a voltage "
+                                               "above 0 (e.g. yellow=0.5)";
+    QTest::newRow("calibrate: no voltage")
+        << "--calibrate yellow"
+        << "kavolt: --calibrate: 'yellow' is not ROW=VOLTS with a row of yellow, blue, source and a voltage "
+           "above 0 (e.g. yellow=0.5)";
+    QTest::newRow("calibrate: zero volts") << "--calibrate yellow=0"
+                                           << "kavolt: --calibrate: 'yellow=0' is not ROW=VOLTS with a row "
+                                              "of yellow, blue, source and a voltage "
+                                              "above 0 (e.g. yellow=0.5)";
+    QTest::newRow("calibrate without its value") << "--calibrate"
+                                                 << "kavolt: --calibrate needs ROW=VOLTS";
+    QTest::newRow("calibrate and log") << "--calibrate blue=1"
+                                       << "kavolt: --log does not go with --calibrate";
     QTest::newRow("unknown option") << "--bogus"
                                     << "kavolt: unknown option '--bogus' (see kavolt --help)";
     QTest::newRow("a plain word") << "mereni.csv"
@@ -161,30 +211,40 @@ class CommandLineTest : public QObject {
     QTest::newRow("generate without measure") << "--generate 3000,50"
                                               << "kavolt: --generate works only with --measure";
     // --sweep: the refusal names the value that is wrong.
-    QTest::newRow("sweep from below the band") << "--sweep 19,10000,20"
-                                               << "kavolt: --sweep: from-frequency 19 Hz is outside 20..10000 Hz";
-    QTest::newRow("sweep to above the band") << "--sweep 20,10001,20"
-                                             << "kavolt: --sweep: to-frequency 10001 Hz is outside 20..10000 Hz";
+    QTest::newRow("sweep from below the band")
+        << "--sweep 19,10000,20"
+        << "kavolt: --sweep: from-frequency 19 Hz is outside 20..10000 Hz";
+    QTest::newRow("sweep to above the band")
+        << "--sweep 20,10001,20"
+        << "kavolt: --sweep: to-frequency 10001 Hz is outside 20..10000 Hz";
     QTest::newRow("sweep downwards")
-        << "--sweep 1000,100,5" << "kavolt: --sweep: from-frequency 1000 Hz is not below to-frequency 100 Hz";
+        << "--sweep 1000,100,5"
+        << "kavolt: --sweep: from-frequency 1000 Hz is not below to-frequency 100 Hz";
     QTest::newRow("sweep of one frequency")
         << "--sweep 100,100,5" << "kavolt: --sweep: from-frequency 100 Hz is not below to-frequency 100 Hz";
     QTest::newRow("sweep of one point") << "--sweep 20,10000,1" << "kavolt: --sweep: 1 points is outside 2..200";
     QTest::newRow("sweep of too many points")
         << "--sweep 20,10000,201" << "kavolt: --sweep: 201 points is outside 2..200";
+    QTest::newRow("sweep of points on the same hertz")
+        << "--sweep 9999,10000,200"
+        << "kavolt: --sweep: 200 points would repeat frequencies; at most 2 points fit from 9999 Hz to 10000 Hz";
     QTest::newRow("sweep amplitude zero")
         << "--sweep 20,10000,20 --amplitude 0" << "kavolt: --amplitude: 0 is outside 1..32767";
     QTest::newRow("sweep amplitude too high")
         << "--sweep 20,10000,20 --amplitude 32768" << "kavolt: --amplitude: 32768 is outside 1..32767";
     QTest::newRow("sweep amplitude not a number")
-        << "--sweep 20,10000,20 --amplitude 3e3" << "kavolt: --amplitude: '3e3' is not a whole number (e.g. 3000)";
+        << "--sweep 20,10000,20 --amplitude 3e3"
+        << "kavolt: --amplitude: '3e3' is not a whole number (e.g. 3000)";
     QTest::newRow("sweep of two values")
-        << "--sweep 20,10000" << "kavolt: --sweep: '20,10000' is not FROM,TO,POINTS in whole numbers (e.g. 20,10000,20)";
+        << "--sweep 20,10000"
+        << "kavolt: --sweep: '20,10000' is not FROM,TO,POINTS in whole numbers (e.g. 20,10000,20)";
     QTest::newRow("sweep with decimals")
         << "--sweep 20.5,10000,20"
         << "kavolt: --sweep: '20.5,10000,20' is not FROM,TO,POINTS in whole numbers (e.g. 20,10000,20)";
-    QTest::newRow("sweep with a log") << "--sweep 20,10000,20" << "kavolt: --log does not go with --sweep";
-    QTest::newRow("amplitude without sweep") << "--amplitude 3000" << "kavolt: --amplitude works only with --sweep";
+    QTest::newRow("sweep with a log") << "--sweep 20,10000,20"
+                                      << "kavolt: --log does not go with --sweep";
+    QTest::newRow("amplitude without sweep") << "--amplitude 3000"
+                                             << "kavolt: --amplitude works only with --sweep";
     QTest::newRow("speak a row it cannot") << "--measure --speak source"
                                            << "kavolt: --speak: 'source' is neither yellow nor blue";
     QTest::newRow("speak without a row") << "--measure --speak"

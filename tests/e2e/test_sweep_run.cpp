@@ -1,8 +1,11 @@
-// The frequency-response sweep against the test sound server: through a known low-pass
-// (scripts/sound-server.sh, sound_server_lowpass) its -3 dB point and its slope a decade
-// above; through the plain loop-back a flat ratio; the window's sweep gives the numbers
-// `kavolt --sweep` gives. With KAVOLT_SHOTS set to a folder, the window's plot of the
-// low-pass and a trend of the same sound are saved there.
+// The frequency-response sweep against the test sound server, through a known low-pass
+// (scripts/sound-server.sh, sound_server_lowpass): every point's magnitude and the -3 dB
+// point against the filter's own response; the same through a loop that adds about a
+// capture buffer of delay, where a point that read the previous frequency would stand off
+// the slope by decibels; the window's sweep gives the numbers `kavolt --sweep` gives.
+// (The circuit's two channels take separate loop-backs, so their phase difference is not
+// the filter's: phase is checked in test_sweep_circuits.) With KAVOLT_SHOTS set to a folder,
+// the window's plot of the low-pass and a trend of the same sound are saved there.
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +18,7 @@
 #include "instrument/Instrument.h"
 #include "measure/Channel.h"
 #include "tests/SoundServer.h"
+#include "tests/SweepLines.h"
 #include "tests/TestMain.h"
 #include "tools/EngineFeed.h"
 #include "ui/SweepWindow.h"
@@ -31,21 +35,6 @@ double FilterDb(double f) {
   return -20 * std::log10(std::hypot(1 - w * w, kDamping * w));
 }
 
-struct Point {
-  int frequency;
-  double ratioDb;
-};
-
-// Lines "frequency,yellow,blue,ratio,..." without the header.
-QList<Point> Parse(const QStringList& lines) {
-  QList<Point> points;
-  for (const QString& line : lines.mid(1)) {
-    const QStringList f = line.split(',');
-    if (f.size() == 7) points.append({f[0].toInt(), f[3].toDouble()});
-  }
-  return points;
-}
-
 QProcessEnvironment Circuit() {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("PULSE_SINK", "kavolt_sweep");
@@ -53,27 +42,44 @@ QProcessEnvironment Circuit() {
   return env;
 }
 
-QStringList Sweep(const QStringList& arguments, const QProcessEnvironment& env, int& exitCode) {
-  QProcess program;
-  program.setProcessEnvironment(env);
-  program.start(KAVOLT_PROGRAM, QStringList{"--sweep"} + arguments);
-  if (!program.waitForFinished(120000)) program.kill();
-  program.waitForFinished();
-  exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
-  return QString::fromUtf8(program.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+// Loads the low-pass with this much delay in each of its loop-backs.
+int LoadCircuit(int latencyMs) {
+  // The circuit's output goes to the yellow row's channel, whichever side that is.
+  const QString side = measure::kYellowChannel.firstPosition == 0 ? "left" : "right";
+  return testsound::Run("bash",
+                        {"-c", QString("source '%1/scripts/sound-server.sh' && sound_server_lowpass %2 %3 %4")
+                                   .arg(KAVOLT_SOURCE_DIR)
+                                   .arg(kCornerHz)
+                                   .arg(side)
+                                   .arg(latencyMs)});
 }
 
 // The frequency at which the ratio first falls below -3 dB, between measured points on
 // the logarithmic axis.
-double MinusThreeDb(const QList<Point>& points) {
+double MinusThreeDb(const QList<testsweep::Line>& points) {
   for (int i = 1; i < points.size(); ++i) {
-    const Point &a = points[i - 1], &b = points[i];
-    if (a.ratioDb >= -3 && b.ratioDb < -3) {
-      const double t = (-3 - a.ratioDb) / (b.ratioDb - a.ratioDb);
-      return a.frequency * std::pow(double(b.frequency) / a.frequency, t);
+    const testsweep::Line &a = points[i - 1], &b = points[i];
+    if (*a.ratioDb >= -3 && *b.ratioDb < -3) {
+      const double t = (-3 - *a.ratioDb) / (*b.ratioDb - *a.ratioDb);
+      return a.frequencyHz * std::pow(double(b.frequencyHz) / a.frequencyHz, t);
     }
   }
   return 0;
+}
+
+// Every point valid and on the filter's response within `toleranceDb`; the worst error.
+double CheckMagnitudes(const testsweep::Run& run, double toleranceDb) {
+  double worst = 0;
+  for (int i = 0; i < run.points.size(); ++i) {
+    const testsweep::Line& p = run.points[i];
+    if (!p.valid || !p.ratioDb) {
+      qWarning("%s", qPrintable(run.lines.join('\n')));
+      return 1e9;
+    }
+    worst = std::max(worst, std::fabs(*p.ratioDb - FilterDb(p.frequencyHz)));
+  }
+  if (worst > toleranceDb) qWarning("%s", qPrintable(run.lines.join('\n')));
+  return worst;
 }
 
 const QStringList kLowPassSweep{"50,5000,21", "--amplitude", "20000"};
@@ -82,19 +88,16 @@ const QStringList kLowPassSweep{"50,5000,21", "--amplitude", "20000"};
 
 class SweepRunTest : public QObject {
   Q_OBJECT
-  QList<Point> command_;  // the low-pass as `kavolt --sweep` measured it
+  QList<testsweep::Line> command_;  // the low-pass as `kavolt --sweep` measured it
 
  private slots:
   void initTestCase() {
     KAVOLT_REQUIRE_SOUND_SERVER();
-    // The circuit's output goes to the yellow row's channel, whichever side that is.
-    const QString side = measure::kYellowChannel.firstPosition == 0 ? "left" : "right";
-    QCOMPARE(testsound::Run(
-                 "bash", {"-c", QString("source '%1/scripts/sound-server.sh' && sound_server_lowpass %2 %3")
-                                    .arg(KAVOLT_SOURCE_DIR)
-                                    .arg(kCornerHz)
-                                    .arg(side)}),
-             0);
+    QCOMPARE(LoadCircuit(30), 0);
+  }
+  void cleanup() {
+    qunsetenv("PULSE_SINK");
+    qunsetenv("PULSE_SOURCE");
   }
   void cleanupTestCase() {
     if (testsound::Configured())
@@ -103,35 +106,43 @@ class SweepRunTest : public QObject {
                                 .arg(KAVOLT_SOURCE_DIR)});
   }
 
-  void lowPassCorner() {
-    int exitCode = -1;
-    const QStringList lines = Sweep(kLowPassSweep, Circuit(), exitCode);
-    QCOMPARE(exitCode, 0);
-    QCOMPARE(lines.value(0),
-             QString("frequency_Hz,yellow_mV,blue_V,ratio_dB,yellow_over_range,blue_over_range,calibrated"));
-    command_ = Parse(lines);
-    QCOMPARE(command_.size(), 21);
-    const double corner = MinusThreeDb(command_);
-    qInfo("-3 dB at %.0f Hz (the filter: %.0f Hz corner)", corner, kCornerHz);
-    QVERIFY2(std::fabs(corner / kCornerHz - 1) <= 0.10, qPrintable(lines.join('\n')));
-    // A decade above the corner: the last point, 5000 Hz.
-    const Point& decade = command_.last();
-    QCOMPARE(decade.frequency, 5000);
-    qInfo("at 5000 Hz: %.2f dB (the filter: %.2f dB)", decade.ratioDb, FilterDb(5000));
-    QVERIFY2(std::fabs(decade.ratioDb - FilterDb(5000)) <= 3, qPrintable(lines.join('\n')));
+  void lowPass() {
+    const testsweep::Run run = testsweep::Sweep(KAVOLT_PROGRAM, kLowPassSweep, Circuit());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.lines.value(0), testsweep::kHeader);
+    QCOMPARE(run.points.size(), 21);
+    const double worst = CheckMagnitudes(run, 0.1);
+    const double corner = MinusThreeDb(run.points);
+    double low = 50, high = 5000;  // the filter's own -3 dB point
+    for (int i = 0; i < 60; ++i) (FilterDb(std::sqrt(low * high)) >= -3 ? low : high) = std::sqrt(low * high);
+    qInfo("low-pass: max |error| %.3f dB; -3 dB at %.1f Hz (the filter: %.1f Hz)", worst, corner, low);
+    QVERIFY(worst <= 0.1);
+    QVERIFY(std::fabs(corner / low - 1) <= 0.02);
+    command_ = run.points;
+  }
+
+  // About a capture buffer more of delay in the loop: no point reads the frequency before it.
+  void delayedLoopNeverStale() {
+    QCOMPARE(LoadCircuit(280), 0);
+    const testsweep::Run run = testsweep::Sweep(KAVOLT_PROGRAM, kLowPassSweep, Circuit());
+    QCOMPARE(LoadCircuit(30), 0);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.points.size(), 21);
+    const double worst = CheckMagnitudes(run, 0.1);
+    qInfo("low-pass behind 280 ms more of delay: max |error| %.3f dB", worst);
+    QVERIFY(worst <= 0.1);
   }
 
   // The window's sweep of the same circuit, through the same steps, gives the same numbers.
   void windowGivesTheSameNumbers() {
-    if (command_.isEmpty()) QSKIP("needs lowPassCorner's numbers");
-    // The engine the window runs on, without the main window: its streams on the circuit.
+    if (command_.isEmpty()) QSKIP("needs lowPass's numbers");
+    // The engine the window runs on, without the main window: its streams on the circuit,
+    // also the output that holding the generator opens again (cleanup() unsets them).
     qputenv("PULSE_SINK", "kavolt_sweep");
     qputenv("PULSE_SOURCE", "kavolt_sweep_in");
     instrument::Instrument engine;
     engine.SetGenerator(0, 50);
     const bool started = engine.Out().Start() && engine.In().Start();
-    qunsetenv("PULSE_SINK");
-    qunsetenv("PULSE_SOURCE");
     QVERIFY2(started, (engine.Out().ErrorText() + engine.In().ErrorText()).c_str());
     engine.ReloadCalibration();
     tools::EngineFeed feed(engine);
@@ -146,12 +157,12 @@ class SweepRunTest : public QObject {
     QCOMPARE(window.Points().size(), std::size_t(21));
     for (int i = 0; i < 21; ++i) {
       const measure::SweepPoint& p = window.Points()[static_cast<std::size_t>(i)];
-      QCOMPARE(p.frequencyHz, command_[i].frequency);
-      QVERIFY2(std::fabs(*p.ratioDb - command_[i].ratioDb) <= 0.5,
+      QCOMPARE(p.frequencyHz, command_[i].frequencyHz);
+      QVERIFY2(p.valid && p.ratioDb && std::fabs(*p.ratioDb - *command_[i].ratioDb) <= 0.05,
                qPrintable(QString("%1 Hz: window %2 dB, command %3 dB")
                               .arg(p.frequencyHz)
-                              .arg(*p.ratioDb)
-                              .arg(command_[i].ratioDb)));
+                              .arg(p.ratioDb.value_or(0))
+                              .arg(*command_[i].ratioDb)));
     }
     const QString shots = qEnvironmentVariable("KAVOLT_SHOTS");
     if (shots.isEmpty()) return;
@@ -170,23 +181,6 @@ class SweepRunTest : public QObject {
     trend.resize(900, 560);
     trend.show();
     QVERIFY(trend.grab().save(shots + "/trend-lowpass.png"));
-  }
-
-  // The plain loop-back: the same signal on both rows, a flat ratio over the whole band.
-  void flatLoopBack() {
-    int exitCode = -1;
-    const QStringList lines =
-        Sweep({"20,10000,10", "--amplitude", "10000"}, QProcessEnvironment::systemEnvironment(), exitCode);
-    QCOMPARE(exitCode, 0);
-    const QList<Point> points = Parse(lines);
-    QCOMPARE(points.size(), 10);
-    double low = points[0].ratioDb, high = low;
-    for (const Point& p : points) {
-      low = std::min(low, p.ratioDb);
-      high = std::max(high, p.ratioDb);
-    }
-    qInfo("flat loop-back: ratio %.2f .. %.2f dB", low, high);
-    QVERIFY2(high - low <= 0.4, qPrintable(lines.join('\n')));
   }
 };
 

@@ -1,11 +1,17 @@
 // Sine samples, buffer filling and the source readout texts. Sample values come from
-// reference.py beside this file.
+// reference.py beside this file. The held sine (HeldSignal.h) against its formula in
+// extended precision.
 #include <QTest>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <numeric>
+#include <optional>
 
+#include "generator/HeldSignal.h"
 #include "generator/Sine.h"
+#include "instrument/Reading.h"
 
 using namespace generator;
 
@@ -121,6 +127,44 @@ class GeneratorTest : public QObject {
     for (std::uint8_t b : bytes) QCOMPARE(b, std::uint8_t(0));
   }
 
+  // Every sample is the formula's, its turn reduced exactly, wherever the run is (a day
+  // or centuries in, where a phase in floating point would have drifted off).
+  void heldSineIsItsFormula_data() {
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("frequency");
+    QTest::addColumn<int>("amplitude");
+    QTest::addColumn<qint64>("first");
+    QTest::newRow("10 kHz at 44100, start") << 44100 << 10000 << 10000 << qint64(0);
+    QTest::newRow("20 Hz at 48000, a day in") << 48000 << 20 << 32767 << qint64(48000LL * 86400 - 777);
+    QTest::newRow("9999 Hz at 44100, 2^40 in") << 44100 << 9999 << 32767 << (qint64(1) << 40);
+    QTest::newRow("1 kHz at 96000, centuries in") << 96000 << 1000 << 1 << qint64(1'000'000'000'000'003);
+  }
+  void heldSineIsItsFormula() {
+    QFETCH(int, rate);
+    QFETCH(int, frequency);
+    QFETCH(int, amplitude);
+    QFETCH(qint64, first);
+    constexpr int kCount = 5000;
+    std::array<std::int16_t, kCount> samples{};
+    HeldSine(amplitude, frequency).Fill(samples.data(), kCount, first, rate);
+    int halves = 0;
+    for (int k = 0; k < kCount; ++k) {
+      const auto numerator = static_cast<std::int64_t>(static_cast<__int128>(first + k) * frequency % rate);
+      const long double value =
+          std::sin(2 * 3.141592653589793238462643383279503L * numerator / rate) * amplitude;
+      auto expected = static_cast<int>(std::llrint(value));
+      // Near a half only an exact one (a sine of 1/2) is a tie: it goes to the even neighbour.
+      if (std::fabs(std::fabs(value - std::trunc(value)) - 0.5L) < 1e-9L) {
+        QVERIFY2(12 * numerator % rate == 0, "a value this near a half that is not one");
+        expected = static_cast<int>(std::llrint(value < 0 ? -0.5L * amplitude : 0.5L * amplitude));
+        ++halves;
+      }
+      if (samples[k] != expected)
+        QFAIL(qPrintable(QString("sample %1: %2, not %3").arg(first + k).arg(samples[k]).arg(expected)));
+    }
+    QCOMPARE(halves > 0, amplitude % 2 == 1 && (rate / std::gcd(rate, frequency)) % 12 == 0);
+  }
+
   void amplitudeReadout_data() {
     QTest::addColumn<int>("amplitude");
     QTest::addColumn<QString>("text");
@@ -134,7 +178,7 @@ class GeneratorTest : public QObject {
   void amplitudeReadout() {
     QFETCH(int, amplitude);
     QFETCH(QString, text);
-    QCOMPARE(QString::fromStdString(AmplitudeText(amplitude)), text);
+    QCOMPARE(QString::fromStdString(instrument::SourceReading(amplitude, std::nullopt).text), text);
   }
 
   void frequencyTexts_data() {

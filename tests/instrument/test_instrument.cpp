@@ -1,7 +1,7 @@
 // The instrument without a window, with the in-process device: one reading per capture
 // buffer and one when the input stops delivering; when the sound's state is looked at;
-// a tool's temporary generator setting and the slider's setting given back, each heard
-// at once.
+// a tool's temporary generator setting (a sine, or a signal of its own, at the device's
+// rate) and the slider's setting given back, each heard at once.
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
@@ -19,6 +19,7 @@ class InstrumentTest : public QObject {
 
  private slots:
   void initTestCase() { InProcessDevice::Install(); }
+  void cleanup() { InProcessDevice::SetDeviceRate(48000); }
 
   void oneReadingPerBufferThenNoData() {
     instrument::Instrument engine;
@@ -79,7 +80,7 @@ class InstrumentTest : public QObject {
     QCOMPARE(engine.Frequency(), instrument::Instrument::kMaxHeldFrequency);
     QCOMPARE(engine.Current().frequencyHz, 10000);
     QCOMPARE(engine.Current().rows[Row::Source], instrument::SourceReading(20000, std::nullopt));
-    // The queued buffers are refilled with the held setting; the last of these frames carry it.
+    // The output is opened again at the device's rate with the held setting; these frames carry it.
     auto lastPeak = [] {
       std::vector<std::int16_t> played;
       for (int i = 0; i < 20; ++i) {
@@ -96,17 +97,46 @@ class InstrumentTest : public QObject {
     QVERIFY(lastPeak() <= 3000);
   }
 
-  // Each change of what plays is heard in the very next samples, each the formula's at
-  // its own index; a slider's change while a tool holds the generator waits for the
-  // release.
+  // A tool's own signal plays as it makes it: at the device's rate, from the index the
+  // output has reached; the readings say the amplitude and frequency the tool gives.
+  void toolsOwnSignalPlays() {
+    struct Ramp final : generator::HeldSignal {  // the index and rate, as samples
+      void Fill(std::int16_t* samples, int count, std::int64_t first, int frameRate) const override {
+        for (int k = 0; k < count; ++k)
+          samples[k] = static_cast<std::int16_t>((first + k) % 1000 + frameRate / 1000);
+      }
+    };
+    instrument::Instrument engine;
+    QVERIFY(engine.Out().Start());
+    engine.HoldGenerator(15000, 2000, std::make_unique<Ramp>());
+    QCOMPARE(engine.Current().frequencyHz, 2000);
+    QCOMPARE(engine.Current().rows[Row::Source], instrument::SourceReading(15000, std::nullopt));
+    std::vector<std::int16_t> expected(5000);
+    for (int i = 0; i < 5000; ++i)
+      expected[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(i % 1000 + 48);
+    QCOMPARE(InProcessDevice::Playing()->Play(5000), expected);
+    engine.HoldGenerator(15000, 2000);  // back to a sine: the queue refilled at once
+    std::vector<std::int16_t> sine(100);
+    generator::HeldSine(15000, 2000).Fill(sine.data(), 100, 5000, 48000);
+    QCOMPARE(InProcessDevice::Playing()->Play(100), sine);
+  }
+
+  // Each change of what plays is heard in the very next samples, each its formula's at
+  // its own index: the sliders' sine at 22050 frames/s, a held sine at the device's rate
+  // (the output opened again at it, counting from 0), the sliders' stream again after the
+  // release. A slider's change while a tool holds the generator waits for the release.
   void changesOfWhatPlaysAreHeardAtOnce() {
     instrument::Instrument engine;
     engine.SetGenerator(3000, 50);
     QVERIFY(engine.Out().Start());
     std::int64_t index = 0;
-    auto playsNext = [&](int amplitude, int frequency) {
+    const auto play = [&] {
       const std::vector<std::int16_t> played = InProcessDevice::Playing()->Play(700);
       QCoreApplication::processEvents();
+      return played;
+    };
+    auto playsNext = [&](int amplitude, int frequency) {
+      const std::vector<std::int16_t> played = play();
       for (int i = 0; i < 700; ++i)
         if (played[static_cast<std::size_t>(i)] !=
             generator::SampleAt(index + i, 22050, frequency, amplitude))
@@ -114,15 +144,78 @@ class InstrumentTest : public QObject {
       index += 700;
       return true;
     };
+    auto holdsNext = [&](int amplitude, int frequency, int rate) {
+      const std::vector<std::int16_t> played = play();
+      std::vector<std::int16_t> expected(700);
+      generator::HeldSine(amplitude, frequency).Fill(expected.data(), 700, index, rate);
+      index += 700;
+      return played == expected;
+    };
     QVERIFY(playsNext(3000, 50));
     engine.HoldGenerator(20000, 5000);
-    QVERIFY(playsNext(20000, 5000));
+    QCOMPARE(engine.GeneratorFrameRate(), 48000);
+    QCOMPARE(InProcessDevice::Playing()->Format().frameRate, 48000);
+    index = 0;
+    QVERIFY(holdsNext(20000, 5000, 48000));
     engine.SetGenerator(6000, 440);
-    QVERIFY(playsNext(20000, 5000));
-    engine.HoldGenerator(12000, 1000);
-    QVERIFY(playsNext(12000, 1000));
+    QVERIFY(holdsNext(20000, 5000, 48000));
+    engine.HoldGenerator(12000, 1000);  // the same stream, refilled
+    QVERIFY(holdsNext(12000, 1000, 48000));
     engine.ReleaseGenerator();
+    QCOMPARE(engine.GeneratorFrameRate(), 22050);
+    QCOMPARE(InProcessDevice::Playing()->Format().frameRate, 22050);
+    index = 0;
     QVERIFY(playsNext(6000, 440));
+  }
+
+  // A held stream opens at the rate its device last said, or the usual 48000 before any
+  // word; a device that turns out to play at another rate (the first open, a move to
+  // another sink) has it opened again at once at that rate, with no error, the samples
+  // made for it.
+  void heldStreamFollowsTheDevicesRate_data() {
+    QTest::addColumn<int>("deviceRate");
+    QTest::addColumn<bool>("heldBeforeStart");
+    QTest::addColumn<int>("firstOpenRate");
+    QTest::newRow("known from the sliders' stream") << 44100 << false << 44100;
+    QTest::newRow("held before any word: opened again") << 44100 << true << 48000;
+    QTest::newRow("held before any word, as assumed") << 48000 << true << 48000;
+  }
+  void heldStreamFollowsTheDevicesRate() {
+    QFETCH(int, deviceRate);
+    QFETCH(bool, heldBeforeStart);
+    QFETCH(int, firstOpenRate);
+    InProcessDevice::SetDeviceRate(deviceRate);
+    instrument::Instrument engine;
+    QSignalSpy failed(&engine.Out(), &audioio::TAudioIO::StreamFailed);
+    if (heldBeforeStart) engine.HoldGenerator(10000, 10000);
+    QVERIFY(engine.Out().Start());
+    if (!heldBeforeStart) {
+      QCoreApplication::processEvents();  // the device's word
+      QCOMPARE(engine.Out().DeviceFrameRate(), deviceRate);
+      engine.HoldGenerator(10000, 10000);
+    }
+    QCOMPARE(InProcessDevice::Playing()->Format().frameRate, firstOpenRate);
+    QCoreApplication::processEvents();
+    QCOMPARE(InProcessDevice::Playing()->Format().frameRate, deviceRate);
+    QCOMPARE(engine.GeneratorFrameRate(), deviceRate);
+    QVERIFY(engine.Out().Running());
+    QVERIFY(engine.Out().ErrorText().empty());
+    QCOMPARE(failed.count(), 0);
+    std::vector<std::int16_t> expected(441);
+    generator::HeldSine(10000, 10000).Fill(expected.data(), 441, 0, deviceRate);
+    QCOMPARE(InProcessDevice::Playing()->Play(441), expected);
+    // Moved to a device of another rate: opened again at it.
+    InProcessDevice::Playing()->SayDeviceRate(96000);
+    QCoreApplication::processEvents();
+    QCOMPARE(InProcessDevice::Playing()->Format().frameRate, 96000);
+    QCOMPARE(engine.GeneratorFrameRate(), 96000);
+    QCOMPARE(failed.count(), 0);
+    // The sliders' stream keeps its rate whatever the device says.
+    engine.ReleaseGenerator();
+    InProcessDevice::Playing()->SayDeviceRate(44100);
+    QCoreApplication::processEvents();
+    QCOMPARE(InProcessDevice::Playing()->Format().frameRate, 22050);
+    QCOMPARE(engine.Out().DeviceFrameRate(), 44100);
   }
 };
 

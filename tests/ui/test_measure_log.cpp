@@ -2,6 +2,7 @@
 // shows for it; a file that cannot be written is said once, and the window measures on;
 // when it can be written again, the window says how many lines are missing.
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -85,14 +86,16 @@ class MeasureLogTest : public QObject {
   void unwritableFileIsSaidOnceAndMeasuringGoesOn() {
     TForm1 form;
     form.show();
-    form.Engine->OpenLog("/nonexistent-folder/mereni.csv");
-    QVERIFY(form.Engine->LogError());
+    QSignalSpy failed(form.Engine.get(), &instrument::Instrument::LogFailed);
+    QVERIFY(!form.Engine->OpenLog("/nonexistent-folder/mereni.csv"));
+    QCOMPARE(failed.count(), 1);
     QCOMPARE(MessageBoxes(form), 1);
     const auto* box = form.findChild<QMessageBox*>("MeasureLogError");
     QVERIFY2(box->text().startsWith("Záznam měření nelze zapsat: /nonexistent-folder/mereni.csv: "),
              qPrintable(box->text()));
     Capture(form, 20000, 9000, 300);
     Capture(form, 20000, 9000, 300);
+    QCOMPARE(failed.count(), 1);
     QCOMPARE(MessageBoxes(form), 1);
     QVERIFY(form.YellowValue > 0);
     QVERIFY(form.Panel3->Caption() != "- - -");
@@ -102,10 +105,11 @@ class MeasureLogTest : public QObject {
   void failingWritesAreSaidOnce() {
     TForm1 form;
     form.show();
+    QSignalSpy failed(form.Engine.get(), &instrument::Instrument::LogFailed);
     form.Engine->OpenLog("/dev/full");
     Capture(form, 20000, 9000, 300);
     Capture(form, 20000, 9000, 300);
-    QVERIFY(form.Engine->LogError());
+    QCOMPARE(failed.count(), 1);
     QCOMPARE(MessageBoxes(form), 1);
     QVERIFY(form.YellowValue > 0);
   }
@@ -118,19 +122,23 @@ class MeasureLogTest : public QObject {
     form.show();
     auto owned = std::make_unique<LogStorageInMemory>();
     LogStorageInMemory& disk = *owned;
+    QSignalSpy failed(form.Engine.get(), &instrument::Instrument::LogFailed);
+    QSignalSpy resumed(form.Engine.get(), &instrument::Instrument::LogResumed);
     form.Engine->OpenLog("mem.csv", std::move(owned));
     Capture(form, 20000, 9000, 300);
     Capture(form, 20000, 9000, 300);
     disk.room = 20;  // less than a line
     for (int i = 0; i < 3; ++i) Capture(form, 20000, 9000, 300);
-    QVERIFY(form.Engine->LogError());
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(resumed.count(), 0);
     QCOMPARE(MessageBoxes(form), 1);
     const auto* box = form.findChild<QMessageBox*>("MeasureLogError");
     QVERIFY2(box->text().startsWith("Záznam měření nelze zapsat: mem.csv: No space left"),
              qPrintable(box->text()));
     disk.room = -1;
     Capture(form, 20000, 9000, 300);
-    QVERIFY(!form.Engine->LogError());
+    QCOMPARE(resumed.count(), 1);
+    QCOMPARE(resumed[0][0].toLongLong(), 3LL);
     QCOMPARE(MessageBoxes(form), 1);
     QCOMPARE(box->text(), QString("Záznam měření se opět zapisuje.\nChybějících řádků: 3"));
     const QStringList lines = QString::fromStdString(disk.content).split('\n');

@@ -39,8 +39,9 @@ std::function<void(TForm1&)> Sine(double amplitude) {
   };
 }
 
-std::function<void(TForm1&)> Menu(vcl::TMenuItem* TForm1::*item) {
-  return [=](TForm1& f) { (f.*item)->Click(); };
+// A row's menu command, chosen from its menu.
+std::function<void(TForm1&)> Menu(instrument::Row row, std::size_t command) {
+  return [=](TForm1& f) { f.Rows[row].items[command]->Click(); };
 }
 
 // The messages a sequence is made of, each as the window receives it.
@@ -57,16 +58,16 @@ const std::map<QString, std::function<void(TForm1&)>>& Steps() {
       {"amplitude 20000", [](TForm1& f) { f.TrackBar1->SetPosition(20000); }},
       {"amplitude 32767", [](TForm1& f) { f.TrackBar1->SetPosition(32767); }},
       {"frequency 999", [](TForm1& f) { f.TrackBar2->SetPosition(999); }},
-      {"yellow needle", Menu(&TForm1::rukovstejnosmrnamprmetr1)},
-      {"yellow digital", Menu(&TForm1::digitlnstdavamprmetr50Hz1)},
-      {"yellow hidden", Menu(&TForm1::NEZOBRAZITAMPRMETR1)},
-      {"blue needle", Menu(&TForm1::rukovstejnosmrnvoltmetr1)},
-      {"blue digital", Menu(&TForm1::rukovstdavvoltmetr1)},
-      {"blue hidden", Menu(&TForm1::NEZOBRAZITVOLTMETR1)},
-      {"source needle", Menu(&TForm1::zobrazitvoltmetrstejnosmrnhozdroje3)},
-      {"source digital", Menu(&TForm1::digitlnvoltmetrstejnosmrnhozdroje2)},
-      {"source digital+frequency", Menu(&TForm1::digitlnvoltmetrstdavhozdroje50Hz1)},
-      {"source hidden", Menu(&TForm1::zobrazitvoltmetrstejnosmrnhozdroje4)},
+      {"yellow needle", Menu(instrument::Row::Yellow, 0)},
+      {"yellow digital", Menu(instrument::Row::Yellow, 1)},
+      {"yellow hidden", Menu(instrument::Row::Yellow, 2)},
+      {"blue needle", Menu(instrument::Row::Blue, 0)},
+      {"blue digital", Menu(instrument::Row::Blue, 1)},
+      {"blue hidden", Menu(instrument::Row::Blue, 2)},
+      {"source needle", Menu(instrument::Row::Source, 0)},
+      {"source digital", Menu(instrument::Row::Source, 1)},
+      {"source digital+frequency", Menu(instrument::Row::Source, 2)},
+      {"source hidden", Menu(instrument::Row::Source, 3)},
   };
   return steps;
 }
@@ -163,6 +164,35 @@ class RefreshCycleTest : public QObject {
       QVERIFY(after.state == before.state);
       QVERIFY(form->Engine->Current() == reading);
     }
+  }
+
+  // The rest check covers every row: a pass that puts right what was moved in any one
+  // row's state is no rest, or the loop would wait with that row showing something else.
+  void aPassThatChangesOneRowIsNoRest_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("part");
+    for (const instrument::RowSpec& entry : instrument::Rows()) {
+      QStringList parts{"value", "face", "needle", "needle drawn"};
+      if (entry.channel) parts << "readout";  // the source's readouts follow the slider, not the pass
+      for (const QString& part : parts)
+        QTest::addRow("%s %s", entry.key, qPrintable(part)) << static_cast<int>(entry.row) << part;
+    }
+  }
+  void aPassThatChangesOneRowIsNoRest() {
+    QFETCH(int, row);
+    QFETCH(QString, part);
+    Steps().at("1000/1000")(*form);
+    QVERIFY(RunToRest(*form));
+    ui::WindowRow& r = form->Rows[static_cast<instrument::Row>(row)];
+    if (part == "value") r.value += 1;
+    if (part == "face") r.face = r.face == meters::Range::mV300 ? meters::Range::V3 : meters::Range::mV300;
+    if (part == "needle") r.needleX += 7;
+    if (part == "needle drawn") r.needleDrawnX += 7;
+    if (part == "readout") r.readouts[0]->SetCaption("?");
+    bool done = true;
+    form->MyIdleEvent(nullptr, done);
+    QVERIFY(!done);
+    QVERIFY(RunToRest(*form));
   }
 
   // Through the real loop and the window on screen: after one message, the cycle comes

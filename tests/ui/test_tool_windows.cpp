@@ -11,16 +11,22 @@
 #include <QLineSeries>
 #include <QPushButton>
 #include <QScatterSeries>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 
 #include "audioio/InProcessDevice.h"
 #include "generator/Sine.h"
+#include "instrument/LogLine.h"
+#include "instrument/Reading.h"
+#include "instrument/Rows.h"
 #include "tests/TestMain.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
 #include "ui/SweepWindow.h"
 #include "ui/ToolWindows.h"
+#include "tools/Sweeper.h"
 #include "ui/TrendWindow.h"
 
 namespace {
@@ -36,7 +42,8 @@ instrument::Reading Reading(double yellowMv, double blueMv, bool live = true, bo
   return r;
 }
 
-// Hands in what the test says; records what the tools do with the generator.
+// Hands in what the test says, as readings and as the samples of sines of those levels at
+// the frequency held; records what the tools do with the generator.
 class ScriptedFeed : public tools::Feed {
  public:
   int SliderAmplitude() const override { return 4000; }
@@ -47,10 +54,21 @@ class ScriptedFeed : public tools::Feed {
     ++settings;
   }
   void RestoreGenerator() override { held = false; }
-  long long SettleMs() const override { return 0; }
+  tools::Capture LastCapture() const override { return {samples, 44100, {}}; }
   void Send(double yellowMv, double blueMv, bool live = true, bool yellowOver = false) {
+    // Uncalibrated, the sweep reads both channels on the yellow row's scale.
+    const double mvPerPeak = measure::MillivoltsPerPeak(measure::kYellowChannel, instrument::kYellowGain);
+    samples.assign(2 * 11025, 0);
+    for (int n = 0; n < 11025; ++n) {
+      const double c = std::cos(2 * M_PI * std::max(frequency, 20) * n / 44100);
+      // Over range: the card clips a sine beyond its full scale.
+      const double yellow = yellowOver ? std::clamp(40000 * c, -32768.0, 32767.0) : yellowMv / mvPerPeak * c;
+      samples[2 * n + measure::kYellowChannel.firstPosition] = std::lround(yellow);
+      samples[2 * n + measure::kBlueChannel.firstPosition] = std::lround(blueMv / mvPerPeak * c);
+    }
     emit Buffer(Reading(yellowMv, blueMv, live, yellowOver));
   }
+  std::vector<std::int32_t> samples;
   bool held = false;
   int amplitude = 0, frequency = 0, settings = 0;
 };
@@ -98,15 +116,17 @@ class ToolWindowsTest : public QObject {
     sweep->start->click();
     QCOMPARE(form.Engine->Frequency(), 1000);
     QCOMPARE(form.Engine->Amplitude(), 6000);
-    QCOMPARE(form.Panel10->Caption(), QString::fromStdString(generator::AmplitudeText(6000)));
+    QCOMPARE(form.Panel10->Caption(),
+             QString::fromStdString(instrument::SourceReading(6000, std::nullopt).text));
     QCOMPARE(form.Panel5->Caption(), QString("1000 Hz"));
     sweep->stop->click();
     QVERIFY(!form.Engine->Held());
     QCOMPARE(form.Engine->Frequency(), form.TrackBar2->Position());
     QCOMPARE(form.Engine->Amplitude(), form.TrackBar1->Position());
     QCOMPARE(form.Panel5->Caption(), QString("%1 Hz").arg(form.TrackBar2->Position()));
-    QCOMPARE(form.Panel10->Caption(),
-             QString::fromStdString(generator::AmplitudeText(form.TrackBar1->Position())));
+    QCOMPARE(
+        form.Panel10->Caption(),
+        QString::fromStdString(instrument::SourceReading(form.TrackBar1->Position(), std::nullopt).text));
   }
 
   void sweepRefusesBadSettings_data() {
@@ -190,10 +210,9 @@ class ToolWindowsTest : public QObject {
     QCOMPARE(window.status->text(), QString("bod 1 z 3: 100 Hz"));
     QVERIFY(!window.start->isEnabled() && window.stop->isEnabled());
     const double yellow[] = {100, 70, 10};
-    for (double y : yellow) {
-      feed.Send(y, 100, true, y == 70);
-      feed.Send(y, 100, true, y == 70);  // two whole buffers that agree: the point is taken
-    }
+    // Each buffer carries its point; a clipped one is taken when the next clips too.
+    for (double y : yellow)
+      for (int i = 0; i < (y == 70 ? 2 : 1); ++i) feed.Send(y, 100, true, y == 70);
     QVERIFY(!feed.held);
     QCOMPARE(window.Points().size(), std::size_t(3));
     QCOMPARE(window.status->text(), QString("hotovo: 3 body"));
@@ -204,10 +223,12 @@ class ToolWindowsTest : public QObject {
     QTemporaryDir dir;
     const QStringList lines = SavedCsv(window, dir.filePath("s.csv"));
     QCOMPARE(lines.size(), 4);
-    QCOMPARE(lines[0],
-             QString("frequency_Hz,yellow_mV,blue_V,ratio_dB,yellow_over_range,blue_over_range,calibrated"));
-    QVERIFY(lines[1].startsWith("100,") && lines[1].endsWith(",0,0,0"));
-    QVERIFY(lines[2].startsWith("1000,") && lines[2].endsWith(",1,0,0"));
+    QCOMPARE(
+        lines[0],
+        QString("frequency_Hz,yellow_V,blue_V,ratio_dB,phase_deg,valid,yellow_over_range,blue_over_range,"
+                "calibrated"));
+    QVERIFY2(lines[1].startsWith("100,") && lines[1].endsWith(",1,0,0,0"), qPrintable(lines[1]));
+    QVERIFY2(lines[2].startsWith("1000,") && lines[2].endsWith(",0,1,0,0"), qPrintable(lines[2]));
     QVERIFY(lines[3].startsWith("10000,"));
     QVERIFY(window.CursorText(1000).endsWith(", žlutý přebuzen"));
     // The over-range point is marked in the plot, at the point itself.
@@ -216,11 +237,30 @@ class ToolWindowsTest : public QObject {
       if (series->name() == "žlutý přebuzen") {
         const auto* scatter = static_cast<QScatterSeries*>(series);
         marks += scatter->count();
-        QCOMPARE(scatter->at(0), QPointF(1000, window.Points()[1].yellowMv));
+        QCOMPARE(scatter->at(0), QPointF(1000, window.Points()[1].yellowV * 1000));
       }
     QCOMPARE(marks, 1);
     QVERIFY(window.SavePng(dir.filePath("s.png")));
     SaveShot(window, "sweep-window.png");
+  }
+
+  // While the input delivers nothing the sweep waits, says so, and goes on when sound is back.
+  void sweeperSaysWhileItWaits() {
+    ScriptedFeed feed;
+    tools::Sweeper sweeper(feed);
+    QSignalSpy waiting(&sweeper, &tools::Sweeper::Waiting);
+    QSignalSpy points(&sweeper, &tools::Sweeper::Point);
+    QVERIFY(sweeper.Start({100, 1000, 2, 5000}));
+    feed.Send(10, 10, false);
+    QCOMPARE(waiting.size(), 1);
+    QCOMPARE(waiting[0][0].toBool(), true);
+    feed.Send(10, 10, false);  // said once
+    QCOMPARE(waiting.size(), 1);
+    feed.Send(10, 10);
+    QCOMPARE(waiting.size(), 2);
+    QCOMPARE(waiting[1][0].toBool(), false);
+    QCOMPARE(points.size(), 1);
+    QVERIFY(points[0][0].value<measure::SweepPoint>().valid);
   }
 
   void sweepStopGivesTheSliderBack() {
@@ -229,7 +269,7 @@ class ToolWindowsTest : public QObject {
     window.points->setText("5");
     window.start->click();
     QVERIFY(feed.held);
-    feed.Send(10, 10);
+    feed.Send(10, 10, false);  // no data: nothing measured yet
     window.stop->click();
     QVERIFY(!feed.held);
     QCOMPARE(window.status->text(), QString("zastaveno po 0 bodech"));
@@ -268,11 +308,12 @@ class ToolWindowsTest : public QObject {
     for (double y : yellow) window.Add(Reading(y, y * 100), t += 250);
     window.Add(Reading(0, 0, false), t += 250);
     window.Redraw(t);
-    QCOMPARE(window.yellowStats->text(),
+    QCOMPARE(window.stats[instrument::Row::Yellow]->text(),
              QString("žlutý: min 10.00 mV, max 40.00 mV, průměr 25.00 mV (4 bloky)"));
-    QCOMPARE(window.blueStats->text(), QString("modrý: min 1.000 V, max 4.000 V, průměr 2.500 V (4 bloky)"));
+    QCOMPARE(window.stats[instrument::Row::Blue]->text(),
+             QString("modrý: min 1.000 V, max 4.000 V, průměr 2.500 V (4 bloky)"));
     // reached by Tab and named by what they show, for screen readers
-    for (QLabel* stats : {window.yellowStats, window.blueStats}) {
+    for (QLabel* stats : {window.stats[instrument::Row::Yellow], window.stats[instrument::Row::Blue]}) {
       QVERIFY(stats->focusPolicy() & Qt::TabFocus);
       QCOMPARE(QAccessible::queryAccessibleInterface(stats)->text(QAccessible::Name), stats->text());
     }
@@ -280,11 +321,27 @@ class ToolWindowsTest : public QObject {
     window.Add(Reading(100, 100), t += 70000);
     window.span->setCurrentIndex(0);
     window.Redraw(t);
-    QCOMPARE(window.yellowStats->text(),
+    QCOMPARE(window.stats[instrument::Row::Yellow]->text(),
              QString("žlutý: min 100.00 mV, max 100.00 mV, průměr 100.00 mV (1 blok)"));
     window.reset->click();
     QVERIFY(window.Store().Empty());
-    QCOMPARE(window.yellowStats->text(), QString("žlutý: bez údajů"));
+    QCOMPARE(window.stats[instrument::Row::Yellow]->text(), QString("žlutý: bez údajů"));
+  }
+
+  // The statistics write a value as the log's column does: 2.5 mV is 0.002 V in both (the
+  // half goes to even on the value itself, not on a quotient that lies above it).
+  void trendStatisticsWriteNumbersAsTheLog() {
+    ScriptedFeed feed;
+    ui::TrendWindow window(feed);
+    const instrument::Reading reading = Reading(0.125, 2.5);
+    window.Add(reading, 250);
+    window.Redraw(250);
+    const QString line = QString::fromStdString(instrument::CsvLine(reading.time, reading));
+    QCOMPARE(line.section(',', 1, 2), QString("0.12,0.002"));
+    QCOMPARE(window.stats[instrument::Row::Yellow]->text(),
+             QString("žlutý: min 0.12 mV, max 0.12 mV, průměr 0.12 mV (1 blok)"));
+    QCOMPARE(window.stats[instrument::Row::Blue]->text(),
+             QString("modrý: min 0.002 V, max 0.002 V, průměr 0.002 V (1 blok)"));
   }
 
   // An hour of buffers is drawn in at most kMaxDrawn points per row, its one peak kept.
@@ -311,9 +368,9 @@ class ToolWindowsTest : public QObject {
     window.Add(Reading(10, 100), 250);
     window.hold->click();
     window.Add(Reading(90, 100), 500);
-    QVERIFY(window.yellowStats->text().contains("max 10.00 mV"));
+    QVERIFY(window.stats[instrument::Row::Yellow]->text().contains("max 10.00 mV"));
     window.Redraw(500);  // what releasing does, at the window's clock
-    QVERIFY(window.yellowStats->text().contains("max 90.00 mV"));
+    QVERIFY(window.stats[instrument::Row::Yellow]->text().contains("max 90.00 mV"));
     QTemporaryDir dir;
     const QStringList lines = SavedCsv(window, dir.filePath("t.csv"));
     QCOMPARE(lines.size(), 3);

@@ -381,26 +381,29 @@ class WindowLayoutTest : public QObject {
   // Whatever the menus choose, the digital readouts shown at the same time never cover
   // each other: every combination of the three rows' commands.
   void visibleReadoutsNeverOverlap() {
-    const auto& rows = ui::MeterRows();
-    const auto run = [this](const ui::MenuCommand& command) { (form.get()->*command.click)(nullptr); };
+    auto& rows = form->Rows.values;
+    const auto caption = [](const ui::WindowRow& row, std::size_t i) {
+      return row.entry->commands[i].caption;
+    };
     int modes = 0;
-    for (const ui::MenuCommand& a : rows[0].menu.items)
-      for (const ui::MenuCommand& b : rows[1].menu.items)
-        for (const ui::MenuCommand& c : rows[2].menu.items) {
-          run(a), run(b), run(c);
+    for (std::size_t a = 0; a < rows[0].entry->commands.size(); ++a)
+      for (std::size_t b = 0; b < rows[1].entry->commands.size(); ++b)
+        for (std::size_t c = 0; c < rows[2].entry->commands.size(); ++c) {
+          rows[0].items[a]->Click(), rows[1].items[b]->Click(), rows[2].items[c]->Click();
           ++modes;
           std::vector<TPanel*> shown;
-          for (const ui::MeterRow& row : rows)
-            for (auto field : row.readouts)
-              if ((form.get()->*field)->Visible()) shown.push_back(form.get()->*field);
+          for (const ui::WindowRow& row : rows)
+            for (TPanel* readout : row.readouts)
+              if (readout && readout->Visible()) shown.push_back(readout);
           for (std::size_t i = 0; i < shown.size(); ++i)
             for (std::size_t j = i + 1; j < shown.size(); ++j)
-              QVERIFY2(!shown[i]->geometry().intersects(shown[j]->geometry()),
-                       qPrintable(a.caption + " | " + b.caption + " | " + c.caption + ": " +
-                                  shown[i]->objectName() + " over " + shown[j]->objectName()));
+              QVERIFY2(
+                  !shown[i]->geometry().intersects(shown[j]->geometry()),
+                  qPrintable(caption(rows[0], a) + " | " + caption(rows[1], b) + " | " + caption(rows[2], c) +
+                             ": " + shown[i]->objectName() + " over " + shown[j]->objectName()));
         }
     QCOMPARE(modes, 3 * 3 * 4);
-    for (const ui::MeterRow& row : rows) run(row.menu.items.front());  // back to the needles
+    for (const ui::WindowRow& row : rows) row.items[0]->Click();  // back to the needles
   }
 
   void creationOrderAndStacking() {
