@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "common/CzechPlural.h"
 #include "common/Messages.h"
 #include "generator/Sine.h"
 
@@ -84,7 +85,8 @@ Words SweepRefusal(const measure::SweepSettings& s) {
     case SweepFault::PointsCoincide: {
       const std::string most = std::to_string(measure::MostDistinctPoints(s.fromHz, s.toHz));
       return {"--sweep: při " + std::to_string(s.points) + " bodech by se kmitočty opakovaly; od " + from +
-                  " do " + to + " se vejde nejvýše " + most + " bodů",
+                  " do " + to + " je místo nejvýše pro " +
+                  kavolt::CzechCount(measure::MostDistinctPoints(s.fromHz, s.toHz), kavolt::kPoints),
               "--sweep: " + std::to_string(s.points) + " points would repeat frequencies; at most " + most +
                   " points fit from " + from + " to " + to};
     }
@@ -198,6 +200,15 @@ Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
             "--sweep: " + Quoted(value) + " nejsou OD,DO,BODY v celých číslech (např. 20,10000,20)",
             "--sweep: " + Quoted(value) + " is not FROM,TO,POINTS in whole numbers (e.g. 20,10000,20)");
       sweep = true;
+    } else if (option == "--speak") {
+      if (!needsValue()) return Refuse("--speak potřebuje yellow nebo blue", "--speak needs yellow or blue");
+      if (value == "yellow")
+        plan.speak = instrument::Row::Yellow;
+      else if (value == "blue")
+        plan.speak = instrument::Row::Blue;
+      else
+        return Refuse("--speak: " + Quoted(value) + " není yellow ani blue",
+                      "--speak: " + Quoted(value) + " is neither yellow nor blue");
     } else if (option == "--calibrate") {
       if (!needsValue()) return Refuse("--calibrate potřebuje ŘÁDEK=VOLTY", "--calibrate needs ROW=VOLTS");
       if (!CalibrateValue(value, plan.calibrate))
@@ -234,7 +245,7 @@ Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
     for (const auto& [given, name] :
          {std::pair{plan.count.has_value(), "--count"}, std::pair{seconds, "--seconds"},
           std::pair{plan.generate.has_value(), "--generate"}, std::pair{!plan.logPath.empty(), "--log"},
-          std::pair{calibrate, "--calibrate"}})
+          std::pair{plan.speak.has_value(), "--speak"}, std::pair{calibrate, "--calibrate"}})
       if (given)
         return Refuse(std::string(name) + " nejde s --sweep",
                       std::string(name) + " does not go with --sweep");
@@ -247,7 +258,7 @@ Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
     for (const auto& [given, name] :
          {std::pair{measure, "--measure"}, std::pair{plan.count.has_value(), "--count"},
           std::pair{seconds, "--seconds"}, std::pair{csv, "--csv"}, std::pair{text, "--text"},
-          std::pair{!plan.logPath.empty(), "--log"}})
+          std::pair{!plan.logPath.empty(), "--log"}, std::pair{plan.speak.has_value(), "--speak"}})
       if (given)
         return Refuse(std::string(name) + " nejde s --calibrate",
                       std::string(name) + " does not go with --calibrate");
@@ -258,7 +269,7 @@ Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
     for (const auto& [given, name] :
          {std::pair{plan.count.has_value(), "--count"}, std::pair{seconds, "--seconds"},
           std::pair{csv, "--csv"}, std::pair{text, "--text"},
-          std::pair{plan.generate.has_value(), "--generate"}})
+          std::pair{plan.generate.has_value(), "--generate"}, std::pair{plan.speak.has_value(), "--speak"}})
       if (given)
         return Refuse(std::string(name) + " platí jen s --measure",
                       std::string(name) + " works only with --measure");
@@ -295,6 +306,8 @@ std::string HelpText(bool czech) {
            "                        a kmitočtem F Hz (" +
            Between(generator::kMinFrequency, generator::kMaxFrequency) +
            ")\n"
+           "    --speak yellow|blue říká údaj žlutého nebo modrého voltmetru nahlas, když\n"
+           "                        se změní (speech-dispatcher, český hlas)\n"
            "  --sweep OD,DO,BODY    změří frekvenční charakteristiku bez okna: BODY kmitočtů\n"
            "                        (2..200) od OD do DO Hz (20..10000), řádek na bod\n"
            "    --amplitude A       amplituda generátoru (1..32767, výchozí 3000)\n"
@@ -334,6 +347,8 @@ std::string HelpText(bool czech) {
          "                        and frequency F Hz (" +
          Between(generator::kMinFrequency, generator::kMaxFrequency) +
          ")\n"
+         "    --speak yellow|blue say the yellow or blue voltmeter's reading aloud when it\n"
+         "                        changes (speech-dispatcher, in Czech)\n"
          "  --sweep FROM,TO,POINTS  measure a frequency response without a window: POINTS\n"
          "                        frequencies (2..200) from FROM to TO Hz (20..10000), a line each\n"
          "    --amplitude A       the generator's amplitude (1..32767, default 3000)\n"

@@ -3,7 +3,9 @@
 //   kavolt                          the window, exactly as without this parser
 //   kavolt --log FILE               the window, and one line per capture buffer appended to FILE
 //   kavolt --measure [--count N | --seconds S] [--csv | --text] [--generate A,F] [--log FILE]
-//                                   no window: capture only, one line per buffer on standard output
+//                    [--speak yellow|blue]
+//                                   no window: capture only, one line per buffer on standard output;
+//                                   --speak says that voltmeter's reading aloud as it changes
 //   kavolt --sweep FROM,TO,POINTS [--amplitude A] [--csv | --text]
 //                                   no window: a frequency-response sweep, one line per point
 //   kavolt --calibrate ROW=VOLTS [--generate A,F]
@@ -50,7 +52,8 @@ struct Plan {
   std::optional<long long> buffers;  // --seconds as capture buffers (4 per second of sound)
   Format format = Format::Csv;
   std::optional<Generate> generate;
-  measure::SweepSettings sweep;  // --sweep and --amplitude
+  std::optional<instrument::Row> speak;  // --speak: the voltmeter said aloud (the talking meter)
+  measure::SweepSettings sweep;          // --sweep and --amplitude
   Calibrate calibrate;
 };
 

@@ -11,6 +11,7 @@
 #include "common/Messages.h"
 #include "instrument/Instrument.h"
 #include "instrument/LogLine.h"
+#include "tools/TalkingMeter.h"
 
 namespace app {
 
@@ -70,6 +71,11 @@ int RunMeasure(const Plan& plan, int& argc, char** argv) {
       return kExitNoSound;
     }
   }
+
+  tools::TalkingMeter talking;
+  if (plan.speak && !talking.Speak(plan.speak, tools::TalkingMeter::kOnChange))
+    Say(kavolt::Say("hlasový výstup nejde: ", "no speech: ") + talking.Error().toStdString());
+  QObject::connect(&engine, &instrument::Instrument::Measured, &talking, &tools::TalkingMeter::Take);
 
   long long taken = 0;
   QObject::connect(&engine, &instrument::Instrument::Measured, [&](const instrument::Reading& reading) {

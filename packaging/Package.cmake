@@ -1,8 +1,9 @@
 # The Debian package (cpack -G DEB, or scripts/package): the program, its ALSA module
 # (audioio/AlsaModule.h), its desktop entry, icon, AppStream metadata, the man page
-# (docs/kavolt.1) and the Debian documents.
+# (docs/kavolt.1, and in Czech docs/kavolt.cs.1) and the Debian documents.
 # Dependencies: the shared libraries' packages (dpkg-shlibdeps) plus the font packages
-# whose faces stand in for the ones the window names.
+# whose faces stand in for the ones the window names, and Qt's Czech translation (its own
+# dialogs in Czech, as the program's texts).
 
 set(KAVOLT_PACKAGING ${PROJECT_SOURCE_DIR}/packaging)
 install(FILES ${KAVOLT_PACKAGING}/kavolt.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
@@ -12,6 +13,14 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/docs/kavolt.1)
   execute_process(COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/docs/kavolt.1 OUTPUT_FILE ${KAVOLT_MAN_GZ})
   set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/kavolt.1)
   install(FILES ${KAVOLT_MAN_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+# The Czech one beside it, where man finds it under a Czech locale (man/cs/man1).
+if(EXISTS ${PROJECT_SOURCE_DIR}/docs/kavolt.cs.1)
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/man-cs)
+  set(KAVOLT_MAN_CS_GZ ${CMAKE_BINARY_DIR}/man-cs/kavolt.1.gz)
+  execute_process(COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/docs/kavolt.cs.1 OUTPUT_FILE ${KAVOLT_MAN_CS_GZ})
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/kavolt.cs.1)
+  install(FILES ${KAVOLT_MAN_CS_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/cs/man1)
 endif()
 
 # Debian wants the changelog compressed reproducibly (no name, no time stamp).
@@ -40,9 +49,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, fonts-dejavu-core")  # libqt6charts6 (the plots): by SHLIBDEPS
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, fonts-dejavu-core, qt6-translations-l10n")  # libqt6charts6 (the plots): by SHLIBDEPS
 # qt6-wayland: without it a Wayland session runs the window through XWayland. The window's
 # icon is built in as pictures (drawn from kavolt.svg with libqt6svg6 at build time).
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pipewire-pulse | pulseaudio, qt6-wayland")
+# speech-dispatcher with espeak-ng's Czech voice: the talking meter (libspeechd2 itself: by SHLIBDEPS).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pipewire-pulse | pulseaudio, qt6-wayland, speech-dispatcher, speech-dispatcher-espeak-ng")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 
 #include "measure/Calibration.h"
+#include "vcl/ScreenReaderEvents.h"
+#include "vcl/SpokenReading.h"
 
 namespace ui {
 
@@ -70,12 +72,11 @@ CalibrationDialog::CalibrationDialog(QWidget* parent, instrument::Instrument& en
   for (const instrument::RowSpec& entry : instrument::Rows())
     rows[entry.row] = AddRow(grid, line++, entry.row);
   layout->addLayout(grid);
-  message = new QLabel;
+  message = new vcl::TNotice(QStringLiteral("zpráva"));
   message->setWordWrap(true);
   // Room for the longest message, so that the dialog does not jump when one comes.
   message->setMinimumHeight(3 * message->fontMetrics().lineSpacing());
   message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  message->setAccessibleName(QStringLiteral("zpráva"));
   layout->addWidget(message);
   auto* buttons = new QHBoxLayout;
   factory = new QPushButton(QStringLiteral("&Výchozí hodnoty"));
@@ -117,9 +118,10 @@ void CalibrationDialog::ShowDevices() {
 CalibrationDialog::Row CalibrationDialog::AddRow(QGridLayout* grid, int line, instrument::Row id) {
   const QString accessibleName = QString::fromUtf8(Entry(id).accessibleName);
   auto* label = new QLabel(QString::fromUtf8(Entry(id).dialogLabel));
-  Row row{new QLabel, new QLineEdit, new QPushButton(QStringLiteral("Kalibrovat"))};
+  Row row{new QLabel, nullptr, new QLineEdit, new QPushButton(QStringLiteral("Kalibrovat"))};
   label->setBuddy(row.trueVolts);
   row.reading->setObjectName(QStringLiteral("%1 ukazuje").arg(accessibleName));
+  row.spoken = new vcl::SpokenReading(*row.reading, row.reading->objectName(), {});
   row.trueVolts->setAccessibleName(
       QStringLiteral("%1: napětí podle multimetru ve voltech").arg(accessibleName));
   row.calibrate->setAccessibleName(QStringLiteral("Kalibrovat %1").arg(accessibleName));
@@ -133,15 +135,12 @@ CalibrationDialog::Row CalibrationDialog::AddRow(QGridLayout* grid, int line, in
   return row;
 }
 
-// A screen reader finds the message and the readings in their names.
-void CalibrationDialog::Tell(const QString& text) {
-  message->setText(text);
-  message->setAccessibleName(text.isEmpty() ? QStringLiteral("zpráva") : text);
-}
+// A screen reader says each message as it comes, and finds the readings in their names.
+void CalibrationDialog::Tell(const QString& text) { message->Say(text); }
 
 void CalibrationDialog::Show(const Row& row, const QString& text) {
   row.reading->setText(text);
-  row.reading->setAccessibleName(QStringLiteral("%1: %2").arg(row.reading->objectName(), text.trimmed()));
+  row.spoken->Set(text);
 }
 
 void CalibrationDialog::ShowReadings(const instrument::Reading& reading) {

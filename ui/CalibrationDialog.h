@@ -13,11 +13,16 @@
 
 #include "instrument/Calibration.h"
 #include "instrument/Instrument.h"
+#include "vcl/ScreenReaderEvents.h"
 
 class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+
+namespace vcl {
+class SpokenReading;
+}  // namespace vcl
 
 namespace ui {
 
@@ -31,13 +36,14 @@ class CalibrationDialog : public QDialog {
   static constexpr int kBuffersTaken = instrument::Calibration::kBuffersTaken;
 
   struct Row {
-    QLabel* reading;       // what the window shows now
+    QLabel* reading;  // what the window shows now; reached by Tab, followed by screen readers
+    vcl::SpokenReading* spoken;
     QLineEdit* trueVolts;  // what the multimeter shows, in volts
     QPushButton* calibrate;
   };
   instrument::RowValues<Row> rows;
   QPushButton *factory, *close;
-  QLabel* message;  // the outcome of the last action, or why it was refused
+  vcl::TNotice* message;  // the outcome of the last action, or why it was refused: said at once
   // A calibration of an input row is waiting for buffers.
   bool Measuring() const { return calibration_.Measuring(); }
 

@@ -9,6 +9,7 @@
 #include "generator/Sine.h"
 #include "meters/Case.h"
 #include "ui/CalibrationDialog.h"
+#include "ui/TalkingMeterDialog.h"
 #include "ui/ToolWindows.h"
 #include "vcl/TApplication.h"
 
@@ -71,6 +72,7 @@ void TForm1::ConnectEvents() {
   kalibrace1->OnClick = std::bind_front(&TForm1::kalibrace1Click, this);
   frekvenncharakteristika1->OnClick = std::bind_front(&TForm1::frekvenncharakteristika1Click, this);
   prbhmen1->OnClick = std::bind_front(&TForm1::prbhmen1Click, this);
+  hlasovvstup1->OnClick = std::bind_front(&TForm1::hlasovvstup1Click, this);
   if (vcl::Application) vcl::Application->OnIdle = std::bind_front(&TForm1::MyIdleEvent, this);
 }
 
@@ -252,6 +254,8 @@ void TForm1::ShowOverRange() {
 void TForm1::kalibrace1Click(QObject*) { ui::OpenCalibrationDialog(this, *Engine); }
 void TForm1::frekvenncharakteristika1Click(QObject*) { ui::OpenSweepWindow(*this); }
 void TForm1::prbhmen1Click(QObject*) { ui::OpenTrendWindow(*this); }
+
+void TForm1::hlasovvstup1Click(QObject*) { ui::OpenTalkingMeterDialog(*this); }
 
 void TForm1::ShowGeneratorSetting() {
   ShowSourceReadouts();

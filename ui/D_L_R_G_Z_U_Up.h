@@ -134,6 +134,7 @@ class TForm1 : public vcl::TForm {
   vcl::TMenuItem* kalibrace1 = nullptr;
   vcl::TMenuItem* frekvenncharakteristika1 = nullptr;  // "frekvenční charakteristika…"
   vcl::TMenuItem* prbhmen1 = nullptr;                  // "průběh měření…"
+  vcl::TMenuItem* hlasovvstup1 = nullptr;              // "hlasový výstup"
 
   // The caption tells what is wrong with the sound devices, looked at whenever the engine
   // watches them (Instrument::Watched: with each capture buffer, or four times a second
@@ -206,6 +207,7 @@ class TForm1 : public vcl::TForm {
   void kalibrace1Click(QObject* Sender);
   void frekvenncharakteristika1Click(QObject* Sender);
   void prbhmen1Click(QObject* Sender);
+  void hlasovvstup1Click(QObject* Sender);
   // Writes the source readouts for what the generator plays (a tool's setting, or the sliders').
   void ShowGeneratorSetting();
 

@@ -22,7 +22,8 @@ const std::vector<Entry>& InstructionsMenu() {
        "RECORD LINE IN a nastavte posuvným ovládačem maximum. "},
       {&TForm1::kalibrace1, "kalibrace…"},
       {&TForm1::frekvenncharakteristika1, "frekvenční charakteristika…"},
-      {&TForm1::prbhmen1, "průběh měření…"}};
+      {&TForm1::prbhmen1, "průběh měření…"},
+      {&TForm1::hlasovvstup1, "hlasový výstup"}};
   return entries;
 }
 

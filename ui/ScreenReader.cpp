@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include "ui/D_L_R_G_Z_U_Up.h"
+#include "vcl/ScreenReaderEvents.h"
 
 namespace ui {
 
@@ -49,11 +50,12 @@ void SetUpScreenReader(TForm1& form) {
     row.canvas->setAccessibleDescription(QString(row.title->Caption()).remove('&').simplified());
   }
 
-  // The sliders: the number stays their value; the description says what it sets, as
-  // the source readouts show it.
+  // The sliders are heard by what they set, as the source readouts show it ("0,34 V",
+  // "1000 Hz"): their description, spoken as it changes.
   form.TrackBar1->setAccessibleName(QStringLiteral("amplituda"));
   form.TrackBar2->setAccessibleName(QStringLiteral("frekvence"));
   const auto describe = [](vcl::TTrackBar* slider, vcl::TPanel* readout) {
+    vcl::SpeakChanges(*slider);
     slider->setAccessibleDescription(Czech(readout->Caption()));
     QObject::connect(readout, &vcl::TPanel::CaptionChanged, slider,
                      [slider](const QString& caption) { slider->setAccessibleDescription(Czech(caption)); });

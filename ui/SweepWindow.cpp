@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "common/CzechPlural.h"
 #include "generator/Sine.h"
 #include "instrument/Reading.h"
 
@@ -251,11 +252,12 @@ bool SweepWindow::ReadSettings(measure::SweepSettings& s, QString& why) const {
                 .arg(measure::kSweepMaxPoints);
       break;
     case measure::SweepFault::PointsCoincide:
-      why = QStringLiteral("Při %1 bodech by se kmitočty opakovaly; od %2 do %3 Hz se vejde nejvýše %4 bodů.")
+      why = QStringLiteral("Při %1 bodech by se kmitočty opakovaly; od %2 do %3 Hz je místo nejvýše pro %4.")
                 .arg(s.points)
                 .arg(s.fromHz)
                 .arg(s.toHz)
-                .arg(measure::MostDistinctPoints(s.fromHz, s.toHz));
+                .arg(QString::fromStdString(
+                    kavolt::CzechCount(measure::MostDistinctPoints(s.fromHz, s.toHz), kavolt::kPoints)));
       break;
     case measure::SweepFault::AmplitudeOutside:
       why = QStringLiteral("Amplituda %1 je mimo %2 až %3.")
@@ -336,8 +338,12 @@ void SweepWindow::AddTableRow(const measure::SweepPoint& p) {
 void SweepWindow::Finished(bool complete) {
   waiting->clear();
   EnableControls();
-  status->setText(complete ? QStringLiteral("hotovo: %1 bodů").arg(points_.size())
-                           : QStringLiteral("zastaveno po %1 bodech").arg(points_.size()));
+  status->setText(complete ? QStringLiteral("hotovo: %1")
+                                 .arg(QString::fromStdString(kavolt::CzechCount(
+                                     static_cast<long long>(points_.size()), kavolt::kPoints)))
+                           : QStringLiteral("zastaveno po %1")
+                                 .arg(QString::fromStdString(kavolt::CzechCount(
+                                     static_cast<long long>(points_.size()), kavolt::kPointsAfter))));
 }
 
 void SweepWindow::EnableControls() {

@@ -13,7 +13,9 @@
 #include <QValueAxis>
 #include <algorithm>
 
+#include "common/CzechPlural.h"
 #include "ui/ToolChart.h"
+#include "vcl/SpokenReading.h"
 
 namespace ui {
 
@@ -61,6 +63,8 @@ TrendWindow::TrendWindow(tools::Feed& feed, QWidget* parent) : QWidget(parent, Q
   for (const Row row : TrendRows()) {
     stats[row] = new QLabel;
     stats[row]->setObjectName(QStringLiteral("%1Stats").arg(instrument::Entry(row).key));
+    // a reading like the window's: reached by Tab, followed by a screen reader
+    spoken_[row] = new vcl::SpokenReading(*stats[row], QString(), {});
     layout->addWidget(stats[row]);
   }
 
@@ -127,12 +131,15 @@ void TrendWindow::Redraw(long long nowMs) {
     const tools::TrendStats st = store_.Stats(row, from, nowMs);
     const long double perUnit = instrument::Entry(row).millivoltsPerUnit;
     const int decimals = instrument::Entry(row).decimals;
-    stats[row]->setText(st.count == 0 ? QStringLiteral("%1: bez údajů").arg(Name(row))
-                                      : QStringLiteral("%1: min %2 %5, max %3 %5, průměr %4 %5 (%6 bloků)")
-                                            .arg(Name(row), Number(st.min, decimals, perUnit),
-                                                 Number(st.max, decimals, perUnit),
-                                                 Number(st.mean, decimals, perUnit), Unit(row))
-                                            .arg(st.count));
+    const QString text =
+        st.count == 0
+            ? QStringLiteral("%1: bez údajů").arg(Name(row))
+            : QStringLiteral("%1: min %2 %5, max %3 %5, průměr %4 %5 (%6)")
+                  .arg(Name(row), Number(st.min, decimals, perUnit), Number(st.max, decimals, perUnit),
+                       Number(st.mean, decimals, perUnit), Unit(row))
+                  .arg(QString::fromStdString(kavolt::CzechCount(st.count, kavolt::kBlocks)));
+    stats[row]->setText(text);
+    spoken_[row]->Set(text);
     FitFromZero(*axes_[row], st.count ? st.max / PerUnit(row) : 0);
   }
 }

@@ -21,6 +21,10 @@ class QLineSeries;
 class QPushButton;
 class QValueAxis;
 
+namespace vcl {
+class SpokenReading;
+}  // namespace vcl
+
 namespace ui {
 
 class TrendWindow : public QWidget {
@@ -61,6 +65,7 @@ class TrendWindow : public QWidget {
   QValueAxis* timeAxis_;
   instrument::RowValues<QValueAxis*> axes_;  // each input row's value axis, in its unit
   instrument::RowValues<std::vector<QLineSeries*>> lines_;
+  instrument::RowValues<vcl::SpokenReading*> spoken_;  // the statistics, followed by screen readers
 };
 
 }  // namespace ui

@@ -6,12 +6,17 @@
 // Thread: window thread only.
 #pragma once
 
-class QWidget;
+class QObject;
 
 namespace vcl {
 
 // Registers the accessible interfaces of TPanel and TImage with Qt; the controls call it
 // when they are made, so that no interface is made before it.
 void InstallAccessibility();
+
+// Drops the interface Qt made for `object` before it became what the layer shows
+// differently (a spoken slider, a reading panel), so that the next query makes the
+// layer's. Call it before a screen reader has seen the object.
+void RenewAccessible(QObject& object);
 
 }  // namespace vcl

@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "vcl/ScreenReaderEvents.h"
+
 namespace vcl {
 
 SpokenReading::SpokenReading(QWidget& control, const QString& instrument,
@@ -20,12 +22,14 @@ SpokenReading::SpokenReading(QWidget& control, const QString& instrument,
   control_.installEventFilter(this);
   control_.setFocusPolicy(Qt::NoFocus);
   control_.setAccessibleName(instrument_);
+  SpeakChanges(control_);
 }
 
 QString SpokenReading::NameOf(const QString& reading) const {
   const QString text = reading.simplified();
   if (text.isEmpty()) return instrument_;
-  return instrument_ + QStringLiteral(": ") + spokenAs_.value(text, text);
+  const QString spoken = spokenAs_.value(text, text);
+  return instrument_.isEmpty() ? spoken : instrument_ + QStringLiteral(": ") + spoken;
 }
 
 void SpokenReading::Set(const QString& reading) {

@@ -1,9 +1,11 @@
 // A reading that a screen reader can reach and follow. The control it is attached to (a
 // readout panel, a needle picture) takes the keyboard focus by Tab while it shows a
 // reading, frames itself while it has a focus the keyboard gave, and is named
-// "<instrument>: <reading>" (e.g. "žlutý voltmetr: 166.3 mV").
+// "<instrument>: <reading>" (e.g. "žlutý voltmetr: 166.3 mV"; with no instrument, the
+// reading alone, for a text that names itself).
 //
-// Screen readers present a changed name only for the object that has the focus, and
+// Screen readers present a changed name only for the object that has the focus (the
+// name goes out as vcl/ScreenReaderEvents.h says, so that Orca can speak it), and
 // speech falls behind a name that changes four times a second: while the control has the
 // focus its name follows the reading at most once per kSpokenIntervalMs (the newest
 // reading wins); without the focus it follows at once. Texts listed in `spokenAs` are

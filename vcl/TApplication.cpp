@@ -1,6 +1,8 @@
 #include "vcl/TApplication.h"
 
 #include <QAbstractEventDispatcher>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QWidget>
 #include <cstdio>
 #include <exception>
@@ -33,8 +35,17 @@ TApplication::~TApplication() {
   if (Application == this) Application = nullptr;
 }
 
+bool InstallCzechQt(QCoreApplication& application) {
+  auto* translator = new QTranslator(&application);
+  if (translator->load(QStringLiteral("qtbase_cs"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    return QCoreApplication::installTranslator(translator);
+  delete translator;
+  return false;
+}
+
 void TApplication::Initialize() {
   InstallFontSubstitutions();
+  InstallCzechQt(*this);
   setStyle(new DeferredIconStyle);
   // The menu bar stays in the window, where the layout puts it, also on desktops that
   // gather menus in a panel of their own; asking the desktop whether it does costs a

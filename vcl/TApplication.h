@@ -19,6 +19,11 @@ class QWidget;
 
 namespace vcl {
 
+// Qt's own texts (the file dialog's "Look in", "Save", "Cancel"; message box buttons) in
+// Czech like the program's, whatever the locale: Qt's Czech translation (Debian's
+// qt6-translations-l10n). False when it is not installed (Qt's English then).
+bool InstallCzechQt(QCoreApplication& application);
+
 class TApplication : public QApplication {
   Q_OBJECT
  public:
@@ -27,7 +32,7 @@ class TApplication : public QApplication {
   TApplication(int& argc, char** argv);
   ~TApplication() override;
 
-  // Font substitutions, the style, the menu bar kept in the window and the idle hook;
+  // Font substitutions, Qt's Czech, the style, the menu bar kept in the window and the idle hook;
   // call before creating the main window.
   void Initialize();
 

@@ -60,6 +60,16 @@ class CommandLineTest : public QObject {
     QTest::newRow("help wins") << "--measure --help" << int(Mode::Help) << -1LL << false << -1 << 0 << "";
     QTest::newRow("version") << "--version" << int(Mode::Version) << -1LL << false << -1 << 0 << "";
   }
+  // --speak names the voltmeter the talking meter says.
+  void speak() {
+    for (const auto& [word, row] :
+         {std::pair{"yellow", instrument::Row::Yellow}, std::pair{"blue", instrument::Row::Blue}}) {
+      const app::Parsed parsed = app::ParseCommandLine({"--measure", "--speak", word});
+      QVERIFY2(parsed.plan, parsed.error.c_str());
+      QCOMPARE(parsed.plan->speak, std::optional<instrument::Row>(row));
+    }
+    QVERIFY(!app::ParseCommandLine({"--measure"}).plan->speak);
+  }
   void goodLines() {
     QFETCH(QString, line);
     QFETCH(int, mode);
@@ -240,6 +250,12 @@ class CommandLineTest : public QObject {
                                       << "kavolt: --log does not go with --sweep";
     QTest::newRow("amplitude without sweep") << "--amplitude 3000"
                                              << "kavolt: --amplitude works only with --sweep";
+    QTest::newRow("speak a row it cannot") << "--measure --speak source"
+                                           << "kavolt: --speak: 'source' is neither yellow nor blue";
+    QTest::newRow("speak without a row") << "--measure --speak"
+                                         << "kavolt: --speak needs yellow or blue";
+    QTest::newRow("speak without measure") << "--speak yellow"
+                                           << "kavolt: --speak works only with --measure";
     // The refusal stays one line whatever the argument holds.
     QTest::newRow("line break in a value") << "--measure --count 1\n2"
                                            << "kavolt: --count: '1\\n2' is not a whole number of 1 or more";

@@ -136,10 +136,13 @@ class Window:
         # The window's own labels in the order the window makes them: the caption strip,
         # the three unit boxes, then the readouts (hidden ones have no size or place to
         # tell them by).
+        # The readouts are the instruments' displays, like the needle pictures (images
+        # without a description), in the order the window makes them.
         client = self.sliders["amplituda"].get_parent()
         own = [client.get_child_at_index(i) for i in range(client.get_child_count())]
-        own = [n for n in own if n.get_role() == Atspi.Role.LABEL]
-        self.readouts = dict(zip(READOUT_ORDER, own[4:9]))
+        own = [n for n in own if n.get_role() == Atspi.Role.IMAGE and not n.get_description()]
+        own = [n for n in own if any(n.get_name().startswith(i) for i in INSTRUMENTS.values())]
+        self.readouts = dict(zip(READOUT_ORDER, own))
 
     def items(self, title):
         """The items of one menu, as (name, node)."""
@@ -187,12 +190,14 @@ def read_everything(window, shown, needle_rows, when):
         check(name == expected, f"{when}: row \"{title}\" is named \"{name}\", expected \"{expected}\"")
         check(has(image, S.FOCUSABLE) == needle_rows[row], f"{when}: row \"{title}\" focusable")
         check(has(image, S.SENSITIVE) and has(image, S.ENABLED), f"{when}: row \"{title}\" sensitive and enabled")
-    for name, (minimum, maximum) in {"amplituda": (0, 32767), "frekvence": (20, 999)}.items():
+    for name in ("amplituda", "frekvence"):
         slider = window.sliders.get(name)
         check(slider is not None, f"{when}: slider \"{name}\" found (sliders: {list(window.sliders)})")
         if slider is not None:
-            check((slider.get_minimum_value(), slider.get_maximum_value()) == (minimum, maximum),
-                  f"{when}: slider \"{name}\" range")
+            # heard by what it sets, never by its position in steps; moved by its actions
+            check("Value" not in slider.get_interfaces(), f"{when}: slider \"{name}\" offers no value in steps")
+            check({"increase", "decrease"} <= set(action_names(slider)),
+                  f"{when}: slider \"{name}\" actions {action_names(slider)}")
             check(SLIDER_DESCRIPTIONS[name].match(slider.get_description()),
                   f"{when}: slider \"{name}\" described as \"{slider.get_description()}\"")
     for title in window.menus:
@@ -247,6 +252,15 @@ def focus_by_tab(app, wanted, presses=14):
         wait_until(lambda: focused(app) is not None and focused(app) != before, 2)
     node = focused(app)
     return node if node is not None and wanted(node) else None
+
+
+def action_names(node):
+    return [node.get_action_name(i).lower() for i in range(node.get_n_actions())]
+
+
+def act(node, action):
+    """Runs one of the node's actions by name ("increase": a slider a tenth up)."""
+    node.do_action(action_names(node).index(action))
 
 
 def run_command(window, title, item):
@@ -307,10 +321,10 @@ def main():
         print_tree(app)
         window = Window(app)
         check(set(window.menus) == {"návod", *(t for t, _, _ in ROWS.values())}, f"menu titles {list(window.menus)}")
-        for name, position in {"amplituda": 3000, "frekvence": 50}.items():
+        for name, described in {"amplituda": "0,18 V", "frekvence": "50 Hz"}.items():
             slider = window.sliders.get(name)
-            check(slider is not None and slider.get_current_value() == position,
-                  f"slider \"{name}\" at {position}")
+            check(slider is not None and slider.get_description() == described,
+                  f"slider \"{name}\" at {described}")
         edit = getattr(window, "edit", None)
         check(edit is not None and edit.get_name() == "nastavení amplitudy" and not has(edit, S.FOCUSABLE),
               "the amplitude label box is named and passed by the keyboard")
@@ -349,8 +363,8 @@ def main():
         window.sliders["amplituda"].grab_focus()
         wait_until(lambda: has(window.sliders["amplituda"], S.FOCUSED), 2)
         changes.clear()
-        window.sliders["amplituda"].set_current_value(6000)
-        said = "voltmetr zdroje: 0.34 V"
+        act(window.sliders["amplituda"], "increase")  # 3000 -> 6277
+        said = "voltmetr zdroje: 0.36 V"
         wait_until(lambda: sum(t.endswith("accessible-name") and n == said for t, n, _ in changes) >= 2, 5)
         for kind, name, description in changes:
             print(f"announced: {kind} name \"{name}\" description \"{description}\"")
@@ -358,7 +372,7 @@ def main():
               f"the source readout's new reading is announced as the name \"{said}\"")
         check(any(t.endswith("accessible-name") and n == said and d == ROWS["source"][0] for t, n, d in changes),
               f"the source needle row's new reading is announced as the name \"{said}\"")
-        check(window.sliders["amplituda"].get_description() == "0,34 V",
+        check(window.sliders["amplituda"].get_description() == "0,36 V",
               f"the amplitude slider describes its value as \"{window.sliders['amplituda'].get_description()}\"")
 
         print("== every reading by keyboard")
@@ -377,7 +391,7 @@ def main():
         seen = tab_round(app)
         print("Tab visits:", " | ".join(f"[{n.get_role_name()}] \"{n.get_name()}\"" for n in seen))
         for panel in ("Panel3", "Panel6", "Panel5"):
-            check(any(n.get_name() == window.readouts[panel].get_name() and n.get_role() == Atspi.Role.LABEL
+            check(any(n.get_name() == window.readouts[panel].get_name() and n.get_role() == Atspi.Role.IMAGE
                       for n in seen), f"Tab reaches the digital readout {panel} (\"{INSTRUMENTS[panel]}\")")
         run_command(window, ROWS["yellow"][0], "ručkový střídavý voltmetr")
         run_command(window, "volba ZDROJE", "ručkový voltmetr střídavého zdroje")
@@ -386,11 +400,11 @@ def main():
         print("== a focused reading follows the signal")
         amplitude = window.sliders["amplituda"]
         follows_while_focused(app, window, ROWS["source"][0],
-                              lambda: [amplitude.set_current_value(v) or pump(0.15) for v in (9000, 9500, 10000, 10500)],
+                              lambda: [act(amplitude, "increase") or pump(0.15) for _ in range(4)],
                               "source row")
         if reading_of(window.readouts["Panel3"].get_name(), "žlutý voltmetr") != NO_DATA:
             # The line output comes back to the line input on the test sound server.
-            follows_while_focused(app, window, ROWS["yellow"][0], lambda: amplitude.set_current_value(3000),
+            follows_while_focused(app, window, ROWS["yellow"][0], lambda: [act(amplitude, "decrease") for _ in range(4)],
                                   "yellow row (its input is the generator's own output)")
         else:
             print("yellow row: its input delivers nothing here; the source row stands for it")

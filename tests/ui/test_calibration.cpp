@@ -341,6 +341,8 @@ class CalibrationTest : public QObject {
     QCOMPARE(name(dialog->rows[Row::Blue].reading),
              "modrý kanál ukazuje: " + form.Panel2->Caption().trimmed());
     QCOMPARE(name(dialog->rows[Row::Source].reading), "zdroj ukazuje: " + form.Panel10->Caption().trimmed());
+    for (Row r : {Row::Yellow, Row::Blue, Row::Source})  // the readings are reached by Tab
+      QVERIFY(dialog->rows[r].reading->focusPolicy() & Qt::TabFocus);
     const int width = dialog->width();
     for (const char* typed : {"", "x", "123456789012345678901234567890 V", "0,5"}) {
       dialog->rows[Row::Blue].trueVolts->setText(typed);
@@ -348,6 +350,8 @@ class CalibrationTest : public QObject {
       QCoreApplication::processEvents();
       QVERIFY(!dialog->message->text().isEmpty());
       QCOMPARE(name(dialog->message), dialog->message->text());
+      // said at once wherever the focus is: a notification to screen readers
+      QCOMPARE(QAccessible::queryAccessibleInterface(dialog->message)->role(), QAccessible::Notification);
       QCOMPARE(dialog->width(), width);
     }
   }

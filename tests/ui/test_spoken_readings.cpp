@@ -115,7 +115,8 @@ class SpokenReadingsTest : public QObject {
   }
 
   // Arrows and Page keys keep their steps; with Ctrl they move by a tenth of the range.
-  // The description says the value in volts or hertz, as the source readouts show it.
+  // The description says the value in volts or hertz, as the source readouts show it;
+  // the slider offers no value in steps, which a screen reader would say instead.
   void sliderKeys_data() {
     QTest::addColumn<int>("slider");  // 1: amplitude, 2: frequency
     QTest::addColumn<int>("key");
@@ -145,7 +146,8 @@ class SpokenReadingsTest : public QObject {
     QTest::keyClick(bar, Qt::Key(key), ctrl ? Qt::ControlModifier : Qt::NoModifier);
     QCOMPARE(bar->Position(), to);
     QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(bar);
-    QCOMPARE(a11y->valueInterface()->currentValue().toInt(), to);
+    QCOMPARE(a11y->role(), QAccessible::Slider);
+    QVERIFY(!a11y->valueInterface());
     QCOMPARE(a11y->text(QAccessible::Description), readout->Caption().trimmed().replace('.', ','));
     QVERIFY(a11y->text(QAccessible::Description).endsWith(slider == 1 ? " V" : " Hz"));
     bar->SetPosition(slider == 1 ? 3000 : 50);

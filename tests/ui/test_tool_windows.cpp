@@ -3,6 +3,7 @@
 // slider's setting given back; the trend's gap on a no-data span, its statistics over a
 // known sequence, Hold and Reset. With KAVOLT_SHOTS set to a folder both plots are saved.
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -142,14 +143,14 @@ class ToolWindowsTest : public QObject {
  private slots:
   void initTestCase() { audioio::InProcessDevice::Install(); }
 
-  // "návod" gains the two windows after "kalibrace…"; a sweep from the window's menu
+  // "návod" gains the two windows and the talking meter after "kalibrace…"; a sweep from the window's menu
   // plays its setting in the source row and gives the sliders' back when stopped.
   void openedFromTheMenu() {
     TForm1 form;
     QStringList captions;
     for (const auto& item : form.nvod1->Items()) captions << item->Caption();
-    QCOMPARE(captions.mid(captions.size() - 3),
-             QStringList({"kalibrace…", "frekvenční charakteristika…", "průběh měření…"}));
+    QCOMPARE(captions.mid(captions.size() - 4),
+             QStringList({"kalibrace…", "frekvenční charakteristika…", "průběh měření…", "hlasový výstup"}));
     form.prbhmen1->Click();
     QVERIFY(form.findChild<ui::TrendWindow*>());
     form.frekvenncharakteristika1->Click();
@@ -262,7 +263,7 @@ class ToolWindowsTest : public QObject {
       for (int i = 0; i < (y == 70 ? 2 : 1); ++i) feed.Send(y, 100, true, y == 70);
     QVERIFY(!feed.held);
     QCOMPARE(window.Points().size(), std::size_t(3));
-    QCOMPARE(window.status->text(), QString("hotovo: 3 bodů"));
+    QCOMPARE(window.status->text(), QString("hotovo: 3 body"));
     QVERIFY(window.start->isEnabled() && window.saveReference->isEnabled());
     QCOMPARE(window.table->rowCount(), 3);
     // The cursor near 900 Hz shows the 1000 Hz point.
@@ -618,15 +619,20 @@ class ToolWindowsTest : public QObject {
     window.Add(Reading(0, 0, false), t += 250);
     window.Redraw(t);
     QCOMPARE(window.stats[instrument::Row::Yellow]->text(),
-             QString("žlutý: min 10.00 mV, max 40.00 mV, průměr 25.00 mV (4 bloků)"));
+             QString("žlutý: min 10.00 mV, max 40.00 mV, průměr 25.00 mV (4 bloky)"));
     QCOMPARE(window.stats[instrument::Row::Blue]->text(),
-             QString("modrý: min 1.000 V, max 4.000 V, průměr 2.500 V (4 bloků)"));
+             QString("modrý: min 1.000 V, max 4.000 V, průměr 2.500 V (4 bloky)"));
+    // reached by Tab and named by what they show, for screen readers
+    for (QLabel* stats : {window.stats[instrument::Row::Yellow], window.stats[instrument::Row::Blue]}) {
+      QVERIFY(stats->focusPolicy() & Qt::TabFocus);
+      QCOMPARE(QAccessible::queryAccessibleInterface(stats)->text(QAccessible::Name), stats->text());
+    }
     // The 1-minute span leaves out what came earlier.
     window.Add(Reading(100, 100), t += 70000);
     window.span->setCurrentIndex(0);
     window.Redraw(t);
     QCOMPARE(window.stats[instrument::Row::Yellow]->text(),
-             QString("žlutý: min 100.00 mV, max 100.00 mV, průměr 100.00 mV (1 bloků)"));
+             QString("žlutý: min 100.00 mV, max 100.00 mV, průměr 100.00 mV (1 blok)"));
     window.reset->click();
     QVERIFY(window.Store().Empty());
     QCOMPARE(window.stats[instrument::Row::Yellow]->text(), QString("žlutý: bez údajů"));
@@ -643,9 +649,9 @@ class ToolWindowsTest : public QObject {
     const QString line = QString::fromStdString(instrument::CsvLine(reading.time, reading));
     QCOMPARE(line.section(',', 1, 2), QString("0.12,0.002"));
     QCOMPARE(window.stats[instrument::Row::Yellow]->text(),
-             QString("žlutý: min 0.12 mV, max 0.12 mV, průměr 0.12 mV (1 bloků)"));
+             QString("žlutý: min 0.12 mV, max 0.12 mV, průměr 0.12 mV (1 blok)"));
     QCOMPARE(window.stats[instrument::Row::Blue]->text(),
-             QString("modrý: min 0.002 V, max 0.002 V, průměr 0.002 V (1 bloků)"));
+             QString("modrý: min 0.002 V, max 0.002 V, průměr 0.002 V (1 blok)"));
   }
 
   // An hour of buffers is drawn in at most kMaxDrawn points per row, its one peak kept.

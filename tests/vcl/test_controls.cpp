@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "tests/TestMain.h"
+#include "vcl/TApplication.h"
 #include "vcl/TImage.h"
 #include "vcl/TMenu.h"
 #include "vcl/TPanel.h"
@@ -149,6 +150,13 @@ class ControlsTest : public QObject {
     QCOMPARE(order, (QList<QWidget*>{image1, image2, button, panel, panel2}));
   }
 
+  // Qt's own dialogs speak Czech under any locale (the tests run under C.UTF-8).
+  void qtDialogsInCzech() {
+    QVERIFY(vcl::InstallCzechQt(*QCoreApplication::instance()));
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QString("Hledat v:"));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString("Zrušit"));
+  }
+
   // What a screen reader is told: a panel is a label named by its caption, an image a
   // graphic; once they name an instrument they are readings named "<instrument>:
   // <reading>" that take the focus by Tab while they show one. (That changes are
@@ -170,6 +178,8 @@ class ControlsTest : public QObject {
     const QHash<QString, QString> spokenAs{{"- - -", "žádná data"}};
     readout.SetInstrument("modrý voltmetr", spokenAs);
     image.SetInstrument("žlutý voltmetr", spokenAs);
+    // a reading is no label: Orca 43 drops every change of a label's name
+    QCOMPARE(QAccessible::queryAccessibleInterface(&readout)->role(), QAccessible::Graphic);
     const struct {
       QString reading, name;
       Qt::FocusPolicy focus;

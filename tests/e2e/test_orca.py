@@ -1,0 +1,339 @@
+#!/usr/bin/python3
+"""What a blind user hears: the program read by the real Orca, its speech in a file.
+
+Run by tests/e2e/orca.sh inside an Orca session (ORCA_SPOKEN: the file, one line
+"EPOCH TEXT" per text spoken). For each reading of the window (needle rows and digital
+readouts, the frequency readout) it moves the focus there, changes the signal while the
+focus stays, and looks for the new reading in what Orca said, within 2 s of the reading's
+change. Then the sliders (their volts and hertz), the calibration dialog (a refusal and a
+result said as they appear, its readings reached by Tab), the trend window's statistics,
+and the talking meter (`--measure --speak`, Czech words through speech-dispatcher).
+Prints what was said for each; exits non-zero on anything a blind user would miss.
+"""
+import os
+import re
+import subprocess
+import sys
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, GLib  # noqa: E402
+
+PROGRAM = sys.argv[1]
+SPOKEN = os.environ["ORCA_SPOKEN"]
+S = Atspi.StateType
+SPOKEN_WITHIN = 2.0
+
+failures = []
+
+
+def check(ok, what):
+    print(("ok:   " if ok else "FAIL: ") + what)
+    if not ok:
+        failures.append(what)
+
+
+def pump(seconds):
+    end = time.monotonic() + seconds
+    context = GLib.MainContext.default()
+    while time.monotonic() < end:
+        while context.iteration(False):
+            pass
+        time.sleep(0.02)
+
+
+def said():
+    """Everything spoken so far, as (epoch, text); a text over lines is joined."""
+    out = []
+    with open(SPOKEN, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            line = line.rstrip("\n")
+            m = re.match(r"^(\d+\.\d+) (.*)$", line)
+            if m:
+                out.append([float(m.group(1)), m.group(2)])
+            elif out:
+                out[-1][1] += " " + line
+    return [(t, text) for t, text in out]
+
+
+def wait_said(since, wanted, seconds):
+    """The first text spoken after index `since` for which wanted(text) holds, or None."""
+    end = time.monotonic() + seconds
+    while True:
+        for t, text in said()[since:]:
+            if wanted(text):
+                return t, text
+        if time.monotonic() >= end:
+            return None
+        pump(0.05)
+
+
+def walk(node):
+    yield node
+    for i in range(node.get_child_count()):
+        child = node.get_child_at_index(i)
+        if child is not None:
+            yield from walk(child)
+
+
+def has(node, state):
+    return node.get_state_set().contains(state)
+
+
+def find(root, wanted, seconds=5):
+    end = time.monotonic() + seconds
+    while True:
+        for node in walk(root):
+            try:
+                if wanted(node):
+                    return node
+            except GLib.Error:
+                pass
+        if time.monotonic() >= end:
+            return None
+        pump(0.2)
+
+
+def action_names(node):
+    return [node.get_action_name(i).lower() for i in range(node.get_n_actions())]
+
+
+def act(node, action):
+    node.do_action(action_names(node).index(action))
+
+
+def key(*keys):
+    subprocess.run(["xdotool", "key", "--delay", "80", *keys], check=False)
+
+
+def focus(node):
+    node.grab_focus()
+    end = time.monotonic() + 3
+    while not has(node, S.FOCUSED) and time.monotonic() < end:
+        pump(0.05)
+    return has(node, S.FOCUSED)
+
+
+def find_app(pid, timeout):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        desktop = Atspi.get_desktop(0)
+        for i in range(desktop.get_child_count()):
+            app = desktop.get_child_at_index(i)
+            if app is not None and app.get_process_id() == pid and app.get_child_count() > 0:
+                return app
+        pump(0.2)
+    return None
+
+
+def menu_item(app, title, item):
+    def is_item(n):
+        return n.get_role() == Atspi.Role.MENU_ITEM and " ".join(n.get_name().replace("&", "").split()) == item
+
+    menu = find(app, lambda n: n.get_role() == Atspi.Role.MENU_ITEM and
+                " ".join(n.get_name().replace("&", "").split()) == title)
+    return find(menu, is_item) if menu else None
+
+
+def command(app, title, item):
+    node = menu_item(app, title, item)
+    check(node is not None, f"menu \"{title}\" > \"{item}\" found")
+    if node is not None:
+        node.do_action(0)
+        pump(0.8)
+
+
+def pactl(*args):
+    subprocess.run(["pactl", *args], check=False, capture_output=True)
+
+
+def follows(app, name_prefix, role, change, away, when):
+    """Focuses the reading (named "<instrument>: ..."), changes the signal, and looks for
+    its new reading in what Orca says within SPOKEN_WITHIN s of the change."""
+    node = find(app, lambda n: n.get_role() == role and n.get_name().startswith(name_prefix + ":")
+                and has(n, S.SHOWING) and has(n, S.FOCUSABLE))
+    check(node is not None, f"{when}: the reading \"{name_prefix}\" is found")
+    if node is None:
+        return
+    focus(away)
+    pump(0.5)
+    mark = len(said())
+    check(focus(node), f"{when}: the reading takes the focus")
+    hit = wait_said(mark, lambda t: t.startswith(name_prefix + ":"), 3)
+    print(f"  on focus Orca said: {' | '.join(t for _, t in said()[mark:])!r}")
+    check(hit is not None, f"{when}: Orca says the focused reading")
+    pump(1.2)
+    before = node.get_name()
+    mark = len(said())
+    change()
+    names, changed_at = [], None
+    end = time.monotonic() + 6
+    while time.monotonic() < end:
+        name = node.get_name()
+        if name != before and (not names or names[-1] != name):
+            names.append(name)
+            changed_at = changed_at or time.time()
+        if changed_at and time.time() > changed_at + SPOKEN_WITHIN + 0.5:
+            break
+        pump(0.05)
+    check(changed_at is not None, f"{when}: the reading changed ({before!r} -> {names})")
+    if changed_at is None:
+        return
+    spoken = [(t, text) for t, text in said()[mark:]]
+    print(f"  after the change Orca said: {[(round(t - changed_at, 2), x) for t, x in spoken]}")
+    heard = [(t, x) for t, x in spoken if x.rstrip(".") in names and t <= changed_at + SPOKEN_WITHIN]
+    check(bool(heard), f"{when}: the new reading is spoken within {SPOKEN_WITHIN} s "
+                       f"(\"{before}\" -> {names[:3]})")
+    check(has(node, S.FOCUSED), f"{when}: the reading kept the focus")
+    gaps = [b[0] - a[0] for a, b in zip(spoken, spoken[1:]) if a[1].startswith(name_prefix)]
+    check(all(g > 0.8 for g in gaps), f"{when}: at most one reading a second ({[round(g, 2) for g in gaps]})")
+
+
+def main():
+    Atspi.init()
+    # the program's own speech (the talking meter) goes to the session's server too
+    program = subprocess.Popen([PROGRAM], env=dict(os.environ, SPEECHD_ADDRESS=os.environ["ORCA_SPEECHD_ADDRESS"]))
+    try:
+        app = find_app(program.pid, 20)
+        check(app is not None, "the program appears on the accessibility bus")
+        if app is None:
+            return 1
+        pump(2)
+        for window_id in subprocess.run(["xdotool", "search", "--pid", str(program.pid)], capture_output=True,
+                                        text=True).stdout.split():
+            subprocess.run(["xdotool", "windowfocus", window_id], capture_output=True)
+        pump(1)
+        amplitude = find(app, lambda n: n.get_role() == Atspi.Role.SLIDER and n.get_name() == "amplituda")
+        frequency = find(app, lambda n: n.get_role() == Atspi.Role.SLIDER and n.get_name() == "frekvence")
+        check(amplitude is not None and frequency is not None, "both sliders found")
+        IMAGE, LABEL = Atspi.Role.IMAGE, Atspi.Role.LABEL
+
+        def loop_volume(percent):
+            return lambda: pactl("set-sink-volume", "kavolt_loop", f"{percent}%")
+
+        def slide(node, action, times=1):
+            return lambda: [act(node, action) or pump(0.1) for _ in range(times)]
+
+        print("== a focused reading is spoken when it changes")
+        follows(app, "žlutý voltmetr", IMAGE, loop_volume(60), frequency, "yellow needle row")
+        follows(app, "modrý voltmetr", IMAGE, loop_volume(100), frequency, "blue needle row")
+        follows(app, "voltmetr zdroje", IMAGE, slide(amplitude, "increase"), frequency, "source needle row")
+        command(app, "volba VOLTMETRU ( levý kanál-žlutý )", "digitální střídavý voltmetr")
+        command(app, "volba VOLTMETRU ( pravý kanál-modrý )", "digitální střídavý voltmetr")
+        command(app, "volba ZDROJE", "digitální voltmetr střídavého zdroje a digitální měřič frekvence")
+        DISPLAY = IMAGE  # a digital readout is its instrument's display, as the needle picture
+        follows(app, "žlutý voltmetr", DISPLAY, loop_volume(60), frequency, "yellow digital readout")
+        follows(app, "modrý voltmetr", DISPLAY, loop_volume(100), frequency, "blue digital readout")
+        follows(app, "voltmetr zdroje", DISPLAY, slide(amplitude, "decrease"), frequency, "source digital readout")
+        follows(app, "měřič frekvence", DISPLAY, slide(frequency, "increase"), amplitude, "frequency readout")
+        command(app, "volba ZDROJE", "digitální voltmetr střídavého zdroje")
+        follows(app, "voltmetr zdroje", DISPLAY, slide(amplitude, "increase"), frequency, "source readout alone")
+        # the input stops delivering: "žádná data", never the last reading as if current
+        # (a suspended source stops delivering on PulseAudio; PipeWire's goes on)
+        server = subprocess.run(["pactl", "info"], capture_output=True, text=True).stdout
+        if "PipeWire" in server:
+            print("the input cannot be stopped on this server (PipeWire): \"žádná data\" is heard on PulseAudio")
+        else:
+            follows(app, "žlutý voltmetr", DISPLAY, lambda: pactl("suspend-source", "kavolt_loop_in", "1"),
+                    frequency, "yellow readout, the input stopped")
+            check(any(t == "žlutý voltmetr: žádná data" for _, t in said()), "no data is spoken as \"žádná data\"")
+            pactl("suspend-source", "kavolt_loop_in", "0")
+            pump(3)
+
+        print("== the sliders are heard by what they set")
+        for slider, wanted in ((amplitude, r"^\d+,\d\d V$"), (frequency, r"^\d+ Hz$")):
+            focus(slider)
+            pump(0.8)
+            mark = len(said())
+            key("ctrl+Right")
+            hit = wait_said(mark, lambda t: re.match(wanted, t.rstrip(".")) is not None, 2)
+            print(f"  Ctrl+Right on \"{slider.get_name()}\": Orca said {[t for _, t in said()[mark:]]}")
+            check(hit is not None and hit[1].rstrip(".") == slider.get_description(),
+                  f"the slider \"{slider.get_name()}\" speaks its new setting \"{slider.get_description()}\"")
+
+        print("== the calibration dialog")
+        command(app, "návod", "kalibrace…")
+        field = find(app, lambda n: n.get_role() == Atspi.Role.TEXT and
+                     n.get_name().startswith("žlutý kanál: napětí podle multimetru"))
+        check(field is not None, "the dialog's yellow field is found")
+        if field is not None:
+            focus(field)
+            pump(0.8)
+            mark = len(said())
+            key("a", "b", "c", "Return")
+            hit = wait_said(mark, lambda t: "„abc“ není číslo" in t, 2)
+            print(f"  typed abc: Orca said {[t for _, t in said()[mark:]]}")
+            check(hit is not None, "the refusal is spoken as it appears")
+            check(not any("Přiveďte" in t for _, t in said()[mark:]),
+                  "the refusal alone is spoken, not the dialog's texts again")
+            key("ctrl+a", "BackSpace", "0", "comma", "1", "Return")
+            mark = len(said())
+            hit = wait_said(mark, lambda t: "kalibrován (činitel" in t, 6)
+            print(f"  typed 0,1: Orca said {[t for _, t in said()[mark:]]}")
+            check(hit is not None, "the calibration's result is spoken as it appears")
+            mark = len(said())
+            key("shift+Tab")
+            hit = wait_said(mark, lambda t: t.startswith("žlutý kanál ukazuje:"), 2)
+            print(f"  Shift+Tab from the field: Orca said {[t for _, t in said()[mark:]]}")
+            check(hit is not None, "the dialog's reading is reached by Tab and spoken")
+            key("Escape")
+            pump(0.5)
+
+        print("== the trend window's statistics")
+        command(app, "návod", "průběh měření…")
+        pump(1.5)
+        stats = find(app, lambda n: n.get_role() == LABEL and n.get_name().startswith("žlutý: "))
+        check(stats is not None and has(stats, S.FOCUSABLE), "the trend's statistics are focusable")
+        if stats is not None:
+            mark = len(said())
+            focus(stats)
+            hit = wait_said(mark, lambda t: t.startswith("žlutý: "), 2)
+            print(f"  on focus Orca said: {[t for _, t in said()[mark:]]}")
+            check(hit is not None, "Orca says the focused statistics")
+
+        print("== the talking meter from the window")
+        command(app, "návod", "hlasový výstup")
+        choice = find(app, lambda n: n.get_role() == Atspi.Role.COMBO_BOX and n.get_name() == "vypnuto")
+        check(choice is not None, "the dialog's choice of reading is found")
+        if choice is not None:
+            focus(choice)
+            pump(0.8)
+            mark = len(said())
+            key("Down")  # "žlutý voltmetr"
+            hit = wait_said(mark, lambda t: re.match(r"^\d+,\d milivoltu$", t) is not None, 4)
+            print(f"  chose the yellow voltmeter: speech-dispatcher got {[t for _, t in said()[mark:]]}")
+            check(hit is not None, "the window's talking meter says the yellow reading in Czech")
+            key("Up")  # "vypnuto"
+    finally:
+        pactl("set-sink-volume", "kavolt_loop", "100%")  # the server as the other tests expect it
+        pactl("suspend-source", "kavolt_loop_in", "0")
+        program.terminate()
+        try:
+            program.wait(10)
+        except subprocess.TimeoutExpired:
+            program.kill()
+
+    print("== the talking meter")
+    mark = len(said())
+    env = dict(os.environ, SPEECHD_ADDRESS=os.environ["ORCA_SPEECHD_ADDRESS"], LC_ALL="C.UTF-8")
+    for row, unit in (("yellow", "mV"), ("blue", "V")):
+        mark = len(said())
+        run = subprocess.run([PROGRAM, "--measure", "--text", "--seconds", "4", "--generate", "3000,50",
+                              "--speak", row], capture_output=True, text=True, env=env, timeout=30)
+        column = {"yellow": "žlutý", "blue": "modrý"}[row]
+        shown = re.findall(column + r" +(\d+)\.(\d+) " + unit + " ", run.stdout)
+        words = {"mV": "milivoltu", "V": "voltu"}[unit]
+        expected = {f"{a},{b} {words}" for a, b in shown}
+        spoken = [t for _, t in said()[mark:]]
+        print(f"  --speak {row}: shown {sorted(set(shown))[:4]}, speech-dispatcher got {spoken}")
+        check(run.returncode == 0, f"--measure --speak {row} ends well ({run.stderr.strip()})")
+        check(bool(spoken) and all(t in expected for t in spoken),
+              f"--speak {row}: the Czech words of a reading shown ({spoken} in {sorted(expected)[:4]})")
+    print(f"{len(failures)} failure(s)")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
