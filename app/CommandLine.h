@@ -3,7 +3,9 @@
 //   kavolt                          the window, exactly as without this parser
 //   kavolt --log FILE               the window, and one line per capture buffer appended to FILE
 //   kavolt --measure [--count N | --seconds S] [--csv | --text] [--generate A,F] [--log FILE]
-//                                   no window: capture only, one line per buffer on standard output
+//                    [--frequency]  no window: capture only, one line per buffer on standard output
+//   kavolt --log FILE --frequency   (and with --measure) each line ends with the input's
+//                                   frequencies and phase (instrument/LogLine.h)
 //   kavolt --sweep FROM,TO,POINTS [--amplitude A] [--csv | --text]
 //                                   no window: a frequency-response sweep, one line per point
 //   kavolt --help | --version
@@ -40,6 +42,7 @@ struct Plan {
   std::optional<long long> buffers;  // --seconds as capture buffers (4 per second of sound)
   Format format = Format::Csv;
   std::optional<Generate> generate;
+  bool frequency = false;  // --frequency: lines end with yellow_Hz,blue_Hz,phase_deg
   measure::SweepSettings sweep;  // --sweep and --amplitude
 };
 

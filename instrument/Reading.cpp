@@ -1,5 +1,8 @@
 #include "instrument/Reading.h"
 
+#include <algorithm>
+#include <span>
+
 #include "generator/Sine.h"
 #include "measure/Calibration.h"
 
@@ -13,6 +16,17 @@ RowReading InputReading(Row row, double rawMv, const std::optional<double>& fact
   r.overRange = overRange;
   r.calibrated = factor.has_value();
   return r;
+}
+
+measure::ScopeMeasures WaveformReading(const measure::Store& store, int bufferSizeBytes, const Factors& factors) {
+  const std::span<const std::int32_t> samples(
+      store.values.data(), static_cast<std::size_t>(std::clamp(bufferSizeBytes / 2, 0, measure::kStorePositions)));
+  auto trace = [&](Row row) {
+    const RowSpec& spec = Entry(row);
+    return measure::ChannelTrace(samples, spec.channel->firstPosition,
+                                 measure::VoltsPerCount(*spec.channel, spec.gain, factors[row]));
+  };
+  return measure::MeasureScope(trace(Row::Yellow), trace(Row::Blue));
 }
 
 RowReading NoInputReading() {

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "instrument/Rows.h"
+#include "measure/SampleStore.h"
+#include "measure/Waveform.h"
 
 namespace instrument {
 
@@ -43,11 +45,19 @@ struct Reading {
   std::uint64_t buffer = 0;                   // the capture buffer it was made from (the store's generation)
   LocalTime time;                             // when that buffer was measured
   std::string captureDevice, playbackDevice;  // the devices the factors belong to
+  // The input channels' waveform measurements (the scope's: frequency, phase, ...), where
+  // they were asked for (Instrument::SetWaveformMeasured); empty otherwise and while the
+  // input delivers nothing.
+  std::optional<measure::ScopeMeasures> waveform;
   bool operator==(const Reading&) const = default;
 };
 
 // An input row's reading from the measured value (millivolts) under its factor.
 RowReading InputReading(Row row, double rawMv, const std::optional<double>& factor, bool overRange);
+// The waveform measurements of the newest capture buffer in the store (its first
+// bufferSizeBytes / 2 positions), each input row's channel in volts under its factor.
+measure::ScopeMeasures WaveformReading(const measure::Store& store, int bufferSizeBytes, const Factors& factors);
+
 // The input row of a reading while the input delivers nothing.
 RowReading NoInputReading();
 
