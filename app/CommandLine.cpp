@@ -75,12 +75,21 @@ Words SweepRefusal(const measure::SweepSettings& s) {
       return {"--sweep: počet bodů " + std::to_string(s.points) + " je mimo " + range,
               "--sweep: " + std::to_string(s.points) + " points is outside " + range};
     }
+    case SweepFault::PointsCoincide: {
+      const std::string most = std::to_string(measure::MostDistinctPoints(s.fromHz, s.toHz));
+      return {"--sweep: při " + std::to_string(s.points) + " bodech by se kmitočty opakovaly; od " + from +
+                  " do " + to + " se vejde nejvýše " + most + " bodů",
+              "--sweep: " + std::to_string(s.points) + " points would repeat frequencies; at most " + most +
+                  " points fit from " + from + " to " + to};
+    }
     case SweepFault::AmplitudeOutside: {
       const std::string range =
           std::to_string(measure::kSweepMinAmplitude) + ".." + std::to_string(measure::kSweepMaxAmplitude);
       return {"--amplitude: amplituda " + std::to_string(s.amplitude) + " je mimo " + range,
               "--amplitude: " + std::to_string(s.amplitude) + " is outside " + range};
     }
+    case SweepFault::AveragingOutside:
+      return {};  // the command line has no averaging of its own: always 1
   }
   return {};
 }

@@ -1,28 +1,50 @@
-// A frequency-response sweep: its settings, its points, the numbers of one point and
-// their CSV line.
+// A frequency-response sweep: its settings, its points, how one capture buffer is measured
+// at a point's frequency, and the point's CSV and text lines.
 //
 // Points lie evenly on a logarithmic axis, f_i = from * (to / from)^(i / (points - 1)),
-// rounded to whole hertz (the generator's frequencies are whole). Each point is one
-// capture buffer's yellow and blue readings, taken at the circuit: the meters smooth
-// each channel with y += (x - y) / d at 44100 frames/s before the RMS (Channel.h), a
-// low-pass of their own that is flat at 50 Hz (-0.003 dB) but takes -6.4 dB (yellow)
-// and -13.3 dB (blue) off a 10 kHz sine. A point's voltages are the readings with that
-// loss taken back out (AtCircuit), so that the plot shows the circuit, not the meters.
+// rounded to whole hertz (the generator's frequencies are whole); settings whose points
+// would share a hertz are refused, with the most points that fit the band.
 //
-// ratio_dB = 20 * log10(yellow / blue) with both in volts: the circuit's output (yellow,
-// left) against its input (blue, right).
+// The numbers come from the captured samples of each channel, never from a meter: the
+// component at the point's frequency is fitted (measure/ToneFit.h) in the yellow channel
+// (the circuit's output) and the blue one (its input, the reference), both sampled in the
+// same frames, so that their ratio and phase difference are the circuit's. A component of
+// peak P (sample units) is P * mvPerPeak millivolts RMS, the scale on which a row's meter
+// reads a sine (Channel.h: value = R * gain / scale with R = P / 2, its offset aside), and
+// the row's calibration factor multiplies that once (measure::Calibrated). Without a
+// factor both channels are taken on one scale (the yellow row's, which has no offset):
+// the two rows' constants differ by 0.11 dB, which belongs to the meters' arithmetic, not
+// to the one converter both channels share; a factor was taken against its row's own
+// meter, so it multiplies its row's own scale.
 //
-// CSV (UTF-8, "." as the decimal point whatever the locale, as the measurement log):
-//   frequency_Hz,yellow_mV,blue_V,ratio_dB,yellow_over_range,blue_over_range,calibrated
-//   1000,33.41,0.047,-3.01,0,0,0
-// A field that has no number (a ratio with a zero voltage) stays empty.
+// ratio_dB = 20 * log10(yellow_V / blue_V); phase_deg = yellow's phase minus blue's,
+// -180 .. 180.
+//
+// A point is valid unless one of these holds (the first that does is its fault):
+//   no data            the input delivered nothing while the point waited;
+//   over range         the card clipped the yellow or the blue channel;
+//   blue below floor   the reference's component is below kReferenceFloorPeak (-60 dB of
+//                      full scale): its level, and so the ratio, is not known well enough;
+//   wrong frequency    no buffer carried the set frequency within the wait (SweepRun.h).
+// The yellow channel has no floor of its own: a deep notch is a valid, small ratio; its
+// phase is given only where yellow's component reaches kOutputFloorPeak.
+//
+// CSV (UTF-8, "." as the decimal point whatever the locale, written by kavolt::CsvNumber
+// as the measurement log): voltages in volts to 6 significant digits, so that the ratio
+// recomputed from them agrees with ratio_dB (3 decimals) to 0.001 dB:
+//   frequency_Hz,yellow_V,blue_V,ratio_dB,phase_deg,valid,yellow_over_range,blue_over_range,calibrated
+//   1000,0.0236004,0.0333760,-3.010,-45.00,1,0,0,0
+// A field that has no number (no ratio of a zero voltage, no phase) stays empty.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "measure/Channel.h"
+#include "measure/ToneFit.h"
 
 namespace measure {
 
@@ -33,56 +55,112 @@ inline constexpr int kSweepMaxPoints = 200;
 inline constexpr int kSweepDefaultPoints = 20;
 inline constexpr int kSweepMinAmplitude = 1;  // silence has no ratio
 inline constexpr int kSweepMaxAmplitude = 32767;
+inline constexpr int kSweepMinAveraging = 1;
+inline constexpr int kSweepMaxAveraging = 8;
 
 struct SweepSettings {
   int fromHz = kSweepMinHz;
   int toHz = kSweepMaxHz;
   int points = kSweepDefaultPoints;
   int amplitude = 3000;  // the amplitude slider's units: the sine's peak sample value
+  int averaging = 1;     // capture buffers measured and averaged a point, 1..kSweepMaxAveraging
 };
 
 // What is wrong with a sweep's settings, the first fault in the order of this list.
-enum class SweepFault { None, FromOutside, ToOutside, FromNotBelowTo, PointsOutside, AmplitudeOutside };
+enum class SweepFault {
+  None,
+  FromOutside,
+  ToOutside,
+  FromNotBelowTo,
+  PointsOutside,
+  PointsCoincide,  // two points would round to the same whole hertz
+  AmplitudeOutside,
+  AveragingOutside
+};
 SweepFault CheckSweep(const SweepSettings& settings);
+
+// The most points from `fromHz` to `toHz` (a band CheckSweep accepts) whose whole hertz all
+// differ, at most kSweepMaxPoints.
+int MostDistinctPoints(int fromHz, int toHz);
 
 // The points' frequencies in hertz, ascending; empty for settings CheckSweep refuses.
 std::vector<int> SweepFrequencies(const SweepSettings& settings);
 
-// The gain of a row's smoothing (Channel.h) for a sine of this frequency, 0 < g <= 1.
-double SmoothingGain(const ChannelRow& row, double frequencyHz);
+// The reference's floor: the blue component's peak at -60 dB of full scale (32767).
+inline constexpr double kReferenceFloorPeak = 32.767;
+// The output's floor for a phase: a component of one step of the converter.
+inline constexpr double kOutputFloorPeak = 1.0;
+// A buffer carries the set frequency when, over the span fitted, what the fit leaves in the
+// blue channel is at most kDriveResidualShare of blue's component (a sine played by the
+// card itself is far purer; a span holding some of the previous frequency, or a jump of
+// level or phase, is not), and what it leaves in the yellow one at most
+// kOutputResidualShare of blue's component (room for a circuit's own distortion).
+inline constexpr double kDriveResidualShare = 0.05;
+inline constexpr double kOutputResidualShare = 0.10;
+// The span fitted is the buffer's tail from the first of kFitStarts even steps at which it
+// carries the set frequency, at least kMinFitSeconds and kMinFitPeriods periods long: a
+// buffer that began before the change was heard is measured on the part after it.
+inline constexpr int kFitStarts = 10;
+inline constexpr double kMinFitSeconds = 0.1;
+inline constexpr double kMinFitPeriods = 2;
 
-// A measuring pass's value (millivolts, before a calibration factor) as it would read
-// without the row's smoothing at this frequency. value = |R * gain - offset| / scale, so
-// R * gain = value * scale + offset is divided by the smoothing's gain before the offset
-// and the scale are applied again.
-double AtCircuit(const ChannelRow& row, double passMv, double frequencyHz);
+// The millivolts RMS per unit of a sine's peak on a row's meter, its offset aside.
+double MillivoltsPerPeak(const ChannelRow& row, double gain);
 
-// One input row of a capture buffer's reading, as the sweep needs it.
-struct SweepChannel {
-  double passMv = 0;             // the measuring pass's value, before the factor
-  std::optional<double> factor;  // the user's calibration factor in use, if any
-  bool overRange = false;
+// How a channel's component becomes volts: mvPerPeak (see the top of this file), then the
+// factor, if any.
+struct SweepScale {
+  double mvPerPeak = 0;
+  std::optional<double> factor;
 };
-struct SweepInput {
-  SweepChannel yellow, blue;
-  bool calibrated = false;  // some factor of the devices in use is stored
-  bool live = true;         // false: the input delivered nothing
+
+// One capture buffer as the sweep measures it.
+struct SweepBuffer {
+  std::span<const std::int32_t> samples;  // its interleaved stereo frames
+  double frameRate = 44100;
+  SweepScale yellow, blue;
+  bool yellowOver = false, blueOver = false;  // the card clipped the channel in this buffer
+  bool calibrated = false;                    // some factor of the devices in use is stored
+  bool live = true;                           // false: the input delivered nothing
 };
+
+// What one buffer says at a frequency.
+struct SweepLook {
+  ToneFit yellow, blue;     // over the span fitted
+  double yellowV = 0, blueV = 0;  // the components in volts RMS, calibrated where factors are stored
+  bool carries = false;     // the span carries the set frequency (and blue is above its floor)
+  int firstFrame = 0;       // where the span fitted starts
+};
+SweepLook LookAt(const SweepBuffer& buffer, int frequencyHz);
+
+// Why a point holds no trustworthy number.
+enum class PointFault { None, NoData, BlueBelowFloor, YellowOverRange, BlueOverRange, WrongFrequency };
 
 // One measured point.
 struct SweepPoint {
   int frequencyHz = 0;
-  double yellowMv = 0, blueMv = 0;  // at the circuit, calibrated where factors are stored
-  std::optional<double> ratioDb;    // empty when either voltage is 0
+  double yellowV = 0, blueV = 0;   // RMS volts of the component at frequencyHz, at the circuit,
+                                   // calibrated where factors are stored
+  std::optional<double> ratioDb;   // 20 log10(yellowV / blueV); empty when not computable
+  std::optional<double> phaseDeg;  // phase of yellow relative to blue, -180..180
+  bool valid = false;              // false: fault says why; never plot or bridge it as a number
+  PointFault fault = PointFault::None;
   bool yellowOver = false, blueOver = false, calibrated = false;
 };
 
-// The point of a buffer's reading taken at `frequencyHz`.
-SweepPoint MakeSweepPoint(int frequencyHz, const SweepInput& input);
+// The point made of the looks taken at `frequencyHz` (the buffers averaged, at least one),
+// `fault` the reason it was given up waiting for (None when the looks carried it); the
+// flags are those of the last buffer. No looks: a point of no data.
+SweepPoint MakeSweepPoint(int frequencyHz, const std::vector<SweepLook>& looks, PointFault fault,
+                          const SweepBuffer& last);
+
+// The fault's words in the text line ("modrý pod prahem"); empty for None.
+std::string FaultText(PointFault fault);
 
 std::string SweepCsvHeader();  // ends with a newline
 std::string SweepCsvLine(const SweepPoint& point);
-// "  1000 Hz  žlutý 33.41 mV  modrý 0.047 V  -3.01 dB" (and "přebuzen" marks), one line.
+// "  1000 Hz  žlutý 0.0236004 V  modrý 0.0333760 V  -3.010 dB  -45.00°  platný  nekalibrováno",
+// the CSV's numbers in words, one line.
 std::string SweepTextLine(const SweepPoint& point);
 
 }  // namespace measure

@@ -1,53 +1,45 @@
 #include "measure/SweepRun.h"
 
-#include <algorithm>
-#include <cmath>
-
 namespace measure {
 
-namespace {
+SweepRun::SweepRun(const SweepSettings& settings)
+    : frequencies_(SweepFrequencies(settings)), amplitude_(settings.amplitude), averaging_(settings.averaging) {}
 
-bool Agree(double a, double b, double share) { return std::fabs(a - b) <= share * std::max(a, b); }
-
-}  // namespace
-
-SweepRun::SweepRun(const SweepSettings& settings, long long settleMs)
-    : frequencies_(SweepFrequencies(settings)), amplitude_(settings.amplitude), settleMs_(settleMs) {}
-
-SweepRun::Setting SweepRun::Start(long long nowMs) {
+SweepRun::Setting SweepRun::Start() {
   started_ = true;
-  setAtMs_ = nowMs;
   return Current();
 }
 
-SweepRun::Step SweepRun::OnBuffer(const SweepInput& input, long long nowMs) {
+SweepRun::Step SweepRun::OnBuffer(const SweepBuffer& buffer) {
+  if (!Running()) return {};
+  if (buffer.live) {
+    const SweepLook look = LookAt(buffer, FrequencyHz());
+    last_ = look;
+    if (buffer.yellowOver || buffer.blueOver) return Finish(buffer, {look}, PointFault::None);
+    if (look.carries) {
+      taken_.push_back(look);
+      if (static_cast<int>(taken_.size()) >= averaging_) return Finish(buffer, taken_, PointFault::None);
+      return {};
+    }
+  }
+  if (++waited_ < (index_ == 0 ? kFirstWaitBuffers : kMaxWaitBuffers)) return {};
+  // Given up: what was taken so far, else what the last buffer with data carried.
+  if (!taken_.empty()) return Finish(buffer, taken_, PointFault::None);
+  if (last_) return Finish(buffer, {*last_}, PointFault::WrongFrequency);
+  return Finish(buffer, {}, PointFault::NoData);
+}
+
+SweepRun::Step SweepRun::Finish(const SweepBuffer& last, const std::vector<SweepLook>& looks, PointFault fault) {
   Step step;
-  if (!Running()) return step;
-  if (!heard_ && input.live) {
-    heard_ = true;
-    setAtMs_ = std::max(setAtMs_, nowMs);
-  }
-  if (nowMs - setAtMs_ < settleMs_) return step;
-  if (!input.live) {
-    previous_.reset();
-    return step;
-  }
-  ++waited_;
-  const bool steady = previous_ && Agree(input.yellow.passMv, previous_->yellow.passMv, kSteadyShare) &&
-                      Agree(input.blue.passMv, previous_->blue.passMv, kSteadyShare);
-  if (!steady && waited_ < kMaxWaitBuffers) {
-    previous_ = input;
-    return step;
-  }
-  step.point = MakeSweepPoint(FrequencyHz(), input);
+  step.point = MakeSweepPoint(FrequencyHz(), looks, fault, last);
   points_.push_back(*step.point);
-  previous_.reset();
+  taken_.clear();
+  last_.reset();
   waited_ = 0;
   if (++index_ == Count()) {
     step.finished = true;
     return step;
   }
-  setAtMs_ = nowMs;
   step.next = Current();
   return step;
 }

@@ -1,20 +1,21 @@
 // The steps of a sweep, without sound or clock of its own: whoever runs it sets the
-// generator as told, hands in every capture buffer's reading with the time it arrived,
-// and shows the points it gives back. The same steps run the window's sweep and
-// `kavolt --sweep`.
+// generator as told, hands in every capture buffer, and shows the points it gives back.
+// The same steps run the window's sweep and `kavolt --sweep`.
 //
 // For each point: set the generator (the point's frequency, the sweep's amplitude); then
-//   1. discard every buffer that arrives within `settleMs` of the setting (for the first
-//      point: of the first buffer, as streams that have just started play and record
-//      nothing for a while): until the new
-//      samples have gone through the output, the circuit and a whole capture buffer, a
-//      buffer still holds old sound or straddles the change;
-//   2. of the buffers after that, take the first whose yellow and blue readings both lie
-//      within kSteadyShare of the buffer before it (two whole buffers of the same sound
-//      agree; one that still straddles a late change does not), or the kMaxWaitBuffers-th
-//      one whatever it reads, so that a restless input cannot stop the sweep;
-//   3. a buffer of no data (the input delivering nothing) is never taken and breaks the
-//      comparison of step 2.
+// look at each buffer that comes (measure::LookAt) at the point's frequency:
+//   1. a buffer whose fitted span carries the frequency is taken; a buffer that began
+//      before the change was heard is measured on its tail after the change, so a point
+//      usually takes the first buffer after the setting, one buffer's time and never a
+//      fixed settling time; a buffer still holding the previous frequency, however late
+//      the loop, is never taken;
+//   2. with averaging N, the point is the mean of the first N buffers taken;
+//   3. a buffer in which the card clipped ends the point at once, marked over range;
+//   4. otherwise the point waits: kMaxWaitBuffers buffers (kFirstWaitBuffers for the
+//      first point, as streams that have just started deliver late and silence first),
+//      then it is made of what the last buffer carried and marked (blue below its floor,
+//      or the wrong frequency; no data when the input delivered nothing);
+//   5. a buffer of no data is never taken; it counts towards the wait.
 // Stop ends the run at once; the runner then gives the slider's setting back.
 #pragma once
 
@@ -27,8 +28,8 @@ namespace measure {
 
 class SweepRun {
  public:
-  static constexpr double kSteadyShare = 0.01;
   static constexpr int kMaxWaitBuffers = 8;
+  static constexpr int kFirstWaitBuffers = 24;
 
   struct Setting {
     int amplitude = 0;
@@ -42,11 +43,11 @@ class SweepRun {
   };
 
   // Settings that CheckSweep accepts.
-  SweepRun(const SweepSettings& settings, long long settleMs);
+  explicit SweepRun(const SweepSettings& settings);
 
-  // The first point's setting; the run starts waiting for it at `nowMs`.
-  Setting Start(long long nowMs);
-  Step OnBuffer(const SweepInput& input, long long nowMs);
+  // The first point's setting.
+  Setting Start();
+  Step OnBuffer(const SweepBuffer& buffer);
   void Stop() { stopped_ = true; }
 
   bool Running() const { return started_ && !stopped_ && index_ < static_cast<int>(frequencies_.size()); }
@@ -57,14 +58,14 @@ class SweepRun {
 
  private:
   Setting Current() const { return {amplitude_, FrequencyHz()}; }
+  Step Finish(const SweepBuffer& last, const std::vector<SweepLook>& looks, PointFault fault);
   std::vector<int> frequencies_;
-  int amplitude_;
-  long long settleMs_;
-  bool started_ = false, stopped_ = false, heard_ = false;
+  int amplitude_, averaging_;
+  bool started_ = false, stopped_ = false;
   int index_ = 0;
-  long long setAtMs_ = 0;
-  int waited_ = 0;                      // buffers looked at since the settling time passed
-  std::optional<SweepInput> previous_;  // the last whole buffer after the settling time
+  int waited_ = 0;                 // buffers not taken for this point
+  std::vector<SweepLook> taken_;   // the buffers taken for this point
+  std::optional<SweepLook> last_;  // the last buffer looked at that had data
   std::vector<SweepPoint> points_;
 };
 

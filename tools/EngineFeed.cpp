@@ -1,5 +1,7 @@
 #include "tools/EngineFeed.h"
 
+#include <algorithm>
+
 namespace tools {
 
 EngineFeed::EngineFeed(instrument::Instrument& engine, QObject* parent) : Feed(parent), engine_(engine) {
@@ -17,7 +19,11 @@ void EngineFeed::RestoreGenerator() {
   emit GeneratorChanged();
 }
 
-// The engine refills the output's queue at each change of what plays (HoldGenerator).
-long long EngineFeed::SettleMs() const { return tools::SettleMs(audioio::kPlaybackQueueMs); }
+// The capture store holds the newest buffer's samples from position 0 on.
+Capture EngineFeed::LastCapture() const {
+  const auto positions = static_cast<std::size_t>(std::clamp(engine_.In().BufferSize() / 2, 0, measure::kStorePositions));
+  return {std::span<const std::int32_t>(engine_.Store().values.data(), positions & ~std::size_t{1}),
+          static_cast<double>(engine_.In().FrameRate()), engine_.FactorsInUse()};
+}
 
 }  // namespace tools

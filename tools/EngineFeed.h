@@ -15,7 +15,7 @@ class EngineFeed : public Feed {
   int SliderAmplitude() const override { return engine_.Amplitude(); }
   void SetGenerator(int amplitude, int frequencyHz) override;
   void RestoreGenerator() override;
-  long long SettleMs() const override;
+  Capture LastCapture() const override;
 
  signals:
   // The generator's setting changed (held or given back): views show what plays.

@@ -1,19 +1,24 @@
 // What a measuring tool (the sweep, the trend) needs of the instrument: its reading of
-// all rows per capture buffer (and one not live when the input stops delivering), and
-// the generator for a while. Window thread (or a run's main thread) only.
+// all rows per capture buffer (and one not live when the input stops delivering), the
+// raw samples that reading was made from, and the generator for a while. Window thread
+// (or a run's main thread) only.
 #pragma once
 
 #include <QObject>
+#include <cstdint>
+#include <span>
 
 #include "instrument/Reading.h"
+#include "instrument/Rows.h"
 
 namespace tools {
 
-// The soonest a whole capture buffer (0.25 s) of a new setting can arrive: the output's
-// latency after a change, `outputMs` (the output refills what it has queued, so only what
-// the device already holds plays the old setting), the buffer itself, and 300 ms of the
-// server's own buffering.
-constexpr long long SettleMs(int outputMs) { return outputMs + 250 + 300; }
+// The capture buffer a Buffer's reading was made from.
+struct Capture {
+  std::span<const std::int32_t> samples;  // its interleaved stereo frames (the capture store's)
+  double frameRate = 0;
+  instrument::Factors factors;  // the calibration factors the reading was made under
+};
 
 class Feed : public QObject {
   Q_OBJECT
@@ -25,8 +30,8 @@ class Feed : public QObject {
   virtual void SetGenerator(int amplitude, int frequencyHz) = 0;
   // The sliders' setting is played (and shown) again.
   virtual void RestoreGenerator() = 0;
-  // How long after SetGenerator a whole capture buffer of the new sound can have arrived.
-  virtual long long SettleMs() const = 0;
+  // The samples of the newest Buffer; valid until the next one (or until the input stops).
+  virtual Capture LastCapture() const = 0;
 
  signals:
   void Buffer(const instrument::Reading& reading);

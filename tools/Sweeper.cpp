@@ -12,9 +12,9 @@ Sweeper::~Sweeper() {
 
 bool Sweeper::Start(const measure::SweepSettings& settings) {
   if (Running() || measure::CheckSweep(settings) != measure::SweepFault::None) return false;
-  run_ = std::make_unique<measure::SweepRun>(settings, feed_.SettleMs());
-  clock_.start();
-  const measure::SweepRun::Setting first = run_->Start(clock_.elapsed());
+  run_ = std::make_unique<measure::SweepRun>(settings);
+  waiting_ = false;
+  const measure::SweepRun::Setting first = run_->Start();
   feed_.SetGenerator(first.amplitude, first.frequencyHz);
   emit Measuring(0, run_->Count(), first.frequencyHz);
   return true;
@@ -24,20 +24,33 @@ void Sweeper::Stop() {
   if (Running()) End(false);
 }
 
-measure::SweepInput SweepInputOf(const instrument::Reading& reading) {
-  const auto channel = [&](instrument::Row row) {
-    const instrument::RowReading& r = reading.rows[row];
-    // The factor applied: shown = pass * factor (none stored: shown = pass).
-    const std::optional<double> factor =
-        r.calibrated && r.rawMv > 0 ? std::optional<double>(r.mv / r.rawMv) : std::nullopt;
-    return measure::SweepChannel{r.rawMv, factor, r.overRange};
+measure::SweepBuffer SweepBufferOf(const instrument::Reading& reading, const Capture& capture) {
+  using instrument::Row;
+  const double common = measure::MillivoltsPerPeak(*instrument::Entry(Row::Yellow).channel, instrument::Entry(Row::Yellow).gain);
+  const auto scale = [&](Row row) {
+    const std::optional<double>& factor = capture.factors[row];
+    const instrument::RowSpec& spec = instrument::Entry(row);
+    return measure::SweepScale{factor ? measure::MillivoltsPerPeak(*spec.channel, spec.gain) : common, factor};
   };
-  return {channel(instrument::Row::Yellow), channel(instrument::Row::Blue), reading.calibrated, reading.live};
+  measure::SweepBuffer buffer;
+  buffer.live = reading.live;
+  if (reading.live) buffer.samples = capture.samples;
+  buffer.frameRate = capture.frameRate;
+  buffer.yellow = scale(Row::Yellow);
+  buffer.blue = scale(Row::Blue);
+  buffer.yellowOver = reading.rows[Row::Yellow].overRange;
+  buffer.blueOver = reading.rows[Row::Blue].overRange;
+  buffer.calibrated = reading.calibrated;
+  return buffer;
 }
 
 void Sweeper::OnBuffer(const instrument::Reading& reading) {
   if (!Running()) return;
-  const measure::SweepRun::Step step = run_->OnBuffer(SweepInputOf(reading), clock_.elapsed());
+  if (waiting_ == reading.live) {
+    waiting_ = !reading.live;
+    emit Waiting(waiting_);
+  }
+  const measure::SweepRun::Step step = run_->OnBuffer(SweepBufferOf(reading, feed_.LastCapture()));
   if (step.next) feed_.SetGenerator(step.next->amplitude, step.next->frequencyHz);
   if (step.point) emit Point(*step.point);
   if (step.finished) {
@@ -50,6 +63,10 @@ void Sweeper::OnBuffer(const instrument::Reading& reading) {
 void Sweeper::End(bool complete) {
   run_->Stop();
   feed_.RestoreGenerator();
+  if (waiting_) {
+    waiting_ = false;
+    emit Waiting(false);
+  }
   emit Finished(complete);
 }
 

@@ -3,7 +3,6 @@
 // is stopped. Window thread only.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <memory>
 
@@ -12,8 +11,10 @@
 
 namespace tools {
 
-// A reading as the sweep takes it: each input row's pass value and factor.
-measure::SweepInput SweepInputOf(const instrument::Reading& reading);
+// A buffer as the sweep measures it: the reading's flags, the capture's samples, and each
+// input row's scale and factor (measure/Sweep.h says why an uncalibrated row takes the
+// yellow row's scale).
+measure::SweepBuffer SweepBufferOf(const instrument::Reading& reading, const Capture& capture);
 
 class Sweeper : public QObject {
   Q_OBJECT
@@ -34,13 +35,16 @@ class Sweeper : public QObject {
   void Measuring(int index, int count, int frequencyHz);  // a point's setting was made
   void Point(const measure::SweepPoint& point);
   void Finished(bool complete);  // all points measured (true) or stopped (false)
+  // The input delivers nothing during the sweep (true), or delivers again (false); the
+  // sweep waits for it and goes on.
+  void Waiting(bool waiting);
 
  private:
   void OnBuffer(const instrument::Reading& reading);
   void End(bool complete);
   Feed& feed_;
   std::unique_ptr<measure::SweepRun> run_;
-  QElapsedTimer clock_;
+  bool waiting_ = false;
 };
 
 }  // namespace tools

@@ -166,11 +166,24 @@ bool SweepWindow::ReadSettings(measure::SweepSettings& s, QString& why) const {
                 .arg(measure::kSweepMinPoints)
                 .arg(measure::kSweepMaxPoints);
       break;
+    case measure::SweepFault::PointsCoincide:
+      why = QStringLiteral("Při %1 bodech by se kmitočty opakovaly; od %2 do %3 Hz se vejde nejvýše %4 bodů.")
+                .arg(s.points)
+                .arg(s.fromHz)
+                .arg(s.toHz)
+                .arg(measure::MostDistinctPoints(s.fromHz, s.toHz));
+      break;
     case measure::SweepFault::AmplitudeOutside:
       why = QStringLiteral("Amplituda %1 je mimo %2 až %3.")
                 .arg(s.amplitude)
                 .arg(measure::kSweepMinAmplitude)
                 .arg(measure::kSweepMaxAmplitude);
+      break;
+    case measure::SweepFault::AveragingOutside:
+      why = QStringLiteral("Průměrování %1 je mimo %2 až %3.")
+                .arg(s.averaging)
+                .arg(measure::kSweepMinAveraging)
+                .arg(measure::kSweepMaxAveraging);
       break;
   }
   return false;
@@ -197,11 +210,11 @@ void SweepWindow::Start() {
 
 void SweepWindow::AddPoint(const measure::SweepPoint& p) {
   points_.push_back(p);
-  yellow_->append(p.frequencyHz, p.yellowMv);
-  blue_->append(p.frequencyHz, p.blueMv / 1000);
+  yellow_->append(p.frequencyHz, p.yellowV * 1000);
+  blue_->append(p.frequencyHz, p.blueV);
   if (p.ratioDb) ratio_->append(p.frequencyHz, *p.ratioDb);
-  if (p.yellowOver) yellowOver_->append(p.frequencyHz, p.yellowMv);
-  if (p.blueOver) blueOver_->append(p.frequencyHz, p.blueMv / 1000);
+  if (p.yellowOver) yellowOver_->append(p.frequencyHz, p.yellowV * 1000);
+  if (p.blueOver) blueOver_->append(p.frequencyHz, p.blueV);
   progress->setValue(static_cast<int>(points_.size()));
   Fit();
 }
@@ -211,8 +224,8 @@ void SweepWindow::Fit() {
   double mv = 0, v = 0, dbLow = 0, dbHigh = 0;
   bool anyDb = false;
   for (const measure::SweepPoint& p : points_) {
-    mv = std::max(mv, p.yellowMv);
-    v = std::max(v, p.blueMv / 1000);
+    mv = std::max(mv, p.yellowV * 1000);
+    v = std::max(v, p.blueV);
     if (!p.ratioDb) continue;
     dbLow = anyDb ? std::min(dbLow, *p.ratioDb) : *p.ratioDb;
     dbHigh = anyDb ? std::max(dbHigh, *p.ratioDb) : *p.ratioDb;
@@ -244,7 +257,7 @@ QString SweepWindow::CursorText(double frequencyHz) const {
   const measure::SweepPoint& p = *nearest;
   QString text = QStringLiteral("%1 Hz: žlutý %2 mV, modrý %3 V, poměr %4 dB")
                      .arg(p.frequencyHz)
-                     .arg(Number(p.yellowMv, 2), Number(p.blueMv / 1000, 3),
+                     .arg(Number(p.yellowV * 1000, 2), Number(p.blueV, 3),
                           p.ratioDb ? Number(*p.ratioDb, 2) : QStringLiteral("--"));
   if (p.yellowOver) text += QStringLiteral(", žlutý přebuzen");
   if (p.blueOver) text += QStringLiteral(", modrý přebuzen");

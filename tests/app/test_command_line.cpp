@@ -103,7 +103,7 @@ class CommandLineTest : public QObject {
     QTest::addColumn<int>("amplitude");
     QTest::addColumn<bool>("text");
     QTest::newRow("the whole band, slider's start amplitude") << "--sweep 20,10000,20" << 20 << 10000 << 20 << 3000 << false;
-    QTest::newRow("limits, text") << "--sweep 9999,10000,200 --amplitude 32767 --text" << 9999 << 10000 << 200 << 32767
+    QTest::newRow("limits, text") << "--sweep 9999,10000,2 --amplitude 32767 --text" << 9999 << 10000 << 2 << 32767
                                   << true;
     QTest::newRow("amplitude first, csv") << "--amplitude 1 --csv --sweep 20,21,2" << 20 << 21 << 2 << 1 << false;
   }
@@ -184,6 +184,9 @@ class CommandLineTest : public QObject {
     QTest::newRow("sweep of one point") << "--sweep 20,10000,1" << "kavolt: --sweep: 1 points is outside 2..200";
     QTest::newRow("sweep of too many points")
         << "--sweep 20,10000,201" << "kavolt: --sweep: 201 points is outside 2..200";
+    QTest::newRow("sweep of points on the same hertz")
+        << "--sweep 9999,10000,200"
+        << "kavolt: --sweep: 200 points would repeat frequencies; at most 2 points fit from 9999 Hz to 10000 Hz";
     QTest::newRow("sweep amplitude zero")
         << "--sweep 20,10000,20 --amplitude 0" << "kavolt: --amplitude: 0 is outside 1..32767";
     QTest::newRow("sweep amplitude too high")

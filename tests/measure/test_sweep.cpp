@@ -1,43 +1,59 @@
-// The sweep without sound: its points, its refusals, the meters' smoothing taken back
-// out of a real measuring pass, the steps of a run, and its CSV line.
+// The sweep without sound: its points, its refusals, a point's numbers from the samples,
+// its faults, the steps of a run (never a stale point), and its CSV and text lines.
 #include <QTest>
 #include <clocale>
 #include <cmath>
 #include <numbers>
 
 #include "measure/Channel.h"
-#include "measure/SampleStore.h"
 #include "measure/Sweep.h"
 #include "measure/SweepRun.h"
 
+using measure::PointFault;
+using measure::SweepBuffer;
 using measure::SweepFault;
-using measure::SweepInput;
 using measure::SweepRun;
 using measure::SweepSettings;
 
 namespace {
 
-// The value the row's measuring pass gives for a capture buffer holding a sine of this
-// frequency and peak on both channels.
-double PassOfSine(const measure::ChannelRow& row, double gain, double frequencyHz, double peak) {
-  static measure::Store store;
-  static measure::ChannelSamples samples;
-  for (int k = 0; k < measure::kStorePositions / 2; ++k) {
-    const auto s = static_cast<std::int32_t>(
-        std::lround(peak * std::sin(2 * std::numbers::pi * frequencyHz * (k / 2) / 44100)));
-    store.values[static_cast<std::size_t>(k)] = s;
+constexpr int kFrames = 11025;  // one capture buffer: 0.25 s at 44100 frames/s
+constexpr double kRate = 44100;
+
+// A sine in each channel: blue peak `peak` at `frequency`, yellow `gain` times it and
+// `phaseDeg` ahead; before frame `changeAt` both carry `before` Hz instead.
+struct Tone {
+  double frequency = 1000, peak = 10000, gain = 1, phaseDeg = 0;
+  int changeAt = 0;
+  double before = 0;
+};
+
+struct Samples {
+  std::vector<std::int32_t> values;
+  SweepBuffer buffer;
+};
+
+Samples Buffer(const Tone& t) {
+  Samples s;
+  s.values.resize(2 * kFrames);
+  for (int n = 0; n < kFrames; ++n) {
+    const double f = n < t.changeAt ? t.before : t.frequency;
+    const double w = 2 * std::numbers::pi * f * n / kRate;
+    const double yellow = t.gain * t.peak * std::cos(w + t.phaseDeg * std::numbers::pi / 180);
+    const double blue = t.peak * std::cos(w);
+    s.values[2 * n + measure::kYellowChannel.firstPosition] = static_cast<std::int32_t>(std::lround(yellow));
+    s.values[2 * n + measure::kBlueChannel.firstPosition] = static_cast<std::int32_t>(std::lround(blue));
   }
-  ++store.generation;
-  double sum;
-  return measure::MeasureChannelFull(row, store, 44100, gain, samples, sum);
+  s.buffer.samples = s.values;
+  s.buffer.frameRate = kRate;
+  s.buffer.yellow.mvPerPeak = s.buffer.blue.mvPerPeak = 0.05;
+  return s;
 }
 
-SweepInput Input(double yellow, double blue, bool live = true) {
-  SweepInput in;
-  in.yellow.passMv = yellow;
-  in.blue.passMv = blue;
-  in.live = live;
-  return in;
+SweepBuffer NoData() {
+  SweepBuffer b;
+  b.live = false;
+  return b;
 }
 
 }  // namespace
@@ -77,129 +93,186 @@ class SweepTest : public QObject {
     QTest::addColumn<int>("to");
     QTest::addColumn<int>("points");
     QTest::addColumn<int>("amplitude");
+    QTest::addColumn<int>("averaging");
     QTest::addColumn<int>("fault");
-    QTest::newRow("good") << 20 << 10000 << 20 << 3000 << int(SweepFault::None);
-    QTest::newRow("from too low") << 19 << 10000 << 20 << 3000 << int(SweepFault::FromOutside);
-    QTest::newRow("to too high") << 20 << 10001 << 20 << 3000 << int(SweepFault::ToOutside);
-    QTest::newRow("from = to") << 500 << 500 << 20 << 3000 << int(SweepFault::FromNotBelowTo);
-    QTest::newRow("one point") << 20 << 10000 << 1 << 3000 << int(SweepFault::PointsOutside);
-    QTest::newRow("201 points") << 20 << 10000 << 201 << 3000 << int(SweepFault::PointsOutside);
-    QTest::newRow("silence") << 20 << 10000 << 20 << 0 << int(SweepFault::AmplitudeOutside);
-    QTest::newRow("past full scale") << 20 << 10000 << 20 << 32768 << int(SweepFault::AmplitudeOutside);
+    QTest::newRow("good") << 20 << 10000 << 20 << 3000 << 1 << int(SweepFault::None);
+    QTest::newRow("from too low") << 19 << 10000 << 20 << 3000 << 1 << int(SweepFault::FromOutside);
+    QTest::newRow("to too high") << 20 << 10001 << 20 << 3000 << 1 << int(SweepFault::ToOutside);
+    QTest::newRow("from = to") << 500 << 500 << 20 << 3000 << 1 << int(SweepFault::FromNotBelowTo);
+    QTest::newRow("one point") << 20 << 10000 << 1 << 3000 << 1 << int(SweepFault::PointsOutside);
+    QTest::newRow("201 points") << 20 << 10000 << 201 << 3000 << 1 << int(SweepFault::PointsOutside);
+    QTest::newRow("a hertz twice") << 9999 << 10000 << 3 << 3000 << 1 << int(SweepFault::PointsCoincide);
+    QTest::newRow("the band's most") << 20 << 10000 << 154 << 3000 << 1 << int(SweepFault::None);
+    QTest::newRow("one past the band's most") << 20 << 10000 << 155 << 3000 << 1 << int(SweepFault::PointsCoincide);
+    QTest::newRow("silence") << 20 << 10000 << 20 << 0 << 1 << int(SweepFault::AmplitudeOutside);
+    QTest::newRow("past full scale") << 20 << 10000 << 20 << 32768 << 1 << int(SweepFault::AmplitudeOutside);
+    QTest::newRow("no buffer a point") << 20 << 10000 << 20 << 3000 << 0 << int(SweepFault::AveragingOutside);
+    QTest::newRow("9 buffers a point") << 20 << 10000 << 20 << 3000 << 9 << int(SweepFault::AveragingOutside);
   }
   void refusals() {
     QFETCH(int, from);
     QFETCH(int, to);
     QFETCH(int, points);
     QFETCH(int, amplitude);
+    QFETCH(int, averaging);
     QFETCH(int, fault);
-    const SweepSettings s{from, to, points, amplitude};
+    const SweepSettings s{from, to, points, amplitude, averaging};
     QCOMPARE(int(measure::CheckSweep(s)), fault);
     QCOMPARE(measure::SweepFrequencies(s).empty(), fault != int(SweepFault::None));
-  }
-
-  // A sine measured by the real pass at any frequency of the band reads, with the
-  // smoothing taken back out, what the same sine reads at 50 Hz.
-  void smoothingTakenOut_data() {
-    QTest::addColumn<bool>("yellow");
-    QTest::addColumn<double>("frequency");
-    for (double f : {50.0, 1000.0, 5000.0, 10000.0}) {
-      QTest::addRow("yellow %g Hz", f) << true << f;
-      QTest::addRow("blue %g Hz", f) << false << f;
+    if (fault == int(SweepFault::PointsCoincide) || fault == int(SweepFault::None)) {
+      // The count a refusal offers is itself accepted, and one more is not.
+      const int most = measure::MostDistinctPoints(from, to);
+      QCOMPARE(int(measure::CheckSweep({from, to, most, amplitude})), int(SweepFault::None));
+      if (most < measure::kSweepMaxPoints)
+        QCOMPARE(int(measure::CheckSweep({from, to, most + 1, amplitude})), int(SweepFault::PointsCoincide));
     }
   }
-  void smoothingTakenOut() {
-    QFETCH(bool, yellow);
-    QFETCH(double, frequency);
-    const measure::ChannelRow& row = yellow ? measure::kYellowChannel : measure::kBlueChannel;
-    const double gain = 1.5;  // any gain that lifts the blue row's pass well above its offset
-    const double at50 = PassOfSine(row, gain, 50, 10000);
-    const double pass = PassOfSine(row, gain, frequency, 10000);
-    const double circuit = measure::AtCircuit(row, pass, frequency);
-    QVERIFY2(std::fabs(circuit / at50 - 1) < 0.005,
-             qPrintable(QString("pass %1, at the circuit %2, at 50 Hz %3").arg(pass).arg(circuit).arg(at50)));
-  }
 
+  // A point's numbers: the components' volts under each row's scale and factor, their
+  // ratio and yellow's phase against blue's.
   void point() {
-    SweepInput in = Input(10, 20);
-    in.yellow.factor = 2.0;  // the shown value is the pass's times the factor
-    in.blue.overRange = true;
-    in.calibrated = true;
-    const measure::SweepPoint p = measure::MakeSweepPoint(50, in);
-    QVERIFY(std::fabs(p.yellowMv / 20 - 1) < 1e-3);
-    QVERIFY(std::fabs(p.blueMv / 20 - 1) < 1e-3);
-    QVERIFY(std::fabs(*p.ratioDb) < 0.01);
-    QVERIFY(p.blueOver && !p.yellowOver && p.calibrated);
-    QVERIFY(!measure::MakeSweepPoint(50, Input(0, 20)).ratioDb);
+    Samples s = Buffer({.frequency = 1000, .peak = 20000, .gain = 0.5, .phaseDeg = -45});
+    s.buffer.yellow.factor = 2.0;
+    s.buffer.calibrated = true;
+    const measure::SweepLook look = measure::LookAt(s.buffer, 1000);
+    QVERIFY(look.carries);
+    QCOMPARE(look.firstFrame, 0);
+    const measure::SweepPoint p = measure::MakeSweepPoint(1000, {look}, PointFault::None, s.buffer);
+    QVERIFY(p.valid);
+    QCOMPARE(int(p.fault), int(PointFault::None));
+    QVERIFY2(std::fabs(p.yellowV - 10000 * 0.05 * 2 / 1000) < 1e-5, qPrintable(QString::number(p.yellowV)));
+    QVERIFY(std::fabs(p.blueV - 20000 * 0.05 / 1000) < 1e-5);
+    QVERIFY(std::fabs(*p.ratioDb) < 1e-3);
+    QVERIFY2(std::fabs(*p.phaseDeg + 45) < 0.01, qPrintable(QString::number(*p.phaseDeg)));
+    QVERIFY(p.calibrated && !p.yellowOver && !p.blueOver);
   }
 
+  // The faults a point can carry, and the wait before each (a buffer per row of the table).
+  void faults_data() {
+    QTest::addColumn<double>("peak");
+    QTest::addColumn<double>("before");  // a buffer wholly at this frequency (0: the set one)
+    QTest::addColumn<bool>("live");
+    QTest::addColumn<bool>("blueOver");
+    QTest::addColumn<int>("buffers");  // buffers until the point is made
+    QTest::addColumn<int>("fault");
+    QTest::newRow("good: at once") << 10000.0 << 0.0 << true << false << 1 << int(PointFault::None);
+    QTest::newRow("clipped: at once") << 10000.0 << 0.0 << true << true << 1 << int(PointFault::BlueOverRange);
+    QTest::newRow("blue below its floor") << 30.0 << 0.0 << true << false << SweepRun::kMaxWaitBuffers
+                                          << int(PointFault::BlueBelowFloor);
+    QTest::newRow("a frequency 1 Hz off") << 10000.0 << 1001.0 << true << false << SweepRun::kMaxWaitBuffers
+                                          << int(PointFault::WrongFrequency);
+    QTest::newRow("no data") << 10000.0 << 0.0 << false << false << SweepRun::kMaxWaitBuffers
+                             << int(PointFault::NoData);
+  }
+  void faults() {
+    QFETCH(double, peak);
+    QFETCH(double, before);
+    QFETCH(bool, live);
+    QFETCH(bool, blueOver);
+    QFETCH(int, buffers);
+    QFETCH(int, fault);
+    SweepRun run({500, 1000, 2, 5000});
+    run.Start();
+    const SweepRun::Step first = run.OnBuffer(Buffer({.frequency = 500}).buffer);
+    QVERIFY(first.point && first.next);
+    QCOMPARE(first.next->frequencyHz, 1000);
+    Samples s = Buffer({.frequency = before > 0 ? before : 1000, .peak = peak});
+    s.buffer.blueOver = blueOver;
+    s.buffer.live = live;
+    for (int i = 1; i < buffers; ++i) QVERIFY2(!run.OnBuffer(s.buffer).point, qPrintable(QString::number(i)));
+    const SweepRun::Step step = run.OnBuffer(s.buffer);
+    QVERIFY(step.point && step.finished);
+    QCOMPARE(int(step.point->fault), fault);
+    QCOMPARE(step.point->valid, fault == int(PointFault::None));
+    QCOMPARE(step.point->blueOver, blueOver);
+  }
+
+  // Never a stale point: a buffer of the previous frequency is not taken, however many come;
+  // one that changes within it is measured on its tail, exactly; no data is never taken.
+  void neverStale() {
+    SweepRun run({500, 1000, 2, 5000});
+    QCOMPARE(run.Start().frequencyHz, 500);
+    QVERIFY(!run.OnBuffer(NoData()).point);
+    QVERIFY(!run.OnBuffer(Buffer({.frequency = 500, .peak = 0}).buffer).point);  // silence first
+    SweepRun::Step step = run.OnBuffer(Buffer({.frequency = 500}).buffer);
+    QVERIFY(step.point && step.next);
+    for (int i = 0; i < SweepRun::kMaxWaitBuffers - 2; ++i)
+      QVERIFY(!run.OnBuffer(Buffer({.frequency = 500}).buffer).point);  // the loop still plays 500 Hz
+    // The change comes 40 % into the buffer: the tail after it carries 1000 Hz.
+    step = run.OnBuffer(Buffer({.frequency = 1000, .gain = 0.25, .phaseDeg = 30, .changeAt = 4400, .before = 500}).buffer);
+    QVERIFY(step.point && step.finished);
+    QVERIFY(step.point->valid);
+    QVERIFY2(std::fabs(*step.point->ratioDb - 20 * std::log10(0.25)) < 0.01, qPrintable(QString::number(*step.point->ratioDb)));
+    QVERIFY(std::fabs(*step.point->phaseDeg - 30) < 0.1);
+  }
+  // With averaging, a point is the mean of so many buffers.
+  void averaging() {
+    SweepRun run({500, 1000, 2, 5000, 3});
+    run.Start();
+    QVERIFY(!run.OnBuffer(Buffer({.frequency = 500, .peak = 10000}).buffer).point);
+    QVERIFY(!run.OnBuffer(Buffer({.frequency = 500, .peak = 20000}).buffer).point);
+    const SweepRun::Step step = run.OnBuffer(Buffer({.frequency = 500, .peak = 30000}).buffer);
+    QVERIFY(step.point);
+    QVERIFY(std::fabs(step.point->blueV - 20000 * 0.05 / 1000) < 1e-5);
+  }
+  void stopEndsAtOnce() {
+    SweepRun run({100, 1000, 2, 5000});
+    run.Start();
+    run.Stop();
+    QVERIFY(!run.Running());
+    QVERIFY(!run.OnBuffer(Buffer({.frequency = 100}).buffer).point);
+  }
+
+  // The CSV line, under a locale whose decimal separator is a comma; the ratio recomputed
+  // from its voltages agrees with its ratio_dB to 0.01 dB down to tiny voltages.
   void csvLine_data() {
     QTest::addColumn<double>("yellow");
     QTest::addColumn<double>("blue");
+    QTest::addColumn<bool>("valid");
     QTest::addColumn<QString>("line");
-    QTest::newRow("a tenth") << 47.2 << 472.0 << "1000,47.20,0.472,-20.00,0,0,0\n";
-    QTest::newRow("no ratio of a zero") << 0.0 << 472.0 << "1000,0.00,0.472,,0,0,0\n";
+    QTest::newRow("-3 dB") << 0.0236004 << 0.033376 << true << "1000,0.0236004,0.0333760,-3.010,-45.00,1,0,0,0\n";
+    QTest::newRow("-100 dB") << 0.33376e-5 << 0.33376 << true << "1000,0.00000333760,0.333760,-100.000,-45.00,1,0,0,0\n";
+    QTest::newRow("no ratio of a zero") << 0.0 << 0.5 << false << "1000,0.000000,0.500000,,,0,0,0,0\n";
   }
-  // The decimal point is "." under a locale whose separator is a comma.
   void csvLine() {
     QFETCH(double, yellow);
     QFETCH(double, blue);
+    QFETCH(bool, valid);
     QFETCH(QString, line);
     std::setlocale(LC_ALL, "cs_CZ.UTF-8");
     measure::SweepPoint p;
     p.frequencyHz = 1000;
-    p.yellowMv = yellow;
-    p.blueMv = blue;
-    if (yellow > 0) p.ratioDb = 20 * std::log10(yellow / blue);
-    QCOMPARE(QString::fromStdString(measure::SweepCsvLine(p)), line);
+    p.yellowV = yellow;
+    p.blueV = blue;
+    p.valid = valid;
+    if (yellow > 0) {
+      p.ratioDb = 20 * std::log10(yellow / blue);
+      p.phaseDeg = -45;
+    }
+    const QString written = QString::fromStdString(measure::SweepCsvLine(p));
     std::setlocale(LC_ALL, "C");
+    QCOMPARE(written, line);
+    const QStringList f = written.trimmed().split(',');
+    if (yellow > 0)
+      QVERIFY(std::fabs(20 * std::log10(f[1].toDouble() / f[2].toDouble()) - f[3].toDouble()) < 0.01);
     QCOMPARE(QString::fromStdString(measure::SweepCsvHeader()),
-             "frequency_Hz,yellow_mV,blue_V,ratio_dB,yellow_over_range,blue_over_range,calibrated\n");
+             "frequency_Hz,yellow_V,blue_V,ratio_dB,phase_deg,valid,yellow_over_range,blue_over_range,calibrated\n");
   }
-
-  // The steps: buffers inside the settling time are discarded, a buffer that differs from
-  // the one before it (straddling the change) is not taken, no-data buffers are never
-  // taken, and the next point's setting follows each point.
-  void steps() {
-    SweepRun run({100, 1000, 2, 5000}, 1000);
-    const SweepRun::Setting first = run.Start(0);
-    QCOMPARE(first.frequencyHz, 100);
-    QCOMPARE(first.amplitude, 5000);
-    QVERIFY(!run.OnBuffer(Input(1, 1), 250).point);           // first buffer: the settling time starts now
-    QVERIFY(!run.OnBuffer(Input(5, 9), 1000).point);          // within it
-    QVERIFY(!run.OnBuffer(Input(7, 9), 1250).point);          // after it, first buffer: nothing to compare
-    QVERIFY(!run.OnBuffer(Input(10, 9), 1500).point);         // straddles: differs from the one before
-    QVERIFY(!run.OnBuffer(Input(10, 9, false), 1750).point);  // no data
-    QVERIFY(!run.OnBuffer(Input(10, 9), 2000).point);         // compared with nothing after the gap
-    SweepRun::Step step = run.OnBuffer(Input(10.05, 9), 2250);
-    QVERIFY(step.point && step.next && !step.finished);
-    QCOMPARE(step.point->frequencyHz, 100);
-    QVERIFY(std::fabs(step.point->yellowMv - 10.05) < 0.01);
-    QCOMPARE(step.next->frequencyHz, 1000);
-    QVERIFY(!run.OnBuffer(Input(10, 9), 3000).point);  // the new setting settles from 2250
-    QVERIFY(!run.OnBuffer(Input(3, 9), 3500).point);
-    step = run.OnBuffer(Input(3, 9), 3750);
-    QVERIFY(step.point && step.finished && !step.next);
-    QCOMPARE(step.point->frequencyHz, 1000);
-    QVERIFY(!run.Running());
-    QCOMPARE(run.Points().size(), std::size_t(2));
-  }
-  // A restless input cannot hold the sweep: the kMaxWaitBuffers-th buffer is taken.
-  void restlessInputTaken() {
-    SweepRun run({100, 1000, 2, 5000}, 0);
-    run.Start(0);
-    int taken = 0;
-    for (int i = 1; i <= SweepRun::kMaxWaitBuffers; ++i)
-      if (run.OnBuffer(Input(i * 10.0, 9), i * 250).point) taken = i;
-    QCOMPARE(taken, SweepRun::kMaxWaitBuffers);
-  }
-  void stopEndsAtOnce() {
-    SweepRun run({100, 1000, 2, 5000}, 0);
-    run.Start(0);
-    run.Stop();
-    QVERIFY(!run.Running());
-    QVERIFY(!run.OnBuffer(Input(1, 1), 250).point);
-    QVERIFY(!run.OnBuffer(Input(1, 1), 500).point);
+  // The text line says the same numbers, and why a point is not valid.
+  void textLine() {
+    measure::SweepPoint p;
+    p.frequencyHz = 50;
+    p.yellowV = 0.0236004;
+    p.blueV = 0.033376;
+    p.ratioDb = -3.0103;
+    p.phaseDeg = -45;
+    p.valid = true;
+    QCOMPARE(QString::fromStdString(measure::SweepTextLine(p)),
+             "   50 Hz  žlutý 0.0236004 V  modrý 0.0333760 V  -3.010 dB  -45.00°  platný  nekalibrováno\n");
+    p.valid = false;
+    p.fault = PointFault::WrongFrequency;
+    p.phaseDeg.reset();
+    QVERIFY(QString::fromStdString(measure::SweepTextLine(p)).contains("dB  --°  neplatný: jiný kmitočet  "));
   }
 };
 

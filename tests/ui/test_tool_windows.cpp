@@ -16,6 +16,7 @@
 
 #include "audioio/InProcessDevice.h"
 #include "generator/Sine.h"
+#include "instrument/Rows.h"
 #include "tests/TestMain.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
 #include "ui/SweepWindow.h"
@@ -35,7 +36,8 @@ instrument::Reading Reading(double yellowMv, double blueMv, bool live = true, bo
   return r;
 }
 
-// Hands in what the test says; records what the tools do with the generator.
+// Hands in what the test says, as readings and as the samples of sines of those levels at
+// the frequency held; records what the tools do with the generator.
 class ScriptedFeed : public tools::Feed {
  public:
   int SliderAmplitude() const override { return 4000; }
@@ -46,10 +48,19 @@ class ScriptedFeed : public tools::Feed {
     ++settings;
   }
   void RestoreGenerator() override { held = false; }
-  long long SettleMs() const override { return 0; }
+  tools::Capture LastCapture() const override { return {samples, 44100, {}}; }
   void Send(double yellowMv, double blueMv, bool live = true, bool yellowOver = false) {
+    // Uncalibrated, the sweep reads both channels on the yellow row's scale.
+    const double mvPerPeak = measure::MillivoltsPerPeak(measure::kYellowChannel, instrument::kYellowGain);
+    samples.assign(2 * 11025, 0);
+    for (int n = 0; n < 11025; ++n) {
+      const double c = std::cos(2 * M_PI * std::max(frequency, 20) * n / 44100);
+      samples[2 * n + measure::kYellowChannel.firstPosition] = std::lround(yellowMv / mvPerPeak * c);
+      samples[2 * n + measure::kBlueChannel.firstPosition] = std::lround(blueMv / mvPerPeak * c);
+    }
     emit Buffer(Reading(yellowMv, blueMv, live, yellowOver));
   }
+  std::vector<std::int32_t> samples;
   bool held = false;
   int amplitude = 0, frequency = 0, settings = 0;
 };
@@ -189,10 +200,7 @@ class ToolWindowsTest : public QObject {
     QCOMPARE(window.status->text(), QString("bod 1 z 3: 100 Hz"));
     QVERIFY(!window.start->isEnabled() && window.stop->isEnabled());
     const double yellow[] = {100, 70, 10};
-    for (double y : yellow) {
-      feed.Send(y, 100, true, y == 70);
-      feed.Send(y, 100, true, y == 70);  // two whole buffers that agree: the point is taken
-    }
+    for (double y : yellow) feed.Send(y, 100, true, y == 70);  // each buffer carries its point
     QVERIFY(!feed.held);
     QCOMPARE(window.Points().size(), std::size_t(3));
     QCOMPARE(window.status->text(), QString("hotovo: 3 bodů"));
@@ -204,9 +212,10 @@ class ToolWindowsTest : public QObject {
     const QStringList lines = SavedCsv(window, dir.filePath("s.csv"));
     QCOMPARE(lines.size(), 4);
     QCOMPARE(lines[0],
-             QString("frequency_Hz,yellow_mV,blue_V,ratio_dB,yellow_over_range,blue_over_range,calibrated"));
-    QVERIFY(lines[1].startsWith("100,") && lines[1].endsWith(",0,0,0"));
-    QVERIFY(lines[2].startsWith("1000,") && lines[2].endsWith(",1,0,0"));
+             QString("frequency_Hz,yellow_V,blue_V,ratio_dB,phase_deg,valid,yellow_over_range,blue_over_range,"
+                     "calibrated"));
+    QVERIFY2(lines[1].startsWith("100,") && lines[1].endsWith(",1,0,0,0"), qPrintable(lines[1]));
+    QVERIFY2(lines[2].startsWith("1000,") && lines[2].endsWith(",0,1,0,0"), qPrintable(lines[2]));
     QVERIFY(lines[3].startsWith("10000,"));
     QVERIFY(window.CursorText(1000).endsWith(", žlutý přebuzen"));
     // The over-range point is marked in the plot, at the point itself.
@@ -215,7 +224,7 @@ class ToolWindowsTest : public QObject {
       if (series->name() == "žlutý přebuzen") {
         const auto* scatter = static_cast<QScatterSeries*>(series);
         marks += scatter->count();
-        QCOMPARE(scatter->at(0), QPointF(1000, window.Points()[1].yellowMv));
+        QCOMPARE(scatter->at(0), QPointF(1000, window.Points()[1].yellowV * 1000));
       }
     QCOMPARE(marks, 1);
     QVERIFY(window.SavePng(dir.filePath("s.png")));
@@ -228,7 +237,7 @@ class ToolWindowsTest : public QObject {
     window.points->setText("5");
     window.start->click();
     QVERIFY(feed.held);
-    feed.Send(10, 10);
+    feed.Send(10, 10, false);  // no data: nothing measured yet
     window.stop->click();
     QVERIFY(!feed.held);
     QCOMPARE(window.status->text(), QString("zastaveno po 0 bodech"));
