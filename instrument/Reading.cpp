@@ -18,13 +18,20 @@ RowReading InputReading(Row row, double rawMv, const std::optional<double>& fact
   return r;
 }
 
+// Without a factor both channels are on one scale, the yellow row's: the rows' constants
+// differ by 0.11 dB, which belongs to the meters' arithmetic, not to the circuit (the
+// frequency response takes them so too, tools/Sweeper.cpp). A factor was taken against its
+// own row's meter, so it multiplies its own row's scale.
 measure::ScopeMeasures WaveformReading(const measure::Store& store, int bufferSizeBytes, const Factors& factors) {
   const std::span<const std::int32_t> samples(
       store.values.data(), static_cast<std::size_t>(std::clamp(bufferSizeBytes / 2, 0, measure::kStorePositions)));
   auto trace = [&](Row row) {
-    const RowSpec& spec = Entry(row);
-    return measure::ChannelTrace(samples, spec.channel->firstPosition,
-                                 measure::VoltsPerCount(*spec.channel, spec.gain, factors[row]));
+    const RowSpec& scale = Entry(factors[row] ? row : Row::Yellow);
+    measure::Trace t;
+    t.samples = samples;
+    t.channel = Entry(row).channel->firstPosition;
+    t.voltsPerCount = measure::VoltsPerCount(*scale.channel, scale.gain, factors[row]);
+    return t;
   };
   return measure::MeasureScope(trace(Row::Yellow), trace(Row::Blue));
 }

@@ -40,22 +40,25 @@ double Refine(const Trace& trace, std::size_t i, double level, double a, double 
 template <typename Found>
 void Scan(const Trace& trace, const TriggerSettings& trigger, bool exact, double from, std::optional<double> to,
           Found found) {
-  const std::vector<double>& v = trace.volts;
-  if (v.size() < 2) return;
+  const std::size_t frames = trace.Frames();
+  if (frames < 2) return;
   // Rising on the trace is rising; a falling trigger is a rising one on the negated trace.
   const double sign = trigger.slope == Slope::Rising ? 1 : -1;
   const double level = trigger.level * sign;
   const double arm = level - std::max(trigger.hysteresis, 0.0);
-  const double end = std::min(to.value_or(static_cast<double>(v.size() - 1)), static_cast<double>(v.size() - 1));
+  const double end = std::min(to.value_or(static_cast<double>(frames - 1)), static_cast<double>(frames - 1));
   std::size_t i = from > 0 ? static_cast<std::size_t>(std::ceil(from)) : 0;
   bool armed = false;
-  for (; i + 1 < v.size() && static_cast<double>(i) < end; ++i) {
-    const double a = v[i] * sign, b = v[i + 1] * sign;
+  double next = trace.Volts(std::min(i, frames - 1));
+  for (; i + 1 < frames && static_cast<double>(i) < end; ++i) {
+    const double now = next;
+    next = trace.Volts(i + 1);
+    const double a = now * sign, b = next * sign;
     if (a <= arm) armed = true;
     if (!armed || !(a < level && b >= level)) continue;
     double t;
     if (exact) {
-      t = Refine(trace, i, trigger.level, v[i], v[i + 1]);
+      t = Refine(trace, i, trigger.level, now, next);
     } else {
       t = static_cast<double>(i) + (level - a) / (b - a);
     }

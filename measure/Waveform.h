@@ -13,16 +13,16 @@
 // - Frequency: a first estimate from the rising crossings of the middle level (half way
 //   between the lowest and the highest sample, with a hysteresis of a tenth of Vpp
 //   against noise): the periods they span over the time they take. It is then refined by
-//   the slope of the phase across the trace: the fundamental's phase over the first and
-//   over the last whole periods (the detector, FrequencyComponent) moves by 2 pi (f - f0)
-//   times the time between them. For a sine of 20 Hz .. 10 kHz over a 0.25 s capture that
-//   is within a few parts in a million.
+//   the slope of the phase across the trace: the fundamental's phase at f0 over the first
+//   and over the last half of the whole periods (the frequency response's tone fit,
+//   ToneFit.h) moves by 2 pi (f - f0) times the time between them. For a sine of
+//   20 Hz .. 10 kHz over a 0.25 s capture that is within a part in ten million.
 //   A trace has no frequency (empty, never 0) when its Vpp is below kMinCounts counts,
 //   when it holds less than one whole period, or when its crossings are not regular
 //   (successive periods differ by more than kMaxPeriodSpread of their mean): a frequency
 //   that cannot be measured is not shown as one.
-// - Phase: the fundamentals of both channels at blue's frequency, over the same whole
-//   periods; yellow's phase less blue's, in degrees, -180 < phase <= 180 (positive: yellow
+// - Phase: the tone fit of both channels at blue's frequency over the whole trace (the
+//   same frames); yellow's phase less blue's, in degrees, -180 < phase <= 180 (positive: yellow
 //   leads). The time difference is phase / (360 f) seconds (positive: yellow's crossings
 //   come first). Empty unless both channels have a frequency and they agree within
 //   kMaxFrequencyMismatch.

@@ -12,7 +12,6 @@
 
 using namespace measure;
 
-Q_DECLARE_METATYPE(measure::Trace)
 
 namespace {
 
@@ -30,17 +29,24 @@ struct Sine {
   double hz, rms, phase = 0;
   double At(double seconds) const { return rms * std::sqrt(2.0) * std::sin(2 * kPi * hz * seconds + phase); }
 };
-Trace Captured(const Sine& sine, double voltsPerCount, long first = 0, int count = kFrames, double noise = 0,
-               unsigned seed = 1) {
-  std::mt19937 random(seed);
-  std::normal_distribution<double> gauss(0, noise > 0 ? noise : 1);
-  std::vector<std::int16_t> stereo(2 * static_cast<std::size_t>(count));
-  for (int k = 0; k < count; ++k) {
-    const double v = sine.At(static_cast<double>(first + k) / kCaptureFrameRate) + (noise > 0 ? gauss(random) : 0);
-    stereo[2 * static_cast<std::size_t>(k)] = static_cast<std::int16_t>(std::lrint(v / voltsPerCount));
+struct Captured {
+  std::vector<std::int32_t> stereo;  // the sine first in each frame, 0 second
+  Trace trace;
+  Captured(const Sine& sine, double voltsPerCount, long first = 0, int count = kFrames, double noise = 0,
+           unsigned seed = 1)
+      : stereo(2 * static_cast<std::size_t>(count)) {
+    std::mt19937 random(seed);
+    std::normal_distribution<double> gauss(0, noise > 0 ? noise : 1);
+    for (int k = 0; k < count; ++k) {
+      const double v =
+          sine.At(static_cast<double>(first + k) / kCaptureFrameRate) + (noise > 0 ? gauss(random) : 0);
+      stereo[2 * static_cast<std::size_t>(k)] = static_cast<std::int16_t>(std::lrint(v / voltsPerCount));
+    }
+    trace.samples = stereo;
+    trace.voltsPerCount = voltsPerCount;
   }
-  return ChannelTrace(std::span<const std::int16_t>(stereo), 0, voltsPerCount);
-}
+  Captured(const Captured&) = delete;
+};
 
 }  // namespace
 
@@ -59,7 +65,11 @@ class WaveformTest : public QObject {
                       kBlueGain / 24 / std::sqrt(2.0)) < 1e-12);
     // Interleaved stereo: each channel's own samples.
     const std::vector<std::int32_t> frames{1, -2, 3, -4, 5, -6};
-    QCOMPARE(ChannelTrace(frames, 1, 0.5).volts, (std::vector<double>{-1, -2, -3}));
+    const Trace right{frames, 2, 1, kCaptureFrameRate, 0.5};
+    QCOMPARE(right.Frames(), std::size_t(3));
+    QCOMPARE(right.Volts(2), -3.0);
+    QCOMPARE(right.Part(1, 5).Frames(), std::size_t(2));
+    QCOMPARE(right.Part(1, 5).Volts(0), -2.0);
   }
 
   void sines_data() {
@@ -77,9 +87,9 @@ class WaveformTest : public QObject {
     QFETCH(double, rms);
     QFETCH(double, degrees);
     const double start = 0.3;
-    const Trace yellow = Captured({hz, rms, start + degrees * kPi / 180}, kYellowVolts);
-    const Trace blue = Captured({hz, rms, start}, kBlueVolts);
-    const ScopeMeasures m = MeasureScope(yellow, blue);
+    const Captured yellow({hz, rms, start + degrees * kPi / 180}, kYellowVolts);
+    const Captured blue({hz, rms, start}, kBlueVolts);
+    const ScopeMeasures m = MeasureScope(yellow.trace, blue.trace);
     const double vpp = 2 * std::sqrt(2.0) * rms;
     for (const auto& [channel, volts] : {std::pair{&m.yellow, kYellowVolts}, std::pair{&m.blue, kBlueVolts}}) {
       QVERIFY(channel->frequencyHz && channel->periodS);
@@ -103,18 +113,25 @@ class WaveformTest : public QObject {
 
   // What has no frequency says so, and no phase follows from it.
   void noFrequency_data() {
-    QTest::addColumn<Trace>("yellow");
+    QTest::addColumn<double>("hz");
+    QTest::addColumn<double>("rms");
+    QTest::addColumn<double>("noise");
+    QTest::addColumn<int>("frames");
     QTest::addColumn<bool>("yellowHz");
-    QTest::newRow("silence") << Captured({1000, 0}, kYellowVolts) << false;
-    QTest::newRow("one count of noise") << Captured({1000, 0}, kYellowVolts, 0, kFrames, kYellowVolts, 7) << false;
-    QTest::newRow("less than a period") << Captured({3, 0.3}, kYellowVolts) << false;
-    QTest::newRow("no samples") << Trace{} << false;
-    QTest::newRow("another frequency") << Captured({1003, 0.3}, kYellowVolts) << true;
+    QTest::newRow("silence") << 1000.0 << 0.0 << 0.0 << kFrames << false;
+    QTest::newRow("a count of noise") << 1000.0 << 0.0 << kYellowVolts << kFrames << false;
+    QTest::newRow("less than a period") << 3.0 << 0.3 << 0.0 << kFrames << false;
+    QTest::newRow("no samples") << 1000.0 << 0.3 << 0.0 << 0 << false;
+    QTest::newRow("another frequency") << 1003.0 << 0.3 << 0.0 << kFrames << true;
   }
   void noFrequency() {
-    QFETCH(Trace, yellow);
+    QFETCH(double, hz);
+    QFETCH(double, rms);
+    QFETCH(double, noise);
+    QFETCH(int, frames);
     QFETCH(bool, yellowHz);
-    const ScopeMeasures m = MeasureScope(yellow, Captured({1000, 0.3}, kBlueVolts));
+    const Captured yellow({hz, rms}, kYellowVolts, 0, frames, noise, 7);
+    const ScopeMeasures m = MeasureScope(yellow.trace, Captured({1000, 0.3}, kBlueVolts).trace);
     QCOMPARE(m.yellow.frequencyHz.has_value(), yellowHz);
     QCOMPARE(m.yellow.periodS.has_value(), yellowHz);
     QVERIFY(m.blue.frequencyHz);
@@ -149,8 +166,8 @@ class WaveformTest : public QObject {
     double worst = 0;
     for (int buffer = 0; buffer < 20; ++buffer) {
       const long first = static_cast<long>(buffer) * kFrames;
-      const Trace trace = Captured(sine, kYellowVolts, first, kFrames, noise, static_cast<unsigned>(buffer + 1));
-      const std::optional<double> t = FindTrigger(trace, trigger, 2000);
+      const Captured captured(sine, kYellowVolts, first, kFrames, noise, static_cast<unsigned>(buffer + 1));
+      const std::optional<double> t = FindTrigger(captured.trace, trigger, 2000);
       QVERIFY(t);
       // The sine's own crossing next to it: sin(w t + p) = level / peak on the slope.
       const double w = 2 * kPi * hz / kCaptureFrameRate, peak = 0.3 * std::sqrt(2.0);
@@ -166,7 +183,8 @@ class WaveformTest : public QObject {
   // Noise on a slow edge crosses the level many times; the hysteresis keeps one trigger a
   // period, on the slope asked for.
   void hysteresisIgnoresNoise() {
-    const Trace trace = Captured({21.37, 0.3}, kYellowVolts, 0, kFrames, 0.002, 3);
+    const Captured captured({21.37, 0.3}, kYellowVolts, 0, kFrames, 0.002, 3);
+    const Trace& trace = captured.trace;
     const double periods = 21.37 * kFrames / kCaptureFrameRate;
     QVERIFY(Crossings(trace, {0, Slope::Rising, 0}).size() > periods + 2);  // the fixture has the noise
     const std::vector<double> t = Crossings(trace, {0, Slope::Rising, 0.02});
