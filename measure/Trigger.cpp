@@ -80,6 +80,11 @@ std::optional<double> FindTrigger(const Trace& trace, const TriggerSettings& tri
   return instant;
 }
 
+std::optional<double> FindTrigger(const Trace& yellow, const Trace& blue, const TriggerSettings& trigger,
+                                  double from, std::optional<double> to) {
+  return FindTrigger(trigger.source == TriggerSource::Blue ? blue : yellow, trigger, from, to);
+}
+
 std::vector<double> Crossings(const Trace& trace, const TriggerSettings& trigger, bool exact, double from,
                               std::optional<double> to) {
   std::vector<double> instants;

@@ -17,11 +17,14 @@
 namespace measure {
 
 enum class Slope { Rising, Falling };
+// The channel the trigger looks at: yellow (left) or blue (right).
+enum class TriggerSource { Yellow, Blue };
 
 struct TriggerSettings {
   double level = 0;       // volts
   Slope slope = Slope::Rising;
   double hysteresis = 0;  // volts, >= 0
+  TriggerSource source = TriggerSource::Yellow;
 };
 
 // The first crossing at or after sample `from` (in samples from the trace's start, a
@@ -30,6 +33,10 @@ struct TriggerSettings {
 // trace has been beyond the hysteresis band after it.
 std::optional<double> FindTrigger(const Trace& trace, const TriggerSettings& trigger, double from = 0,
                                   std::optional<double> to = {});
+
+// The same on the trigger's source of the two channels.
+std::optional<double> FindTrigger(const Trace& yellow, const Trace& blue, const TriggerSettings& trigger,
+                                  double from = 0, std::optional<double> to = {});
 
 // Every crossing from `from` to `to`, in order. `exact`: as FindTrigger; otherwise the
 // line between the two samples (quicker, for a first estimate).

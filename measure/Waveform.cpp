@@ -84,8 +84,11 @@ std::optional<double> CrossingFrequency(const Trace& trace) {
   const std::vector<double> t = Crossings(trace, middle, false);
   if (t.size() < 2) return {};
   const double period = (t.back() - t.front()) / static_cast<double>(t.size() - 1);
+  // A waveform with edges faster than the samples (a square wave) crosses between two
+  // samples wherever it likes: its crossings may stray by a sample's time.
+  const double spread = std::max(kMaxPeriodSpread * period, 1.0);
   for (std::size_t i = 1; i < t.size(); ++i)
-    if (std::fabs(t[i] - t[i - 1] - period) > kMaxPeriodSpread * period) return {};
+    if (std::fabs(t[i] - t[i - 1] - period) > spread) return {};
   return trace.frameRate / period;
 }
 

@@ -19,8 +19,8 @@
 //   20 Hz .. 10 kHz over a 0.25 s capture that is within a part in ten million.
 //   A trace has no frequency (empty, never 0) when its Vpp is below kMinCounts counts,
 //   when it holds less than one whole period, or when its crossings are not regular
-//   (successive periods differ by more than kMaxPeriodSpread of their mean): a frequency
-//   that cannot be measured is not shown as one.
+//   (a period differs from their mean by more than kMaxPeriodSpread of it, or a sample's
+//   time where that is more): a frequency that cannot be measured is not shown as one.
 // - Phase: the tone fit of both channels at blue's frequency over the whole trace (the
 //   same frames); yellow's phase less blue's, in degrees, -180 < phase <= 180 (positive: yellow
 //   leads). The time difference is phase / (360 f) seconds (positive: yellow's crossings

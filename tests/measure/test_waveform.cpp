@@ -180,6 +180,21 @@ class WaveformTest : public QObject {
     QVERIFY2(worst <= 0.5, qPrintable(QString::number(worst)));
   }
 
+  // The trigger looks at the channel it is set to: blue, a quarter period behind yellow,
+  // crosses a quarter period later.
+  void triggerFollowsItsSource() {
+    Captured pair({1000, 0.3}, kYellowVolts);
+    const Captured behind({1000, 0.3, -kPi / 2}, kYellowVolts);
+    for (std::size_t k = 0; k < pair.stereo.size(); k += 2) pair.stereo[k + 1] = behind.stereo[k];
+    const Trace yellow = pair.trace, blue{pair.stereo, 2, 1, kCaptureFrameRate, kYellowVolts};
+    TriggerSettings trigger{0, Slope::Rising, 0.02};
+    const std::optional<double> onYellow = FindTrigger(yellow, blue, trigger, 100);
+    trigger.source = TriggerSource::Blue;
+    const std::optional<double> onBlue = FindTrigger(yellow, blue, trigger, *onYellow);
+    QVERIFY(onYellow && onBlue);
+    QVERIFY(std::fabs(*onBlue - *onYellow - kCaptureFrameRate / 1000 / 4) < 1e-3);
+  }
+
   // Noise on a slow edge crosses the level many times; the hysteresis keeps one trigger a
   // period, on the slope asked for.
   void hysteresisIgnoresNoise() {
