@@ -6,6 +6,7 @@
 // the device in use the value stays exactly as the pass gave it.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,6 +20,9 @@ namespace measure {
 inline double Calibrated(double value, const std::optional<double>& factor) {
   return factor ? value * *factor : value;
 }
+
+// A sample at the card's full scale: the card clipped there.
+inline bool AtFullScale(std::int32_t sample) { return sample <= -32768 || sample >= 32767; }
 
 // True when a sample of this channel in the newest capture buffer (the first
 // bufferSizeBytes / 2 positions of the store) sits at full scale, -32768 or 32767: the

@@ -78,11 +78,13 @@ double PhaseDeg(const SweepLook& look) {
 
 }  // namespace
 
-SweepLook LookAt(const SweepBuffer& buffer, int frequencyHz) {
+SweepLook LookAt(const SweepBuffer& buffer, int frequencyHz, int previousHz) {
   constexpr int kStride = 2;
   const auto frames = static_cast<int>(buffer.samples.size() / kStride);
-  const int minFrames = static_cast<int>(
-      std::ceil(std::max(kMinFitSeconds * buffer.frameRate, kMinFitPeriods * buffer.frameRate / frequencyHz)));
+  const double apart = previousHz > 0 && previousHz != frequencyHz ? std::abs(frequencyHz - previousHz) : 0;
+  const double minSeconds = apart > 0 ? std::max({kMinFitSeconds, kMinFitPeriods / frequencyHz, 1 / apart})
+                                      : static_cast<double>(frames) / buffer.frameRate;
+  const auto minFrames = static_cast<int>(std::ceil(minSeconds * buffer.frameRate - 1e-9));
   const auto fitFrom = [&](int first) {
     SweepLook look;
     const auto span = buffer.samples.subspan(static_cast<std::size_t>(first) * kStride);
@@ -91,6 +93,8 @@ SweepLook LookAt(const SweepBuffer& buffer, int frequencyHz) {
     look.yellowV = Volts(look.yellow, buffer.yellow);
     look.blueV = Volts(look.blue, buffer.blue);
     look.carries = Carries(look.yellow, look.blue);
+    for (std::size_t i = 0; i < span.size(); ++i)
+      if (AtFullScale(span[i])) (static_cast<int>(i % kStride) == kYellowChannel.firstPosition ? look.yellowOver : look.blueOver) = true;
     look.firstFrame = first;
     return look;
   };
@@ -107,8 +111,6 @@ SweepPoint MakeSweepPoint(int frequencyHz, const std::vector<SweepLook>& looks, 
                           const SweepBuffer& last) {
   SweepPoint p;
   p.frequencyHz = frequencyHz;
-  p.yellowOver = last.live && last.yellowOver;
-  p.blueOver = last.live && last.blueOver;
   p.calibrated = last.calibrated;
   if (looks.empty()) {
     p.fault = PointFault::NoData;
@@ -119,6 +121,8 @@ SweepPoint MakeSweepPoint(int frequencyHz, const std::vector<SweepLook>& looks, 
   double yellow = 0, blue = 0, x = 0, y = 0;
   bool phase = true;
   for (const SweepLook& look : looks) {
+    p.yellowOver = p.yellowOver || look.yellowOver;
+    p.blueOver = p.blueOver || look.blueOver;
     yellow += look.yellowV;
     blue += look.blueV;
     const double d = PhaseDeg(look) * std::numbers::pi / 180;

@@ -22,7 +22,7 @@
 //
 // A point is valid unless one of these holds (the first that does is its fault):
 //   no data            the input delivered nothing while the point waited;
-//   over range         the card clipped the yellow or the blue channel;
+//   over range         the card clipped the yellow or the blue channel in the span measured;
 //   blue below floor   the reference's component is below kReferenceFloorPeak (-60 dB of
 //                      full scale): its level, and so the ratio, is not known well enough;
 //   wrong frequency    no buffer carried the set frequency within the wait (SweepRun.h).
@@ -98,10 +98,13 @@ inline constexpr double kOutputFloorPeak = 1.0;
 inline constexpr double kDriveResidualShare = 0.05;
 inline constexpr double kOutputResidualShare = 0.10;
 // The span fitted is the buffer's tail from the first of kFitStarts even steps at which it
-// carries the set frequency, at least kMinFitSeconds and kMinFitPeriods periods long: a
-// buffer that began before the change was heard is measured on the part after it.
-inline constexpr int kFitStarts = 10;
-inline constexpr double kMinFitSeconds = 0.1;
+// carries the set frequency: a buffer that began before the change was heard is measured
+// on the part after it. The tail is at least kMinFitSeconds and kMinFitPeriods periods
+// long, and long enough to tell the set frequency from the one played before it: one
+// period of their difference, over which a sine of the other frequency leaves nearly all
+// of itself in the residual.
+inline constexpr int kFitStarts = 25;
+inline constexpr double kMinFitSeconds = 0.02;
 inline constexpr double kMinFitPeriods = 2;
 
 // The millivolts RMS per unit of a sine's peak on a row's meter, its offset aside.
@@ -119,9 +122,8 @@ struct SweepBuffer {
   std::span<const std::int32_t> samples;  // its interleaved stereo frames
   double frameRate = 44100;
   SweepScale yellow, blue;
-  bool yellowOver = false, blueOver = false;  // the card clipped the channel in this buffer
-  bool calibrated = false;                    // some factor of the devices in use is stored
-  bool live = true;                           // false: the input delivered nothing
+  bool calibrated = false;  // some factor of the devices in use is stored
+  bool live = true;         // false: the input delivered nothing
 };
 
 // What one buffer says at a frequency.
@@ -129,9 +131,11 @@ struct SweepLook {
   ToneFit yellow, blue;     // over the span fitted
   double yellowV = 0, blueV = 0;  // the components in volts RMS, calibrated where factors are stored
   bool carries = false;     // the span carries the set frequency (and blue is above its floor)
+  bool yellowOver = false, blueOver = false;  // the card clipped the channel within the span
   int firstFrame = 0;       // where the span fitted starts
 };
-SweepLook LookAt(const SweepBuffer& buffer, int frequencyHz);
+// `previousHz`: the frequency played before; 0 when it is not known (the whole buffer only).
+SweepLook LookAt(const SweepBuffer& buffer, int frequencyHz, int previousHz);
 
 // Why a point holds no trustworthy number.
 enum class PointFault { None, NoData, BlueBelowFloor, YellowOverRange, BlueOverRange, WrongFrequency };
@@ -149,8 +153,8 @@ struct SweepPoint {
 };
 
 // The point made of the looks taken at `frequencyHz` (the buffers averaged, at least one),
-// `fault` the reason it was given up waiting for (None when the looks carried it); the
-// flags are those of the last buffer. No looks: a point of no data.
+// `fault` the reason it was given up waiting for (None when the looks carried it); over
+// range where any look was; `last` the buffer it was made at. No looks: a point of no data.
 SweepPoint MakeSweepPoint(int frequencyHz, const std::vector<SweepLook>& looks, PointFault fault,
                           const SweepBuffer& last);
 

@@ -13,9 +13,10 @@ SweepRun::Setting SweepRun::Start() {
 SweepRun::Step SweepRun::OnBuffer(const SweepBuffer& buffer) {
   if (!Running()) return {};
   if (buffer.live) {
-    const SweepLook look = LookAt(buffer, FrequencyHz());
+    const int previous = index_ > 0 ? frequencies_[static_cast<std::size_t>(index_ - 1)] : 0;
+    const SweepLook look = LookAt(buffer, FrequencyHz(), previous);
     last_ = look;
-    if (buffer.yellowOver || buffer.blueOver) return Finish(buffer, {look}, PointFault::None);
+    if (look.carries && (look.yellowOver || look.blueOver)) return Finish(buffer, {look}, PointFault::None);
     if (look.carries) {
       taken_.push_back(look);
       if (static_cast<int>(taken_.size()) >= averaging_) return Finish(buffer, taken_, PointFault::None);

@@ -10,7 +10,8 @@
 //      fixed settling time; a buffer still holding the previous frequency, however late
 //      the loop, is never taken;
 //   2. with averaging N, the point is the mean of the first N buffers taken;
-//   3. a buffer in which the card clipped ends the point at once, marked over range;
+//   3. a buffer that carries the frequency but in which the card clipped ends the point at
+//      once, marked over range (one that clipped only at the change is not taken);
 //   4. otherwise the point waits: kMaxWaitBuffers buffers (kFirstWaitBuffers for the
 //      first point, as streams that have just started deliver late and silence first),
 //      then it is made of what the last buffer carried and marked (blue below its floor,

@@ -38,8 +38,6 @@ measure::SweepBuffer SweepBufferOf(const instrument::Reading& reading, const Cap
   buffer.frameRate = capture.frameRate;
   buffer.yellow = scale(Row::Yellow);
   buffer.blue = scale(Row::Blue);
-  buffer.yellowOver = reading.rows[Row::Yellow].overRange;
-  buffer.blueOver = reading.rows[Row::Blue].overRange;
   buffer.calibrated = reading.calibrated;
   return buffer;
 }

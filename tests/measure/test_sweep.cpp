@@ -1,6 +1,7 @@
 // The sweep without sound: its points, its refusals, a point's numbers from the samples,
 // its faults, the steps of a run (never a stale point), and its CSV and text lines.
 #include <QTest>
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <numbers>
@@ -41,8 +42,10 @@ Samples Buffer(const Tone& t) {
     const double w = 2 * std::numbers::pi * f * n / kRate;
     const double yellow = t.gain * t.peak * std::cos(w + t.phaseDeg * std::numbers::pi / 180);
     const double blue = t.peak * std::cos(w);
-    s.values[2 * n + measure::kYellowChannel.firstPosition] = static_cast<std::int32_t>(std::lround(yellow));
-    s.values[2 * n + measure::kBlueChannel.firstPosition] = static_cast<std::int32_t>(std::lround(blue));
+    // The card's 16 bits: what lies beyond them is clipped.
+    const auto sample = [](double v) { return static_cast<std::int32_t>(std::clamp(std::lround(v), -32768L, 32767L)); };
+    s.values[2 * n + measure::kYellowChannel.firstPosition] = sample(yellow);
+    s.values[2 * n + measure::kBlueChannel.firstPosition] = sample(blue);
   }
   s.buffer.samples = s.values;
   s.buffer.frameRate = kRate;
@@ -134,7 +137,7 @@ class SweepTest : public QObject {
     Samples s = Buffer({.frequency = 1000, .peak = 20000, .gain = 0.5, .phaseDeg = -45});
     s.buffer.yellow.factor = 2.0;
     s.buffer.calibrated = true;
-    const measure::SweepLook look = measure::LookAt(s.buffer, 1000);
+    const measure::SweepLook look = measure::LookAt(s.buffer, 1000, 0);
     QVERIFY(look.carries);
     QCOMPARE(look.firstFrame, 0);
     const measure::SweepPoint p = measure::MakeSweepPoint(1000, {look}, PointFault::None, s.buffer);
@@ -152,39 +155,35 @@ class SweepTest : public QObject {
     QTest::addColumn<double>("peak");
     QTest::addColumn<double>("before");  // a buffer wholly at this frequency (0: the set one)
     QTest::addColumn<bool>("live");
-    QTest::addColumn<bool>("blueOver");
     QTest::addColumn<int>("buffers");  // buffers until the point is made
     QTest::addColumn<int>("fault");
-    QTest::newRow("good: at once") << 10000.0 << 0.0 << true << false << 1 << int(PointFault::None);
-    QTest::newRow("clipped: at once") << 10000.0 << 0.0 << true << true << 1 << int(PointFault::BlueOverRange);
-    QTest::newRow("blue below its floor") << 30.0 << 0.0 << true << false << SweepRun::kMaxWaitBuffers
+    QTest::newRow("good: at once") << 10000.0 << 0.0 << true << 1 << int(PointFault::None);
+    QTest::newRow("clipped: at once") << 33000.0 << 0.0 << true << 1 << int(PointFault::YellowOverRange);
+    QTest::newRow("blue below its floor") << 30.0 << 0.0 << true << SweepRun::kMaxWaitBuffers
                                           << int(PointFault::BlueBelowFloor);
-    QTest::newRow("a frequency 1 Hz off") << 10000.0 << 1001.0 << true << false << SweepRun::kMaxWaitBuffers
+    QTest::newRow("the previous frequency, 1 Hz off") << 10000.0 << 999.0 << true << SweepRun::kMaxWaitBuffers
                                           << int(PointFault::WrongFrequency);
-    QTest::newRow("no data") << 10000.0 << 0.0 << false << false << SweepRun::kMaxWaitBuffers
-                             << int(PointFault::NoData);
+    QTest::newRow("no data") << 10000.0 << 0.0 << false << SweepRun::kMaxWaitBuffers << int(PointFault::NoData);
   }
   void faults() {
     QFETCH(double, peak);
     QFETCH(double, before);
     QFETCH(bool, live);
-    QFETCH(bool, blueOver);
     QFETCH(int, buffers);
     QFETCH(int, fault);
-    SweepRun run({500, 1000, 2, 5000});
+    SweepRun run({999, 1000, 2, 5000});
     run.Start();
-    const SweepRun::Step first = run.OnBuffer(Buffer({.frequency = 500}).buffer);
+    const SweepRun::Step first = run.OnBuffer(Buffer({.frequency = 999}).buffer);
     QVERIFY(first.point && first.next);
     QCOMPARE(first.next->frequencyHz, 1000);
     Samples s = Buffer({.frequency = before > 0 ? before : 1000, .peak = peak});
-    s.buffer.blueOver = blueOver;
     s.buffer.live = live;
     for (int i = 1; i < buffers; ++i) QVERIFY2(!run.OnBuffer(s.buffer).point, qPrintable(QString::number(i)));
     const SweepRun::Step step = run.OnBuffer(s.buffer);
     QVERIFY(step.point && step.finished);
     QCOMPARE(int(step.point->fault), fault);
     QCOMPARE(step.point->valid, fault == int(PointFault::None));
-    QCOMPARE(step.point->blueOver, blueOver);
+    QCOMPARE(step.point->blueOver, peak > 32767);
   }
 
   // Never a stale point: a buffer of the previous frequency is not taken, however many come;
