@@ -77,8 +77,9 @@ int RunMeasure(const Plan& plan, int& argc, char** argv) {
   QObject::connect(&engine, &instrument::Instrument::Measured, [&](const instrument::Reading& reading) {
     if (!reading.live) return;
     if (plan.buffers && taken >= *plan.buffers) return;  // the loop is about to end
-    if (const auto end = Print(plan.format == Format::Text ? instrument::TextLine(reading.time, reading, columns)
-                                                           : instrument::CsvLine(reading.time, reading, columns))) {
+    if (const auto end =
+            Print(plan.format == Format::Text ? instrument::TextLine(reading.time, reading, columns)
+                                              : instrument::CsvLine(reading.time, reading, columns))) {
       QCoreApplication::exit(*end);
       return;
     }

@@ -22,9 +22,11 @@ RowReading InputReading(Row row, double rawMv, const std::optional<double>& fact
 // differ by 0.11 dB, which belongs to the meters' arithmetic, not to the circuit (the
 // frequency response takes them so too, tools/Sweeper.cpp). A factor was taken against its
 // own row's meter, so it multiplies its own row's scale.
-measure::ScopeMeasures WaveformReading(const measure::Store& store, int bufferSizeBytes, const Factors& factors) {
+measure::ScopeMeasures WaveformReading(const measure::Store& store, int bufferSizeBytes,
+                                       const Factors& factors) {
   const std::span<const std::int32_t> samples(
-      store.values.data(), static_cast<std::size_t>(std::clamp(bufferSizeBytes / 2, 0, measure::kStorePositions)));
+      store.values.data(),
+      static_cast<std::size_t>(std::clamp(bufferSizeBytes / 2, 0, measure::kStorePositions)));
   auto trace = [&](Row row) {
     const RowSpec& scale = Entry(factors[row] ? row : Row::Yellow);
     measure::Trace t;

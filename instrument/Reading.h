@@ -56,7 +56,8 @@ struct Reading {
 RowReading InputReading(Row row, double rawMv, const std::optional<double>& factor, bool overRange);
 // The waveform measurements of the newest capture buffer in the store (its first
 // bufferSizeBytes / 2 positions), each input row's channel in volts under its factor.
-measure::ScopeMeasures WaveformReading(const measure::Store& store, int bufferSizeBytes, const Factors& factors);
+measure::ScopeMeasures WaveformReading(const measure::Store& store, int bufferSizeBytes,
+                                       const Factors& factors);
 
 // The input row of a reading while the input delivers nothing.
 RowReading NoInputReading();

@@ -20,7 +20,9 @@ Trace Trace::Part(std::size_t first, std::size_t count) const {
   first = std::min(first, frames);
   count = std::min(count, frames - first);
   const auto s = static_cast<std::size_t>(stride);
-  part.samples = count == 0 ? std::span<const std::int32_t>() : samples.subspan(first * s, (count - 1) * s + static_cast<std::size_t>(channel) + 1);
+  part.samples = count == 0
+                     ? std::span<const std::int32_t>()
+                     : samples.subspan(first * s, (count - 1) * s + static_cast<std::size_t>(channel) + 1);
   return part;
 }
 

@@ -37,7 +37,7 @@ double VoltsPerCount(const ChannelRow& row, double gain, const std::optional<dou
 struct Trace {
   std::span<const std::int32_t> samples;  // interleaved, `stride` samples a frame
   int stride = 2;
-  int channel = 0;           // 0: the first sample of each frame (left), 1: the second (right)
+  int channel = 0;  // 0: the first sample of each frame (left), 1: the second (right)
   double frameRate = kCaptureFrameRate;
   double voltsPerCount = 0;  // the resolution: one count of the card, in volts
 
@@ -46,7 +46,8 @@ struct Trace {
     return stride > 0 && channel >= 0 && c < samples.size() ? (samples.size() - c + s - 1) / s : 0;
   }
   double Volts(std::size_t frame) const {
-    return samples[static_cast<std::size_t>(channel) + frame * static_cast<std::size_t>(stride)] * voltsPerCount;
+    return samples[static_cast<std::size_t>(channel) + frame * static_cast<std::size_t>(stride)] *
+           voltsPerCount;
   }
   // The frames [first, first + count) as a trace of their own (first frame 0).
   Trace Part(std::size_t first, std::size_t count) const;

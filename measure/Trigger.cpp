@@ -38,8 +38,8 @@ double Refine(const Trace& trace, std::size_t i, double level, double a, double 
 
 // Calls found(instant) for each crossing until it returns false.
 template <typename Found>
-void Scan(const Trace& trace, const TriggerSettings& trigger, bool exact, double from, std::optional<double> to,
-          Found found) {
+void Scan(const Trace& trace, const TriggerSettings& trigger, bool exact, double from,
+          std::optional<double> to, Found found) {
   const std::size_t frames = trace.Frames();
   if (frames < 2) return;
   // Rising on the trace is rising; a falling trigger is a rising one on the negated trace.

@@ -21,7 +21,7 @@ enum class Slope { Rising, Falling };
 enum class TriggerSource { Yellow, Blue };
 
 struct TriggerSettings {
-  double level = 0;       // volts
+  double level = 0;  // volts
   Slope slope = Slope::Rising;
   double hysteresis = 0;  // volts, >= 0
   TriggerSource source = TriggerSource::Yellow;

@@ -83,8 +83,10 @@ class CommandLineTest : public QObject {
     QTest::newRow("measure") << "--measure --frequency --text" << true << "";
     QTest::newRow("the window's log") << "--frequency --log a.csv" << true << "";
     QTest::newRow("not asked") << "--measure --log a.csv" << false << "";
-    QTest::newRow("no lines to end") << "--frequency" << false << "--frequency works only with --measure or --log";
-    QTest::newRow("sweep") << "--sweep 20,10000,20 --frequency" << false << "--frequency does not go with --sweep";
+    QTest::newRow("no lines to end") << "--frequency" << false
+                                     << "--frequency works only with --measure or --log";
+    QTest::newRow("sweep") << "--sweep 20,10000,20 --frequency" << false
+                           << "--frequency does not go with --sweep";
   }
   void frequencyColumns() {
     QFETCH(QString, line);

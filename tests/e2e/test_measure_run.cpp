@@ -4,10 +4,10 @@
 // number in the lines. Standard output that cannot be written ends a run with one
 // message and its own exit status; SIGTERM, SIGINT and SIGHUP end it cleanly.
 #include <QProcess>
-#include <QtEndian>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 #include <complex>
 #include <csignal>
 
@@ -220,7 +220,8 @@ class MeasureRunTest : public QObject {
       const double yellowHz = fields[8].toDouble(&yellowOk), blueHz = fields[9].toDouble(&blueOk),
                    phase = fields[10].toDouble(&phaseOk);
       QVERIFY2(yellowOk && blueOk && phaseOk, qPrintable(run.lines[i]));
-      QVERIFY2(std::fabs(yellowHz / hz - 1) <= 1e-4 && std::fabs(blueHz / hz - 1) <= 1e-4, qPrintable(run.lines[i]));
+      QVERIFY2(std::fabs(yellowHz / hz - 1) <= 1e-4 && std::fabs(blueHz / hz - 1) <= 1e-4,
+               qPrintable(run.lines[i]));
       QVERIFY2(std::fabs(phase - degrees) <= 0.5, qPrintable(run.lines[i]));
     }
     qInfo("%s", qPrintable(run.lines.last()));

@@ -75,7 +75,8 @@ class InstrumentTest : public QObject {
     if (asked) {
       QVERIFY(std::fabs(live.waveform->yellow.frequencyHz.value_or(0) - 1000) < 1e-3);
       QVERIFY(std::fabs(live.waveform->phase.degrees.value_or(0) - 90) < 0.1);
-      QVERIFY(std::fabs(live.waveform->yellow.vpp / live.waveform->blue.vpp - 1) < 1e-3);  // the rows differ by 1.3 %
+      // The rows' own scales differ by 1.3 %.
+      QVERIFY(std::fabs(live.waveform->yellow.vpp / live.waveform->blue.vpp - 1) < 1e-3);
       QCOMPARE(*live.waveform, instrument::WaveformReading(engine.Store(), 44100, {}));
     }
     QTRY_COMPARE_WITH_TIMEOUT(measured.count(), 1, 3000);

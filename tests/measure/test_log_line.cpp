@@ -134,14 +134,15 @@ class LogLineTest : public QObject {
     QTest::addColumn<QString>("csv");
     QTest::addColumn<QString>("text");
     const std::nullopt_t none = std::nullopt;
-    QTest::newRow("all measured") << std::optional(1000.00049) << std::optional(999.9996) << std::optional(-45.004)
-                                  << ",1000.000,1000.000,-45.00"
+    QTest::newRow("all measured") << std::optional(1000.00049) << std::optional(999.9996)
+                                  << std::optional(-45.004) << ",1000.000,1000.000,-45.00"
                                   << "  žlutý 1000.000 Hz  modrý 1000.000 Hz  fáze -45.00°";
-    QTest::newRow("halves to even") << std::optional(20.0005) << std::optional(20.0015) << std::optional(0.125)
-                                    << ",20.000,20.002,0.12"
+    QTest::newRow("halves to even") << std::optional(20.0005) << std::optional(20.0015)
+                                    << std::optional(0.125) << ",20.000,20.002,0.12"
                                     << "  žlutý 20.000 Hz  modrý 20.002 Hz  fáze 0.12°";
-    QTest::newRow("yellow silent") << std::optional<double>(none) << std::optional(50.0) << std::optional<double>(none)
-                                   << ",,50.000," << "  žlutý - - -  modrý 50.000 Hz  fáze - - -";
+    QTest::newRow("yellow silent") << std::optional<double>(none) << std::optional(50.0)
+                                   << std::optional<double>(none) << ",,50.000,"
+                                   << "  žlutý - - -  modrý 50.000 Hz  fáze - - -";
   }
   void frequencyColumns() {
     QFETCH(std::optional<double>, yellowHz);

@@ -12,7 +12,6 @@
 
 using namespace measure;
 
-
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -91,14 +90,18 @@ class WaveformTest : public QObject {
     const Captured blue({hz, rms, start}, kBlueVolts);
     const ScopeMeasures m = MeasureScope(yellow.trace, blue.trace);
     const double vpp = 2 * std::sqrt(2.0) * rms;
-    for (const auto& [channel, volts] : {std::pair{&m.yellow, kYellowVolts}, std::pair{&m.blue, kBlueVolts}}) {
+    for (const auto& [channel, volts] :
+         {std::pair{&m.yellow, kYellowVolts}, std::pair{&m.blue, kBlueVolts}}) {
       QVERIFY(channel->frequencyHz && channel->periodS);
-      QVERIFY2(std::fabs(*channel->frequencyHz / hz - 1) <= 1e-4, qPrintable(QString::number(*channel->frequencyHz, 'g', 12)));
+      QVERIFY2(std::fabs(*channel->frequencyHz / hz - 1) <= 1e-4,
+               qPrintable(QString::number(*channel->frequencyHz, 'g', 12)));
       QVERIFY(std::fabs(*channel->periodS * *channel->frequencyHz - 1) < 1e-12);
       // The card's rounding moves each sample by up to half a count, and so the peaks,
       // the RMS and the mean (with only 49 sample phases, 9 kHz, it does not average out).
-      QVERIFY2(std::fabs(channel->vpp - vpp) <= volts + 1e-4 * vpp, qPrintable(QString::number(channel->vpp)));
-      QVERIFY2(std::fabs(channel->rms - rms) <= volts / 2 + 1e-4 * rms, qPrintable(QString::number(channel->rms, 'g', 9)));
+      QVERIFY2(std::fabs(channel->vpp - vpp) <= volts + 1e-4 * vpp,
+               qPrintable(QString::number(channel->vpp)));
+      QVERIFY2(std::fabs(channel->rms - rms) <= volts / 2 + 1e-4 * rms,
+               qPrintable(QString::number(channel->rms, 'g', 9)));
       QVERIFY2(std::fabs(channel->mean) <= volts / 2, qPrintable(QString::number(channel->mean)));
     }
     QVERIFY(m.phase.degrees && m.phase.seconds);
@@ -106,9 +109,12 @@ class WaveformTest : public QObject {
     QVERIFY2(std::fabs(*m.phase.degrees - expected) <= 0.5, qPrintable(QString::number(*m.phase.degrees)));
     QVERIFY(*m.phase.degrees > -180 && *m.phase.degrees <= 180);
     QVERIFY(std::fabs(*m.phase.seconds - *m.phase.degrees / 360 / *m.blue.frequencyHz) < 1e-15);
-    qInfo("%6g Hz %5.3f V %3g deg | f err %+.2e %+.2e | Vpp err %+.2e %+.2e | RMS err %+.2e %+.2e | phase err %+.4f",
-          hz, rms, degrees, *m.yellow.frequencyHz / hz - 1, *m.blue.frequencyHz / hz - 1, m.yellow.vpp / vpp - 1,
-          m.blue.vpp / vpp - 1, m.yellow.rms / rms - 1, m.blue.rms / rms - 1, *m.phase.degrees - expected);
+    qInfo(
+        "%6g Hz %5.3f V %3g deg | f err %+.2e %+.2e | Vpp err %+.2e %+.2e | RMS err %+.2e %+.2e | phase err "
+        "%+.4f",
+        hz, rms, degrees, *m.yellow.frequencyHz / hz - 1, *m.blue.frequencyHz / hz - 1,
+        m.yellow.vpp / vpp - 1, m.blue.vpp / vpp - 1, m.yellow.rms / rms - 1, m.blue.rms / rms - 1,
+        *m.phase.degrees - expected);
   }
 
   // What has no frequency says so, and no phase follows from it.
@@ -148,7 +154,8 @@ class WaveformTest : public QObject {
     QTest::addColumn<int>("slope");
     QTest::addColumn<double>("noise");
     QTest::newRow("20 us/div, 9013.7 Hz, rising") << 20e-6 << 9013.7 << 0.1 << int(Slope::Rising) << 0.0;
-    QTest::newRow("20 us/div, 9013.7 Hz, falling at 0.35 V") << 20e-6 << 9013.7 << 0.35 << int(Slope::Falling) << 0.0;
+    QTest::newRow("20 us/div, 9013.7 Hz, falling at 0.35 V")
+        << 20e-6 << 9013.7 << 0.35 << int(Slope::Falling) << 0.0;
     QTest::newRow("200 us/div, 1001.3 Hz, falling") << 200e-6 << 1001.3 << -0.2 << int(Slope::Falling) << 0.0;
     QTest::newRow("1 ms/div, 1001.3 Hz, noisy") << 1e-3 << 1001.3 << 0.0 << int(Slope::Rising) << 0.002;
     QTest::newRow("5 ms/div, 21.37 Hz, rising") << 5e-3 << 21.37 << 0.1 << int(Slope::Rising) << 0.0;
