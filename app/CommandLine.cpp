@@ -148,6 +148,8 @@ Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
       csv = true;
     } else if (option == "--text") {
       text = true;
+    } else if (option == "--frequency") {
+      plan.frequency = true;
     } else if (option == "--log") {
       if (!needsValue()) return Refuse("--log potřebuje název souboru", "--log needs a file name");
       if (value.empty())
@@ -245,7 +247,8 @@ Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
     for (const auto& [given, name] :
          {std::pair{plan.count.has_value(), "--count"}, std::pair{seconds, "--seconds"},
           std::pair{plan.generate.has_value(), "--generate"}, std::pair{!plan.logPath.empty(), "--log"},
-          std::pair{plan.speak.has_value(), "--speak"}, std::pair{calibrate, "--calibrate"}})
+          std::pair{plan.speak.has_value(), "--speak"}, std::pair{calibrate, "--calibrate"},
+          std::pair{plan.frequency, "--frequency"}})
       if (given)
         return Refuse(std::string(name) + " nejde s --sweep",
                       std::string(name) + " does not go with --sweep");
@@ -273,6 +276,9 @@ Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
       if (given)
         return Refuse(std::string(name) + " platí jen s --measure",
                       std::string(name) + " works only with --measure");
+    if (plan.frequency && plan.logPath.empty())
+      return Refuse("--frequency platí jen s --measure nebo --log",
+                    "--frequency works only with --measure or --log");
     return {plan, {}};
   }
   plan.mode = Mode::Measure;
@@ -308,6 +314,8 @@ std::string HelpText(bool czech) {
            ")\n"
            "    --speak yellow|blue říká údaj žlutého nebo modrého voltmetru nahlas, když\n"
            "                        se změní (speech-dispatcher, český hlas)\n"
+           "  --frequency           s --measure nebo --log: na konci řádku kmitočty vstupů\n"
+           "                        a fáze žlutého proti modrému (yellow_Hz,blue_Hz,phase_deg)\n"
            "  --sweep OD,DO,BODY    změří frekvenční charakteristiku bez okna: BODY kmitočtů\n"
            "                        (2..200) od OD do DO Hz (20..10000), řádek na bod\n"
            "    --amplitude A       amplituda generátoru (1..32767, výchozí 3000)\n"
@@ -349,6 +357,9 @@ std::string HelpText(bool czech) {
          ")\n"
          "    --speak yellow|blue say the yellow or blue voltmeter's reading aloud when it\n"
          "                        changes (speech-dispatcher, in Czech)\n"
+         "  --frequency           with --measure or --log: each line ends with the inputs'\n"
+         "                        frequencies and yellow's phase against blue's\n"
+         "                        (yellow_Hz,blue_Hz,phase_deg)\n"
          "  --sweep FROM,TO,POINTS  measure a frequency response without a window: POINTS\n"
          "                        frequencies (2..200) from FROM to TO Hz (20..10000), a line each\n"
          "    --amplitude A       the generator's amplitude (1..32767, default 3000)\n"

@@ -3,9 +3,11 @@
 //   kavolt                          the window, exactly as without this parser
 //   kavolt --log FILE               the window, and one line per capture buffer appended to FILE
 //   kavolt --measure [--count N | --seconds S] [--csv | --text] [--generate A,F] [--log FILE]
-//                    [--speak yellow|blue]
+//                    [--speak yellow|blue] [--frequency]
 //                                   no window: capture only, one line per buffer on standard output;
 //                                   --speak says that voltmeter's reading aloud as it changes
+//   kavolt --log FILE --frequency   (and with --measure) each line ends with the input's
+//                                   frequencies and phase (instrument/LogLine.h)
 //   kavolt --sweep FROM,TO,POINTS [--amplitude A] [--csv | --text]
 //                                   no window: a frequency-response sweep, one line per point
 //   kavolt --calibrate ROW=VOLTS [--generate A,F]
@@ -53,6 +55,7 @@ struct Plan {
   Format format = Format::Csv;
   std::optional<Generate> generate;
   std::optional<instrument::Row> speak;  // --speak: the voltmeter said aloud (the talking meter)
+  bool frequency = false;                // --frequency: lines end with yellow_Hz,blue_Hz,phase_deg
   measure::SweepSettings sweep;          // --sweep and --amplitude
   Calibrate calibrate;
 };

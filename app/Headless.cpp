@@ -60,6 +60,8 @@ int RunMeasure(const Plan& plan, int& argc, char** argv) {
   QCoreApplication application(argc, argv);
   EndOnSignals endOnSignals([](int signal) { QCoreApplication::exit(kExitSignalBase + signal); });
   instrument::Instrument engine;
+  engine.SetWaveformMeasured(plan.frequency);
+  const instrument::Columns columns = engine.LogColumns();
   if (!plan.logPath.empty()) engine.OpenLog(plan.logPath);
 
   engine.SetGenerating(plan.generate.has_value());
@@ -81,8 +83,9 @@ int RunMeasure(const Plan& plan, int& argc, char** argv) {
   QObject::connect(&engine, &instrument::Instrument::Measured, [&](const instrument::Reading& reading) {
     if (!reading.live) return;
     if (plan.buffers && taken >= *plan.buffers) return;  // the loop is about to end
-    if (const auto end = Print(plan.format == Format::Text ? instrument::TextLine(reading.time, reading)
-                                                           : instrument::CsvLine(reading.time, reading))) {
+    if (const auto end =
+            Print(plan.format == Format::Text ? instrument::TextLine(reading.time, reading, columns)
+                                              : instrument::CsvLine(reading.time, reading, columns))) {
       QCoreApplication::exit(*end);
       return;
     }
@@ -97,7 +100,7 @@ int RunMeasure(const Plan& plan, int& argc, char** argv) {
   }
   engine.ReloadCalibration();
   std::optional<int> outputEnd;
-  if (plan.format == Format::Csv) outputEnd = Print(instrument::CsvHeader());
+  if (plan.format == Format::Csv) outputEnd = Print(instrument::CsvHeader(columns));
   return RunUntilExit(engine, outputEnd);
 }
 

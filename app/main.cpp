@@ -148,6 +148,7 @@ int main(int argc, char** argv) {
   app::SetUpDesktop(app);
   fonts.Wait();
   app.CreateForm(Form1);
+  Form1->Engine->SetWaveformMeasured(plan.frequency);
   if (!plan.logPath.empty()) Form1->Engine->OpenLog(plan.logPath);
   const int code = app.Run();
   delete Form1;

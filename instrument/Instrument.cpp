@@ -109,6 +109,7 @@ Reading Instrument::Current() const {
   r.calibrated = AnyFactor(factors_);
   r.captureDevice = captureDevice_.toStdString();
   r.playbackDevice = playbackDevice_.toStdString();
+  if (!r.live) r.waveform.reset();
   return r;
 }
 
@@ -118,11 +119,12 @@ Reading Instrument::Current() const {
 bool Instrument::BufferFilled(void* buffer, int& size) {
   measure::CopyCapture(*store_, buffer, size);
   MeasureInputs();
+  if (waveformMeasured_) last_.waveform = WaveformReading(*store_, in_->BufferSize(), factors_);
   last_.buffer = store_->generation;
   last_.time = Now();
   const Reading reading = Current();
   wasLive_ = reading.live;
-  if (logOpen_) WriteLog(CsvLine(reading.time, reading));
+  if (logOpen_) WriteLog(CsvLine(reading.time, reading, LogColumns()));
   emit Measured(reading);
   watch_->start(kWatchAfterBufferMs);
   emit Watched();
@@ -260,7 +262,7 @@ void Instrument::ForgetCalibration() {
 
 bool Instrument::OpenLog(const std::string& path, std::unique_ptr<measure::LogStorage> storage) {
   log_ = std::make_unique<measure::LogFile>(storage ? std::move(storage) : std::make_unique<LogDisk>());
-  logOpen_ = log_->Open(path, CsvHeader());
+  logOpen_ = log_->Open(path, CsvHeader(LogColumns()));
   if (!logOpen_) TellLogFailed();
   return logOpen_;
 }

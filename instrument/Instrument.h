@@ -39,6 +39,7 @@
 #include "audioio/TAudioOut.h"
 #include "common/ZeroedMemory.h"
 #include "generator/HeldSignal.h"
+#include "instrument/LogLine.h"
 #include "instrument/Reading.h"
 #include "instrument/Rows.h"
 #include "instrument/SoundStatus.h"
@@ -94,6 +95,12 @@ class Instrument : public QObject {
   // Whether readings carry the source row and the frequency (the window: always; a run
   // without a window: only while it plays a sine).
   void SetGenerating(bool generating) { generating_ = generating; }
+  // Whether readings carry the input's waveform measurements (Reading::waveform) and the
+  // log's lines their frequency columns (LogLine.h); off unless asked for. Set it before
+  // OpenLog, whose header names the columns.
+  void SetWaveformMeasured(bool measured) { waveformMeasured_ = measured; }
+  bool WaveformMeasured() const { return waveformMeasured_; }
+  Columns LogColumns() const { return waveformMeasured_ ? Columns::WithFrequency : Columns::Meters; }
 
   // The input delivers: running, and a buffer came within kStaleInputMs.
   bool InputLive() const { return instrument::InputLive(Facts()); }
@@ -190,6 +197,7 @@ class Instrument : public QObject {
   int heldAmplitude_ = 0, heldFrequency_ = 50;
   std::unique_ptr<const generator::HeldSignal> heldSignal_;
   bool generating_ = true;
+  bool waveformMeasured_ = false;
   std::unique_ptr<measure::LogFile> log_;
   bool logOpen_ = false;
   std::unique_ptr<OutputClaims> claims_;  // other instances on the same output

@@ -27,7 +27,27 @@ std::string IsoTime(const LocalTime& t) {
   return text;
 }
 
-std::string CsvHeader() {
+namespace {
+
+// The frequency columns' numbers, in the order of their header; empty where there is none.
+struct FrequencyFields {
+  std::string yellowHz, blueHz, phaseDeg;
+};
+FrequencyFields Frequencies(const Reading& r) {
+  FrequencyFields f;
+  if (!r.waveform) return f;
+  const auto text = [](const std::optional<double>& value, int decimals) {
+    return value ? kavolt::CsvNumber(*value, 1, decimals) : std::string();
+  };
+  f.yellowHz = text(r.waveform->yellow.frequencyHz, 3);
+  f.blueHz = text(r.waveform->blue.frequencyHz, 3);
+  f.phaseDeg = text(r.waveform->phase.degrees, 2);
+  return f;
+}
+
+}  // namespace
+
+std::string CsvHeader(Columns columns) {
   std::string header = "time";
   for (const RowSpec& row : Rows()) {
     header += ',';
@@ -36,10 +56,12 @@ std::string CsvHeader() {
   }
   for (const RowSpec& row : Rows())
     if (row.overColumn) (header += ',') += row.overColumn;
-  return header + ",calibrated\n";
+  header += ",calibrated";
+  if (columns == Columns::WithFrequency) header += ",yellow_Hz,blue_Hz,phase_deg";
+  return header + '\n';
 }
 
-std::string CsvLine(const LocalTime& time, const Reading& r) {
+std::string CsvLine(const LocalTime& time, const Reading& r, Columns columns) {
   std::string line = IsoTime(time);
   for (const RowSpec& row : Rows()) {
     const bool shown = row.channel || r.generating;
@@ -49,11 +71,15 @@ std::string CsvLine(const LocalTime& time, const Reading& r) {
   }
   for (const RowSpec& row : Rows())
     if (row.overColumn) line += r.rows[row.row].overRange ? ",1" : ",0";
-  line += r.calibrated ? ",1\n" : ",0\n";
-  return line;
+  line += r.calibrated ? ",1" : ",0";
+  if (columns == Columns::WithFrequency) {
+    const FrequencyFields f = Frequencies(r);
+    line += ',' + f.yellowHz + ',' + f.blueHz + ',' + f.phaseDeg;
+  }
+  return line + '\n';
 }
 
-std::string TextLine(const LocalTime& time, const Reading& r) {
+std::string TextLine(const LocalTime& time, const Reading& r, Columns columns) {
   std::string line = IsoTime(time);
   for (const RowSpec& row : Rows()) {
     if (!row.channel && !r.generating) continue;
@@ -62,8 +88,16 @@ std::string TextLine(const LocalTime& time, const Reading& r) {
   }
   for (const RowSpec& row : Rows())
     if (r.rows[row.row].overRange) line += std::string("  ") + row.textName + " přebuzen";
-  line += r.calibrated ? "  kalibrováno\n" : "  nekalibrováno\n";
-  return line;
+  line += r.calibrated ? "  kalibrováno" : "  nekalibrováno";
+  if (columns == Columns::WithFrequency) {
+    const FrequencyFields f = Frequencies(r);
+    const auto words = [](const std::string& number, const char* unit) {
+      return number.empty() ? std::string(kNoReading) : number + unit;
+    };
+    line += std::string("  ") + Entry(Row::Yellow).textName + ' ' + words(f.yellowHz, " Hz") + "  " +
+            Entry(Row::Blue).textName + ' ' + words(f.blueHz, " Hz") + "  fáze " + words(f.phaseDeg, "°");
+  }
+  return line + '\n';
 }
 
 }  // namespace instrument

@@ -1,5 +1,8 @@
 #include "instrument/Reading.h"
 
+#include <algorithm>
+#include <span>
+
 #include "generator/Sine.h"
 #include "measure/Calibration.h"
 
@@ -13,6 +16,24 @@ RowReading InputReading(Row row, double rawMv, const std::optional<double>& fact
   r.overRange = overRange;
   r.calibrated = factor.has_value();
   return r;
+}
+
+const RowSpec& SampleScaleRow(Row row, const Factors& factors) { return Entry(factors[row] ? row : Row::Yellow); }
+
+measure::ScopeMeasures WaveformReading(const measure::Store& store, int bufferSizeBytes,
+                                       const Factors& factors) {
+  const std::span<const std::int32_t> samples(
+      store.values.data(),
+      static_cast<std::size_t>(std::clamp(bufferSizeBytes / 2, 0, measure::kStorePositions)));
+  auto trace = [&](Row row) {
+    const RowSpec& scale = SampleScaleRow(row, factors);
+    measure::Trace t;
+    t.samples = samples;
+    t.channel = Entry(row).channel->firstPosition;
+    t.voltsPerCount = measure::VoltsPerCount(*scale.channel, scale.gain, factors[row]);
+    return t;
+  };
+  return measure::MeasureScope(trace(Row::Yellow), trace(Row::Blue));
 }
 
 RowReading NoInputReading() {

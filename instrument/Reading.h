@@ -9,6 +9,8 @@
 #include <string>
 
 #include "instrument/Rows.h"
+#include "measure/SampleStore.h"
+#include "measure/Waveform.h"
 
 namespace instrument {
 
@@ -43,11 +45,27 @@ struct Reading {
   std::uint64_t buffer = 0;                   // the capture buffer it was made from (the store's generation)
   LocalTime time;                             // when that buffer was measured
   std::string captureDevice, playbackDevice;  // the devices the factors belong to
+  // The input channels' waveform measurements (the scope's: frequency, phase, ...), where
+  // they were asked for (Instrument::SetWaveformMeasured); empty otherwise and while the
+  // input delivers nothing.
+  std::optional<measure::ScopeMeasures> waveform;
   bool operator==(const Reading&) const = default;
 };
 
+// The row whose meter scale turns a channel's raw samples into volts. Without a factor both
+// channels are on one scale, the yellow row's: the rows' constants differ by 0.11 dB, which
+// belongs to the meters' arithmetic, not to the circuit. A factor was taken against its own
+// row's meter, so it multiplies its own row's scale. The waveform's measurements and the
+// frequency response both read the samples so.
+const RowSpec& SampleScaleRow(Row row, const Factors& factors);
+
 // An input row's reading from the measured value (millivolts) under its factor.
 RowReading InputReading(Row row, double rawMv, const std::optional<double>& factor, bool overRange);
+// The waveform measurements of the newest capture buffer in the store (its first
+// bufferSizeBytes / 2 positions), each input row's channel in volts under its factor.
+measure::ScopeMeasures WaveformReading(const measure::Store& store, int bufferSizeBytes,
+                                       const Factors& factors);
+
 // The input row of a reading while the input delivers nothing.
 RowReading NoInputReading();
 

@@ -26,13 +26,9 @@ void Sweeper::Stop() {
 
 measure::SweepBuffer SweepBufferOf(const instrument::Reading& reading, const Capture& capture) {
   using instrument::Row;
-  const double common = measure::MillivoltsPerPeak(*instrument::Entry(Row::Yellow).channel,
-                                                   instrument::Entry(Row::Yellow).gain);
   const auto scale = [&](Row row) {
-    const std::optional<double>& factor = capture.factors[row];
-    const instrument::RowSpec& spec = instrument::Entry(row);
-    return measure::SweepScale{factor ? measure::MillivoltsPerPeak(*spec.channel, spec.gain) : common,
-                               factor};
+    const instrument::RowSpec& spec = instrument::SampleScaleRow(row, capture.factors);
+    return measure::SweepScale{measure::MillivoltsPerPeak(*spec.channel, spec.gain), capture.factors[row]};
   };
   measure::SweepBuffer buffer;
   buffer.live = reading.live;

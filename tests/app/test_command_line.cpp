@@ -89,6 +89,29 @@ class CommandLineTest : public QObject {
     QCOMPARE(QString::fromStdString(parsed.plan->logPath), log);
   }
 
+  // --frequency asks for the frequency columns wherever lines are written, and only there
+  // (badLines names a log first, so its refusals are here).
+  void frequencyColumns_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("frequency");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("measure") << "--measure --frequency --text" << true << "";
+    QTest::newRow("the window's log") << "--frequency --log a.csv" << true << "";
+    QTest::newRow("not asked") << "--measure --log a.csv" << false << "";
+    QTest::newRow("no lines to end") << "--frequency" << false
+                                     << "--frequency works only with --measure or --log";
+    QTest::newRow("sweep") << "--sweep 20,10000,20 --frequency" << false
+                           << "--frequency does not go with --sweep";
+  }
+  void frequencyColumns() {
+    QFETCH(QString, line);
+    QFETCH(bool, frequency);
+    QFETCH(QString, error);
+    const app::Parsed parsed = app::ParseCommandLine(Split(line));
+    QCOMPARE(QString::fromStdString(parsed.error), error);
+    if (error.isEmpty()) QCOMPARE(parsed.plan->frequency, frequency);
+  }
+
   void sweepLines_data() {
     QTest::addColumn<QString>("line");
     QTest::addColumn<int>("from");
@@ -215,6 +238,7 @@ class CommandLineTest : public QObject {
                                            << "kavolt: --count works only with --measure";
     QTest::newRow("generate without measure") << "--generate 3000,50"
                                               << "kavolt: --generate works only with --measure";
+
     // --sweep: the refusal names the value that is wrong.
     QTest::newRow("sweep from below the band")
         << "--sweep 19,10000,20"

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 #include <complex>
 #include <csignal>
 
@@ -100,6 +101,42 @@ class Injected {
   bool ok_ = false;
 };
 
+// A stereo pair of sines computed here, first sample of each frame (left, yellow)
+// `degrees` ahead of the second (right, blue), played into the injection sink for the
+// whole test and read from its monitor.
+class InjectedPair {
+ public:
+  InjectedPair(double hz, double degrees) {
+    const QString file = dir_.filePath("pair.raw");
+    QFile out(file);
+    constexpr int kFrames = 30 * 44100;
+    QByteArray bytes(4 * kFrames, Qt::Uninitialized);
+    for (int n = 0; n < kFrames; ++n) {
+      const double angle = 2 * M_PI * hz * n / 44100;
+      const auto left = static_cast<std::int16_t>(std::lrint(8000 * std::sin(angle + degrees * M_PI / 180)));
+      const auto right = static_cast<std::int16_t>(std::lrint(8000 * std::sin(angle)));
+      qToLittleEndian(left, bytes.data() + 4 * n);
+      qToLittleEndian(right, bytes.data() + 4 * n + 2);
+    }
+    ok_ = out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.flush() &&
+          testsound::SetDefaultSource("kavolt_inject_in");
+    out.close();
+    pacat_.start("pacat", {"--playback", "--device=kavolt_inject", "--raw", "--format=s16le", "--rate=44100",
+                           "--channels=2", file});
+  }
+  ~InjectedPair() {
+    pacat_.kill();
+    pacat_.waitForFinished();
+    testsound::SetDefaultSource("kavolt_loop_in");
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  QTemporaryDir dir_;
+  QProcess pacat_;
+  bool ok_ = false;
+};
+
 }  // namespace
 
 class MeasureRunTest : public QObject {
@@ -148,6 +185,46 @@ class MeasureRunTest : public QObject {
     QVERIFY2(text.lines.last().contains("žlutý " + yellowCaption.trimmed() + "  modrý " + blueCaption),
              qPrintable(text.lines.last() + " / " + yellowCaption + " / " + blueCaption));
     qInfo("window %.3f mV, %.3f mV; measure: %s", yellow, blue, qPrintable(run.lines.last()));
+  }
+
+  // --frequency: each line ends with the injected pair's frequencies and the phase of
+  // yellow against blue, the sines' own values (the server's clock is exact: 0.01 %,
+  // 0.5 degrees); the log gets the very lines standard output gets.
+  void frequencyColumnsReadTheInput_data() {
+    QTest::addColumn<double>("hz");
+    QTest::addColumn<double>("degrees");
+    QTest::newRow("997 Hz, yellow 45 degrees ahead") << 997.0 << 45.0;
+    QTest::newRow("8000.5 Hz, yellow 120 degrees behind") << 8000.5 << -120.0;
+    QTest::newRow("20.5 Hz, yellow 90 degrees ahead") << 20.5 << 90.0;
+  }
+  void frequencyColumnsReadTheInput() {
+    QFETCH(double, hz);
+    QFETCH(double, degrees);
+    InjectedPair signal(hz, degrees);
+    QVERIFY(signal.ok());
+    QTemporaryDir dir;
+    const QString log = dir.filePath("log.csv");
+    const Run run = Measure({"--frequency", "--count", "6", "--log", log});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.lines.size(), 7);
+    QCOMPARE(run.lines[0] + "\n",
+             QString::fromStdString(instrument::CsvHeader(instrument::Columns::WithFrequency)));
+    QFile file(log);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts), run.lines);
+    // The first buffer may still hold the moments before the stream reached the sines.
+    for (int i = 2; i < run.lines.size(); ++i) {
+      const QStringList fields = run.lines[i].split(',');
+      QCOMPARE(fields.size(), 11);
+      bool yellowOk = false, blueOk = false, phaseOk = false;
+      const double yellowHz = fields[8].toDouble(&yellowOk), blueHz = fields[9].toDouble(&blueOk),
+                   phase = fields[10].toDouble(&phaseOk);
+      QVERIFY2(yellowOk && blueOk && phaseOk, qPrintable(run.lines[i]));
+      QVERIFY2(std::fabs(yellowHz / hz - 1) <= 1e-4 && std::fabs(blueHz / hz - 1) <= 1e-4,
+               qPrintable(run.lines[i]));
+      QVERIFY2(std::fabs(phase - degrees) <= 0.5, qPrintable(run.lines[i]));
+    }
+    qInfo("%s", qPrintable(run.lines.last()));
   }
 
   // A sine on one channel only reads on that channel's row, the other row at zero: the

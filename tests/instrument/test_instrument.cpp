@@ -55,6 +55,44 @@ class InstrumentTest : public QObject {
     QCOMPARE(measured.count(), 0);
   }
 
+  // Asked for, each buffer's reading carries the waveform's measurements of that buffer
+  // (a 1 kHz pair, yellow 90 degrees ahead, equal in counts: equal in volts, with no factor
+  // stored both channels are on one scale); once the input stops delivering, none is left
+  // standing. Not asked for, none is made.
+  void waveformOnlyWhenAskedAndNeverStale_data() {
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("asked") << true;
+    QTest::newRow("not asked") << false;
+  }
+  void waveformOnlyWhenAskedAndNeverStale() {
+    QFETCH(bool, asked);
+    instrument::Instrument engine;
+    engine.SetWaveformMeasured(asked);
+    QSignalSpy measured(&engine, &instrument::Instrument::Measured);
+    QVERIFY(engine.In().Start());
+    std::vector<std::int16_t> buffer(22050);
+    for (std::size_t n = 0; n < buffer.size() / 2; ++n) {
+      const double angle = 2 * M_PI * 1000 * static_cast<double>(n) / 44100;
+      buffer[2 * n] = static_cast<std::int16_t>(std::lrint(5000 * std::cos(angle)));
+      buffer[2 * n + 1] = static_cast<std::int16_t>(std::lrint(5000 * std::sin(angle)));
+    }
+    InProcessDevice::Capturing()->Capture(buffer);
+    QCoreApplication::processEvents();
+    QCOMPARE(measured.count(), 1);
+    const auto live = measured.takeFirst().at(0).value<instrument::Reading>();
+    QCOMPARE(live.waveform.has_value(), asked);
+    if (asked) {
+      QVERIFY(std::fabs(live.waveform->yellow.frequencyHz.value_or(0) - 1000) < 1e-3);
+      QVERIFY(std::fabs(live.waveform->phase.degrees.value_or(0) - 90) < 0.1);
+      // The rows' own scales differ by 1.3 %.
+      QVERIFY(std::fabs(live.waveform->yellow.vpp / live.waveform->blue.vpp - 1) < 1e-3);
+      QCOMPARE(*live.waveform, instrument::WaveformReading(engine.Store(), 44100, {}));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(measured.count(), 1, 3000);
+    QVERIFY(!measured.takeFirst().at(0).value<instrument::Reading>().waveform);
+    QVERIFY(!engine.Current().waveform);
+  }
+
   // The sound's state is looked at with each buffer and no more often while buffers come
   // (no timer wakes the program between them), at once when a stream fails, and four
   // times a second while no buffer comes.

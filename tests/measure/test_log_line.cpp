@@ -124,6 +124,54 @@ class LogLineTest : public QObject {
                      "  modrý přebuzen  nekalibrováno\n"));
   }
 
+  // Asked for, the input's frequencies and phase end each line; a number that was not
+  // measured leaves its field empty (the text form: "- - -"), never a zero. Not asked for,
+  // the line is the meters' alone, whatever the reading carries.
+  void frequencyColumns_data() {
+    QTest::addColumn<std::optional<double>>("yellowHz");
+    QTest::addColumn<std::optional<double>>("blueHz");
+    QTest::addColumn<std::optional<double>>("phase");
+    QTest::addColumn<QString>("csv");
+    QTest::addColumn<QString>("text");
+    const std::nullopt_t none = std::nullopt;
+    QTest::newRow("all measured") << std::optional(1000.00049) << std::optional(999.9996)
+                                  << std::optional(-45.004) << ",1000.000,1000.000,-45.00"
+                                  << "  žlutý 1000.000 Hz  modrý 1000.000 Hz  fáze -45.00°";
+    QTest::newRow("halves to even") << std::optional(20.0005) << std::optional(20.0015)
+                                    << std::optional(0.125) << ",20.000,20.002,0.12"
+                                    << "  žlutý 20.000 Hz  modrý 20.002 Hz  fáze 0.12°";
+    QTest::newRow("yellow silent") << std::optional<double>(none) << std::optional(50.0)
+                                   << std::optional<double>(none) << ",,50.000,"
+                                   << "  žlutý - - -  modrý 50.000 Hz  fáze - - -";
+  }
+  void frequencyColumns() {
+    QFETCH(std::optional<double>, yellowHz);
+    QFETCH(std::optional<double>, blueHz);
+    QFETCH(std::optional<double>, phase);
+    QFETCH(QString, csv);
+    QFETCH(QString, text);
+    Reading r = Make(47.1994, 44.4818, std::nullopt, false, false, false);
+    const std::string csvBefore = instrument::CsvLine(kTime, r), textBefore = instrument::TextLine(kTime, r);
+    r.waveform = measure::ScopeMeasures{};
+    r.waveform->yellow.frequencyHz = yellowHz;
+    r.waveform->blue.frequencyHz = blueHz;
+    r.waveform->phase.degrees = phase;
+    const auto with = instrument::Columns::WithFrequency;
+    const auto chopped = [](const std::string& line) { return QString::fromStdString(line).chopped(1); };
+    QCOMPARE(QString::fromStdString(instrument::CsvLine(kTime, r, with)), chopped(csvBefore) + csv + "\n");
+    QCOMPARE(QString::fromStdString(instrument::TextLine(kTime, r, with)), chopped(textBefore) + text + "\n");
+    QCOMPARE(instrument::CsvLine(kTime, r), csvBefore);
+    QCOMPARE(instrument::TextLine(kTime, r), textBefore);
+    // No measurement at all (the input delivers nothing): the fields are there, empty.
+    r.waveform.reset();
+    QCOMPARE(QString::fromStdString(instrument::CsvLine(kTime, r, with)), chopped(csvBefore) + ",,,\n");
+  }
+  void frequencyHeader() {
+    const std::string header = instrument::CsvHeader(instrument::Columns::WithFrequency);
+    QCOMPARE(header, instrument::CsvHeader().substr(0, instrument::CsvHeader().size() - 1) +
+                         ",yellow_Hz,blue_Hz,phase_deg\n");
+  }
+
   // A row's factor multiplies the measured value; the text shows the product.
   void inputReadingAppliesTheFactor() {
     const instrument::RowReading plain = instrument::InputReading(Row::Yellow, 47.1994, std::nullopt, false);

@@ -1,0 +1,82 @@
+#include "measure/Trace.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+#include "measure/Calibration.h"
+#include "measure/Sweep.h"
+
+namespace measure {
+
+double VoltsPerCount(const ChannelRow& row, double gain, const std::optional<double>& factor) {
+  return Calibrated(std::numbers::sqrt2 * MillivoltsPerPeak(row, gain) / 1000, factor);
+}
+
+Trace Trace::Part(std::size_t first, std::size_t count) const {
+  Trace part = *this;
+  const std::size_t frames = Frames();
+  first = std::min(first, frames);
+  count = std::min(count, frames - first);
+  const auto s = static_cast<std::size_t>(stride);
+  part.samples = count == 0
+                     ? std::span<const std::int32_t>()
+                     : samples.subspan(first * s, (count - 1) * s + static_cast<std::size_t>(channel) + 1);
+  return part;
+}
+
+namespace {
+
+// The Kaiser window (beta 8) over -kInterpolationTaps .. kInterpolationTaps, tabulated
+// finely enough that the line between two entries is the window to 1e-7.
+constexpr int kWindowSteps = 4096;
+constexpr double kBeta = 8;
+const std::array<double, kWindowSteps + 2>& WindowTable() {
+  static const std::array<double, kWindowSteps + 2> table = [] {
+    std::array<double, kWindowSteps + 2> t{};
+    const double norm = std::cyl_bessel_i(0.0, kBeta);
+    for (int i = 0; i <= kWindowSteps; ++i) {
+      const double x = static_cast<double>(i) / kWindowSteps;  // |t| / taps
+      t[static_cast<std::size_t>(i)] = std::cyl_bessel_i(0.0, kBeta * std::sqrt(1 - x * x)) / norm;
+    }
+    t[kWindowSteps + 1] = 0;
+    return t;
+  }();
+  return table;
+}
+
+double Window(double distance) {
+  const double x = std::fabs(distance) / kInterpolationTaps * kWindowSteps;
+  if (x >= kWindowSteps) return 0;
+  const auto i = static_cast<std::size_t>(x);
+  const double f = x - static_cast<double>(i);
+  const auto& t = WindowTable();
+  return t[i] + (t[i + 1] - t[i]) * f;
+}
+
+}  // namespace
+
+double ValueAt(const Trace& trace, double position) {
+  const std::size_t frames = trace.Frames();
+  if (frames == 0) return 0;
+  const double last = static_cast<double>(frames - 1);
+  if (!(position > 0)) return trace.Volts(0);
+  if (position >= last) return trace.Volts(frames - 1);
+  const auto i = static_cast<std::size_t>(position);
+  const double f = position - static_cast<double>(i);
+  if (f == 0) return trace.Volts(i);
+  if (i < kInterpolationTaps - 1 || i + kInterpolationTaps >= frames)
+    return trace.Volts(i) + (trace.Volts(i + 1) - trace.Volts(i)) * f;
+  // sin(pi (position - k)) = (-1)^(i - k) sin(pi f): one sine for all taps.
+  const double s = std::sin(std::numbers::pi * f) / std::numbers::pi;
+  double sum = 0;
+  for (int j = -kInterpolationTaps + 1; j <= kInterpolationTaps; ++j) {
+    const double d = f - j;  // position - (i + j)
+    const double sign = (j & 1) ? -1.0 : 1.0;
+    sum += trace.Volts(static_cast<std::size_t>(static_cast<long>(i) + j)) * sign * s / d * Window(d);
+  }
+  return sum;
+}
+
+}  // namespace measure
