@@ -48,6 +48,23 @@ bool LogStorage::End(long long& size, char& last, std::string& error) {
   return std::fseek(file_, 0, SEEK_END) == 0;
 }
 
+bool LogStorage::Head(std::size_t count, std::string& head, std::string& error) {
+  errno = 0;
+  head.assign(count, '\0');
+  if (std::fseek(file_, 0, SEEK_SET) != 0) {
+    error = SystemError();
+    return false;
+  }
+  head.resize(std::fread(head.data(), 1, count, file_));
+  if (std::ferror(file_)) {
+    error = SystemError();
+    std::clearerr(file_);
+    return false;
+  }
+  // A stream open for reading and writing needs a seek between the two.
+  return std::fseek(file_, 0, SEEK_END) == 0;
+}
+
 bool LogStorage::Append(const char* data, std::size_t size, std::string& error) {
   errno = 0;
   if (std::fwrite(data, 1, size, file_) == size) return true;
@@ -82,10 +99,22 @@ bool LogFile::Open(const std::string& path, const std::string& header) {
   std::string error;
   long long size = 0;
   char last = '\n';
-  open_ =
-      storage_->Open(path, error) && storage_->End(size, last, error) && (size != 0 || Append(header, error));
+  open_ = storage_->Open(path, error) && storage_->End(size, last, error) &&
+          (size == 0 ? Append(header, error) : SameColumns(header, error));
   if (!open_) error_ = path + ": " + error;
   return open_;
+}
+
+// A file that already holds lines is continued only where its header is this run's: lines
+// of other columns (another format, or --frequency's three more) under it would be read
+// as the header says and give wrong numbers.
+bool LogFile::SameColumns(const std::string& header, std::string& error) {
+  std::string head;
+  if (!storage_->Head(header.size(), head, error)) return false;
+  if (head == header) return true;
+  error = "its first line is not this log's header (" + header.substr(0, header.find('\n')) +
+          "): lines of other columns would be mixed; choose another file";
+  return false;
 }
 
 bool LogFile::Append(const std::string& line, std::string& error) {

@@ -36,6 +36,8 @@ class LogStorage {
   virtual bool Open(const std::string& path, std::string& error);
   // The file's size in bytes and its last byte ('\n' for an empty file).
   virtual bool End(long long& size, char& last, std::string& error);
+  // The file's first `count` bytes (fewer in a shorter file).
+  virtual bool Head(std::size_t count, std::string& head, std::string& error);
   // Appends `size` bytes in one write; false with `error` set when they did not all
   // reach the file (a part of them may have).
   virtual bool Append(const char* data, std::size_t size, std::string& error);
@@ -78,6 +80,8 @@ class LogFile {
   long long Lost() const { return resumedAfter_; }
 
  private:
+  // The file that already holds lines begins with `header`.
+  bool SameColumns(const std::string& header, std::string& error);
   // Appends one record whole at the end of the file, or leaves the file as it was.
   bool Append(const std::string& line, std::string& error);
 

@@ -19,6 +19,10 @@ class LogStorageInMemory : public measure::LogStorage {
     last = content.empty() ? '\n' : content.back();
     return true;
   }
+  bool Head(std::size_t count, std::string& head, std::string&) override {
+    head = content.substr(0, count);
+    return true;
+  }
   bool Append(const char* data, std::size_t size, std::string& error) override {
     const std::size_t taken = room < 0 ? size : std::min(size, static_cast<std::size_t>(room));
     content.append(data, taken);

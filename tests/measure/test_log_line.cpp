@@ -199,6 +199,26 @@ class LogLineTest : public QObject {
     QCOMPARE(Read(path), std::string("header\none\ntwo\n"));
   }
 
+  // A file that holds lines under another header (another format, or more columns) is not
+  // continued: its lines and ours would be read under one header. It stays as it was.
+  void fileOfOtherColumnsRefused_data() {
+    QTest::addColumn<QString>("before");
+    QTest::newRow("more columns") << "header,yellow_Hz\none\n";
+    QTest::newRow("fewer columns") << "head\none\n";
+    QTest::newRow("no header") << "one\n";
+  }
+  void fileOfOtherColumnsRefused() {
+    QFETCH(QString, before);
+    auto owned = std::make_unique<LogStorageInMemory>();
+    LogStorageInMemory& disk = *owned;
+    disk.content = before.toStdString();
+    measure::LogFile file(std::move(owned));
+    QVERIFY(!file.Open("mem.csv", "header\n"));
+    QVERIFY(!file.Write("two\n"));
+    QCOMPARE(QString::fromStdString(disk.content), before);
+    QVERIFY2(file.Error().find("mem.csv: its first line is not this log's header (header)") == 0, file.Error().c_str());
+  }
+
   void failuresAreSaid() {
     measure::LogFile missing;
     QVERIFY(!missing.Open("/nonexistent-folder/log.csv", "header\n"));
@@ -222,7 +242,7 @@ class LogLineTest : public QObject {
     QTest::newRow("full mid-line") << "" << 30 << false << kept + "record 6\n";
     QTest::newRow("full at a line's end") << "" << 25 << false << kept + "record 6\n";
     QTest::newRow("last line without newline")
-        << "precious line" << 23 << false << "precious line\nrecord 1\nrecord 2\nrecord 6\n";
+        << "header\nprecious line" << 23 << false << "header\nprecious line\nrecord 1\nrecord 2\nrecord 6\n";
     // A fragment that cannot be cut off stays; the next record still starts a line.
     QTest::newRow("cut refused") << "" << 30 << true << kept + "recor\nrecord 6\n";
   }
