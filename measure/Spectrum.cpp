@@ -70,7 +70,7 @@ SineFit FitSine(std::span<const float> y, double w) {
   const double centre = (n - 1) / 2.0;
   double c = 0, a = 0, b = 0;
   SineFit fit;
-  for (int iteration = 0; iteration < 6; ++iteration) {
+  for (int iteration = 0; iteration < 4; ++iteration) {
     // Normal equations of the columns 1, cos, sin and (with a, b of the last step) d/dw.
     std::array<double, 16> m{};
     std::array<double, 4> r{};
@@ -275,7 +275,7 @@ std::optional<SpectralPeak> Analyser::Fit(int bin) const {
   const double phi = (std::sqrt(5.0) - 1) / 2;
   double x1 = hi - phi * (hi - lo), x2 = lo + phi * (hi - lo);
   double f1 = misfit(x1, amplitude), f2 = misfit(x2, amplitude);
-  for (int i = 0; i < 60; ++i) {
+  for (int i = 0; i < 40; ++i) {
     if (f1 < f2) {
       hi = x2, x2 = x1, f2 = f1;
       x1 = hi - phi * (hi - lo);
@@ -297,6 +297,15 @@ std::optional<SpectralPeak> Analyser::Peak(double lowestHz) const {
   int best = -1;
   const int first = std::max(lobe_, static_cast<int>(std::ceil(lowestHz / BinHz())));
   for (int k = first; k < half; ++k)
+    if (best < 0 || power_[k] > power_[best]) best = k;
+  if (best < 0 || !(power_[best] > 0)) return std::nullopt;
+  return Fit(best);
+}
+
+std::optional<SpectralPeak> Analyser::PeakNear(double hz) const {
+  const int centre = static_cast<int>(std::lround(hz / BinHz()));
+  int best = -1;
+  for (int k = std::max(centre - lobe_, 0); k <= std::min(centre + lobe_, points_ / 2); ++k)
     if (best < 0 || power_[k] > power_[best]) best = k;
   if (best < 0 || !(power_[best] > 0)) return std::nullopt;
   return Fit(best);

@@ -114,6 +114,9 @@ class Analyser {
 
   // The largest peak of the averaged spectrum, from bin `lowestHz` up (empty for silence).
   std::optional<SpectralPeak> Peak(double lowestHz = 10) const;
+  // The peak whose largest bin lies within the main lobe's half width of `hz` (a
+  // harmonic's), fitted as Peak's; empty outside 0 .. R/2 or where the spectrum is 0.
+  std::optional<SpectralPeak> PeakNear(double hz) const;
   // The tone's distortion: its THD from the averaged spectrum, its THD+N and noise floor
   // from the averaged fits.
   Distortion Distortions() const;
