@@ -59,7 +59,7 @@ int RunCalibrate(const Plan& plan, int& argc, char** argv) {
   engine.SetGenerating(plays);
   if (plays) {
     const Generate g = plan.generate.value_or(kWindowStart);
-    engine.SetGenerator(g.amplitude, g.frequency);
+    Play(engine, g);
     if (!engine.Out().Start()) {
       Say(kavolt::Say("zvukový výstup nelze otevřít: ", "the sound output cannot be opened: ") +
           Reason(engine.Out()));

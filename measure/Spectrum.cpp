@@ -325,12 +325,12 @@ Distortion Analyser::Distortions() const {
   d.fundamental = *peak;
   const double fundamentalBin = peak->frequencyHz / BinHz();
   const double h1 = LobeSum(fundamentalBin);
-  double harmonics = 0;
-  for (int h = 2; h <= kMaxHarmonic; ++h) {
-    const double bin = h * fundamentalBin;
-    if (bin + lobe_ >= points_ / 2) break;
-    harmonics += LobeSum(bin);
-    ++d.harmonics;
+  // THD counts the harmonics to the 10th; the noise floor leaves out all of them.
+  double harmonics = 0, allHarmonics = 0;
+  for (int h = 2; h * fundamentalBin + lobe_ < points_ / 2; ++h) {
+    const double lobe = LobeSum(h * fundamentalBin);
+    allHarmonics += lobe;
+    if (h <= kMaxHarmonic) harmonics += lobe, ++d.harmonics;
   }
   const int half = points_ / 2;
   const double fundamental = power_[half + 1], residual = power_[half + 2];
@@ -339,7 +339,7 @@ Distortion Analyser::Distortions() const {
   d.thdN = std::sqrt(residual / fundamental);
   d.sinadDb = 10 * std::log10((fundamental + residual) / residual);
   // The harmonics' share of the residual, taken at the fit's own scale.
-  d.noisePerHz = std::max(residual - harmonics / h1 * fundamental, 0.0) / (rate_ / 2.0);
+  d.noisePerHz = std::max(residual - allHarmonics / h1 * fundamental, 0.0) / (rate_ / 2.0);
   d.valid = true;
   return d;
 }
@@ -356,12 +356,12 @@ void FrameHistory::Append(const Store& store, int bufferSizeBytes) {
   }
 }
 
-void FrameHistory::Newest(int channel, int count, std::vector<float>& out) const {
-  count = static_cast<int>(std::min<long long>({count, size_, total_}));
-  out.resize(count);
+bool FrameHistory::Take(int channel, long long end, int count, std::vector<float>& out) const {
+  if (count < 0 || count > size_ || end > total_ || end - count < std::max(0LL, total_ - size_)) return false;
+  out.resize(static_cast<std::size_t>(count));
   const std::vector<float>& from = channel == 0 ? left_ : right_;
-  const long long start = total_ - count;
-  for (int i = 0; i < count; ++i) out[i] = from[static_cast<std::size_t>((start + i) % size_)];
+  for (int i = 0; i < count; ++i) out[i] = from[static_cast<std::size_t>((end - count + i) % size_)];
+  return true;
 }
 
 }  // namespace measure

@@ -24,7 +24,8 @@
 //                frequency refined by Gauss-Newton (the four-parameter sine fit), without
 //                a window: nothing of the fundamental leaks into it. It covers 0 .. R/2
 //                except DC. SINAD = 10 log10((F + E) / E)
-//   noise floor  (E - sum_{h=2..10} H_h) / (R / 2): mean square per Hz
+//   noise floor  (E - F sum_{h>=2} H_h / H_1) / (R / 2): mean square per Hz, every
+//                harmonic below R / 2 left out
 // Levels are made volts by the channel's volts per count (VoltsPerCount: the meters'
 // millivolts per peak and the user's factor through Calibrated, as the meters take it).
 //
@@ -151,8 +152,9 @@ class FrameHistory {
   // Appends a store's newest buffer (bufferSizeBytes / 4 stereo frames).
   void Append(const Store& store, int bufferSizeBytes);
   long long Total() const { return total_; }  // frames appended since made
-  // The newest `count` frames of a channel (0 first sample, 1 second), oldest first.
-  void Newest(int channel, int count, std::vector<float>& out) const;
+  // The `count` frames of a channel (0 first sample, 1 second) before frame `end`,
+  // oldest first; false where they are no longer (or not yet) all held.
+  bool Take(int channel, long long end, int count, std::vector<float>& out) const;
 
  private:
   int size_;

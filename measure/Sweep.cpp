@@ -38,6 +38,10 @@ std::vector<int> SweepFrequencies(const SweepSettings& s) {
   return frequencies;
 }
 
+double MillivoltsPerPeak(const ChannelRow& row, double gain) {
+  return gain / (2 * static_cast<double>(row.scale));
+}
+
 double SmoothingGain(const ChannelRow& row, double frequencyHz) {
   const double a = 1.0 / row.filterDivisor;
   const double w = 2 * std::numbers::pi * frequencyHz / kCaptureFrameRate;

@@ -57,6 +57,9 @@ double SmoothingGain(const ChannelRow& row, double frequencyHz);
 // and the scale are applied again.
 double AtCircuit(const ChannelRow& row, double passMv, double frequencyHz);
 
+// The millivolts RMS per unit of a sine's peak on a row's meter, its offset aside.
+double MillivoltsPerPeak(const ChannelRow& row, double gain);
+
 // One input row of a capture buffer's reading, as the sweep needs it.
 struct SweepChannel {
   double passMv = 0;             // the measuring pass's value, before the factor
