@@ -296,12 +296,6 @@ Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
     return Refuse(std::string(points ? "--points" : "--window") + " platí jen s --spectrum",
                   std::string(points ? "--points" : "--window") + " works only with --spectrum");
   if (spectrum) {
-    for (const auto& [given, name] :
-         {std::pair{measure, "--measure"}, std::pair{sweep, "--sweep"}, std::pair{calibrate, "--calibrate"},
-          std::pair{amplitude, "--amplitude"}, std::pair{plan.count.has_value(), "--count"},
-          std::pair{!plan.logPath.empty(), "--log"}})
-      if (given)
-        return Refuse(std::string(name) + " nejde s --spectrum", std::string(name) + " does not go with --spectrum");
     if (!seconds) return Refuse("--spectrum potřebuje --seconds S", "--spectrum needs --seconds S");
     // Four capture buffers a second, 11025 frames each: at least one block.
     if (*plan.buffers * 11025 < plan.spectrum.points) {
@@ -309,6 +303,12 @@ Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
       return Refuse("--seconds: " + std::to_string(plan.spectrum.points) + " bodů FFT potřebuje aspoň " + least + " s",
                     "--seconds: " + std::to_string(plan.spectrum.points) + " FFT points need at least " + least + " s");
     }
+    for (const auto& [given, name] :
+         {std::pair{measure, "--measure"}, std::pair{sweep, "--sweep"}, std::pair{calibrate, "--calibrate"},
+          std::pair{amplitude, "--amplitude"}, std::pair{plan.count.has_value(), "--count"},
+          std::pair{!plan.logPath.empty(), "--log"}})
+      if (given)
+        return Refuse(std::string(name) + " nejde s --spectrum", std::string(name) + " does not go with --spectrum");
     plan.mode = Mode::Spectrum;
     plan.format = text ? Format::Text : Format::Csv;
     return {plan, {}};
@@ -378,12 +378,17 @@ std::string HelpText(bool czech) {
            "    --generate A,F      zároveň hraje sinusovku s amplitudou A v jednotkách\n"
            "                        posuvníku amplitudy (" +
            kAmplitudes +
-           "; 3000 je asi 0,18 V)\n"
-           "                        a kmitočtem F Hz (" +
-           Between(generator::kMinFrequency, generator::kMaxFrequency) +
-           " jako posuvník, " + kWaveformFrequencies + " v kmitočtu zařízení)\n"
-           "    --generate A,F,PRŮBĚH[,rms]  průběh " + WaveformNames() + "\n"
-           "                        v kmitočtu zařízení, bez aliasů; A je špička, s rms efektivní hodnota\n"
+           "; 3000 je asi 0,18 V) a kmitočtem F Hz:\n"
+           "                        " +
+           Between(generator::kMinFrequency, generator::kMaxFrequency) + " jako posuvník, " +
+           Between(generator::kMinWaveformFrequency, generator::kMaxWaveformFrequency) +
+           " v kmitočtu vzorkování zařízení\n"
+           "    --generate A,F,PRŮBĚH[,rms]\n"
+           "                        průběh (" +
+           WaveformNames() +
+           ")\n"
+           "                        v kmitočtu zařízení, bez aliasů; A je špička,\n"
+           "                        s rms efektivní hodnota\n"
            "  --sweep OD,DO,BODY    změří frekvenční charakteristiku bez okna: BODY kmitočtů\n"
            "                        (2..200) od OD do DO Hz (20..10000), řádek na bod\n"
            "    --amplitude A       amplituda generátoru (1..32767, výchozí 3000)\n"
@@ -425,12 +430,17 @@ std::string HelpText(bool czech) {
          "    --generate A,F      also play a sine of amplitude A in the amplitude slider's\n"
          "                        units (" +
          kAmplitudes +
-         "; 3000 gives about 0.18 V)\n"
-         "                        and frequency F Hz (" +
-         Between(generator::kMinFrequency, generator::kMaxFrequency) +
-         " as the slider, " + kWaveformFrequencies + " at the device's rate)\n"
-         "    --generate A,F,WAVEFORM[,rms]  a waveform of " + WaveformNames() + "\n"
-         "                        at the device's rate, free of aliases; A is the peak, with rms the RMS\n"
+         "; 3000 gives about 0.18 V) and frequency F Hz:\n"
+         "                        " +
+         Between(generator::kMinFrequency, generator::kMaxFrequency) + " as the slider plays it, " +
+         Between(generator::kMinWaveformFrequency, generator::kMaxWaveformFrequency) +
+         " at the device's rate\n"
+         "    --generate A,F,WAVEFORM[,rms]\n"
+         "                        a waveform (" +
+         WaveformNames() +
+         ")\n"
+         "                        at the device's rate, free of aliases; A is its peak,\n"
+         "                        with rms its RMS\n"
          "  --sweep FROM,TO,POINTS  measure a frequency response without a window: POINTS\n"
          "                        frequencies (2..200) from FROM to TO Hz (20..10000), a line each\n"
          "    --amplitude A       the generator's amplitude (1..32767, default 3000)\n"
