@@ -41,6 +41,42 @@ double NoiseRms(Waveform waveform) {
   return 1 / std::sqrt(3.0 * (kPinkRows + 1));
 }
 
+// Square and sawtooth with many harmonics: their series' derivatives have closed forms
+// (Dirichlet kernels), so the table is their integral, stepped from phase 0 (where both
+// are 0) by 8-point Gauss-Legendre over each of the table's intervals, which is exact to
+// about 1e-16 there: the kernel turns at most 2 pi 20000 / R ~ 2.9 radians across one.
+// That costs some 8 kernels per entry instead of one term per harmonic (the direct sum
+// of a 1 Hz sawtooth at 48000 frames/s: 20000 per entry, half a second).
+constexpr int kDirectHarmonics = 64;
+void IntegratedSeries(Waveform waveform, int highest, int size, std::vector<double>& sum) {
+  static constexpr double kNodes[] = {0.1834346424956498, 0.5255324099163290, 0.7966664774136267,
+                                      0.9602898564975363};
+  static constexpr double kWeights[] = {0.3626837833783620, 0.3137066458778873, 0.2223810344533745,
+                                        0.1012285362903763};
+  // (4/pi) sum over odd k <= highest of cos(k x) = (4/pi) sin(2 M x) / (2 sin x), M odd k's;
+  // (2/pi) sum over k <= highest of (-1)^(k+1) cos(k x) = -(2/pi) D(x + pi),
+  // D(y) = sum_{k=1..K} cos(k y) = sin(K y / 2) cos((K + 1) y / 2) / sin(y / 2).
+  const int odd = (highest + 1) / 2;
+  const auto slope = [&](double x) {
+    if (waveform == Waveform::Square) {
+      const double d = std::sin(x);
+      return 4 / kPi * (std::abs(d) < 1e-300 ? odd * std::cos(2 * odd * x) / std::cos(x) : std::sin(2 * odd * x) / (2 * d));
+    }
+    const double y = x + kPi, d = std::sin(y / 2);
+    const double kernel = std::abs(d) < 1e-300 ? highest : std::sin(highest * y / 2) * std::cos((highest + 1) * y / 2) / d;
+    return -2 / kPi * kernel;
+  };
+  const double h = 2 * kPi / size;
+  sum[0] = 0;
+  for (int n = 0; n < size / 2; ++n) {
+    const double middle = (n + 0.5) * h;
+    double area = 0;
+    for (int i = 0; i < 4; ++i)
+      area += kWeights[i] * (slope(middle - kNodes[i] * h / 2) + slope(middle + kNodes[i] * h / 2));
+    sum[n + 1] = sum[n] + area * h / 2;
+  }
+}
+
 std::int16_t Rounded(double value) {
   return static_cast<std::int16_t>(std::clamp(std::nearbyint(value), -32767.0, 32767.0));
 }
@@ -110,23 +146,31 @@ const HeldWaveform::Table& HeldWaveform::TableFor(int frameRate) const {
   table->frameRate = frameRate;
   table->step = std::gcd(frequency_, frameRate);
   const int size = frameRate / table->step;
-  std::vector<double> sine(size), sum(size, 0.0);
-  for (int m = 0; m < size; ++m) sine[m] = std::sin(2 * kPi * m / size);
+  std::vector<double> sum(size, 0.0);
+  // Harmonics below kBandHz and below half the rate: k f < top.
+  const long long top = std::min<long long>(kBandHz, (frameRate + 1) / 2);
+  const int highest = static_cast<int>((top - 1) / frequency_);
   double power = 0;
-  for (int k = 1; static_cast<long long>(k) * frequency_ < std::min<long long>(kBandHz, (frameRate + 1) / 2);
-       ++k) {
-    if (2LL * k * frequency_ == frameRate) break;  // at half the rate a sine is only 0s
-    const double b = HarmonicPeak(waveform_, k);
-    if (std::abs(b) < kNegligible) {
-      if (waveform_ == Waveform::Triangle && k % 2 == 1) break;  // all later ones smaller still
-      continue;
-    }
-    power += b * b / 2;
-    int index = 0;
-    for (int n = 0; n <= size / 2; ++n) {
-      sum[n] += b * sine[index];
-      index += k;
-      if (index >= size) index -= size;
+  for (int k = 1; k <= highest; ++k) power += HarmonicPeak(waveform_, k) * HarmonicPeak(waveform_, k) / 2;
+  if ((waveform_ == Waveform::Square || waveform_ == Waveform::Sawtooth) && highest > kDirectHarmonics) {
+    IntegratedSeries(waveform_, highest, size, sum);
+  } else {
+    std::vector<double> sine(size);
+    for (int m = 0; m < size; ++m) sine[m] = std::sin(2 * kPi * m / size);
+    power = 0;
+    for (int k = 1; k <= highest; ++k) {
+      const double b = HarmonicPeak(waveform_, k);
+      if (std::abs(b) < kNegligible) {
+        if (waveform_ == Waveform::Triangle && k % 2 == 1) break;  // all later ones smaller still
+        continue;
+      }
+      power += b * b / 2;
+      int index = 0;
+      for (int n = 0; n <= size / 2; ++n) {
+        sum[n] += b * sine[index];
+        index += k;
+        if (index >= size) index -= size;
+      }
     }
   }
   for (int n = size / 2 + 1; n < size; ++n) sum[n] = -sum[size - n];

@@ -45,6 +45,9 @@ class TestWaveforms : public QObject {
     // between bins.
     QTest::newRow("square 997 Hz at 44100") << int(Waveform::Square) << 44100 << 997;
     QTest::newRow("sawtooth 3001 Hz at 48000") << int(Waveform::Sawtooth) << 48000 << 3001;
+    // Many harmonics: the series integrated from its closed-form derivative.
+    QTest::newRow("square 150 Hz at 48000") << int(Waveform::Square) << 48000 << 150;
+    QTest::newRow("sawtooth 33 Hz at 44100") << int(Waveform::Sawtooth) << 44100 << 33;
   }
   void harmonics() {
     QFETCH(int, waveform);
@@ -84,6 +87,45 @@ class TestWaveforms : public QObject {
       worst = std::max(worst, 10 * std::log10(analyser.Level(k) / reference));
     }
     QVERIFY2(worst < -80, qPrintable(QString("%1 dBc").arg(worst)));
+  }
+
+  // The samples are the band-limited series itself, summed here term by term in extended
+  // precision: within the rounding, however the program computes its table.
+  void samplesAreTheSeries_data() {
+    QTest::addColumn<int>("waveform");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("frequency");
+    QTest::newRow("square 1 kHz at 44100") << int(Waveform::Square) << 44100 << 1000;
+    QTest::newRow("triangle 50 Hz at 48000") << int(Waveform::Triangle) << 48000 << 50;
+    QTest::newRow("square 150 Hz at 48000") << int(Waveform::Square) << 48000 << 150;
+    QTest::newRow("square 7 Hz at 44100") << int(Waveform::Square) << 44100 << 7;
+    QTest::newRow("sawtooth 33 Hz at 44100") << int(Waveform::Sawtooth) << 44100 << 33;
+    QTest::newRow("sawtooth 1 Hz at 48000") << int(Waveform::Sawtooth) << 48000 << 1;
+  }
+  void samplesAreTheSeries() {
+    QFETCH(int, waveform);
+    QFETCH(int, rate);
+    QFETCH(int, frequency);
+    const auto w = static_cast<Waveform>(waveform);
+    const HeldWaveform signal(w, frequency, 8000, Level::Rms);
+    std::vector<long double> b;
+    long double power = 0;
+    for (int k = 1; static_cast<long long>(k) * frequency < std::min(20000, (rate + 1) / 2); ++k) {
+      b.push_back(generator::HarmonicPeak(w, k));
+      power += b.back() * b.back() / 2;
+    }
+    const long double scale = 8000 / std::sqrt(power);
+    constexpr std::int64_t kFirst = 1000003;
+    const auto samples = Samples(signal, 600, rate, kFirst);
+    int worst = 0;
+    for (int n = 0; n < 600; ++n) {
+      const long double turn = static_cast<long double>((kFirst + n) * frequency % rate) / rate;
+      long double sum = 0;
+      for (std::size_t k = 0; k < b.size(); ++k)
+        sum += b[k] * std::sin(2 * std::numbers::pi_v<long double> * std::fmod((k + 1) * turn, 1.0L));
+      worst = std::max(worst, static_cast<int>(std::abs(std::nearbyint(scale * sum) - samples[n])));
+    }
+    QVERIFY2(worst <= 1, qPrintable(QString::number(worst)));
   }
 
   // RMS and peak as set, every waveform, both rates.
