@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "audioio/TAudioIO.h"
 #include "common/Messages.h"
 #include "common/Numeric.h"
-#include "audioio/TAudioIO.h"
 #include "generator/Sine.h"
 
 namespace app {
@@ -126,10 +126,12 @@ std::string WaveformNames() {
 Parsed GenerateValue(const std::string& value, Generate& g) {
   const std::vector<std::string> f = Fields(value);
   if (f.size() < 2 || f.size() > 4 || !Number(f[0], g.amplitude) || !Number(f[1], g.frequency))
-    return Refuse("--generate: " + Quoted(value) +
-                      " není AMPLITUDA,KMITOČET[,PRŮBĚH[,rms]] v celých číslech (např. 3000,50 nebo 3000,1000,square)",
-                  "--generate: " + Quoted(value) +
-                      " is not AMPLITUDE,FREQUENCY[,WAVEFORM[,rms]] in whole numbers (e.g. 3000,50 or 3000,1000,square)");
+    return Refuse(
+        "--generate: " + Quoted(value) +
+            " není AMPLITUDA,KMITOČET[,PRŮBĚH[,rms]] v celých číslech (např. 3000,50 nebo 3000,1000,square)",
+        "--generate: " + Quoted(value) +
+            " is not AMPLITUDE,FREQUENCY[,WAVEFORM[,rms]] in whole numbers (e.g. 3000,50 or "
+            "3000,1000,square)");
   if (f.size() >= 3) {
     g.waveform = generator::WaveformNamed(f[2]);
     if (!g.waveform)
@@ -146,8 +148,9 @@ Parsed GenerateValue(const std::string& value, Generate& g) {
     return Refuse("--generate: amplituda " + std::to_string(g.amplitude) + " je mimo " + kAmplitudes,
                   "--generate: amplitude " + std::to_string(g.amplitude) + " is outside " + kAmplitudes);
   if (g.frequency < generator::kMinWaveformFrequency || g.frequency > generator::kMaxWaveformFrequency)
-    return Refuse("--generate: kmitočet " + std::to_string(g.frequency) + " Hz je mimo " + kWaveformFrequencies,
-                  "--generate: frequency " + std::to_string(g.frequency) + " Hz is outside " + kWaveformFrequencies);
+    return Refuse(
+        "--generate: kmitočet " + std::to_string(g.frequency) + " Hz je mimo " + kWaveformFrequencies,
+        "--generate: frequency " + std::to_string(g.frequency) + " Hz is outside " + kWaveformFrequencies);
   if (g.Held() && g.rms) {
     // An RMS whose peak would pass full scale is refused, not played clipped or smaller.
     const generator::HeldWaveform signal(*g.waveform, g.frequency, g.amplitude, generator::Level::Rms);
@@ -155,8 +158,10 @@ Parsed GenerateValue(const std::string& value, Generate& g) {
     const int rate = audioio::TAudioIO::kAssumedDeviceRate;  // 44100 holds the same harmonics
     if (signal.Rms(rate) < g.amplitude - 0.5) {
       const std::string most = std::to_string(static_cast<int>(32767 / unit.Peak(rate)));
-      return Refuse("--generate: efektivní hodnota " + std::to_string(g.amplitude) + " by přebudila výstup (nejvýše " + most + ")",
-                    "--generate: an RMS of " + std::to_string(g.amplitude) + " would clip the output (at most " + most + ")");
+      return Refuse("--generate: efektivní hodnota " + std::to_string(g.amplitude) +
+                        " by přebudila výstup (nejvýše " + most + ")",
+                    "--generate: an RMS of " + std::to_string(g.amplitude) +
+                        " would clip the output (at most " + most + ")");
     }
   }
   return {};
@@ -207,7 +212,8 @@ Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
     } else if (option == "--spectrum") {
       spectrum = true;
     } else if (option == "--points") {
-      if (!needsValue()) return Refuse("--points potřebuje počet bodů FFT", "--points needs a number of FFT points");
+      if (!needsValue())
+        return Refuse("--points potřebuje počet bodů FFT", "--points needs a number of FFT points");
       if (!Number(value, plan.spectrum.points) || !measure::FftPointsValid(plan.spectrum.points))
         return Refuse("--points: " + Quoted(value) + " není mocnina dvou od " + kFftPoints,
                       "--points: " + Quoted(value) + " is not a power of two of " + kFftPoints);
@@ -300,15 +306,17 @@ Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
     // Four capture buffers a second, 11025 frames each: at least one block.
     if (*plan.buffers * 11025 < plan.spectrum.points) {
       const std::string least = kavolt::CsvNumber((plan.spectrum.points + 11024) / 11025 / 4.0L, 1, 2);
-      return Refuse("--seconds: " + std::to_string(plan.spectrum.points) + " bodů FFT potřebuje aspoň " + least + " s",
-                    "--seconds: " + std::to_string(plan.spectrum.points) + " FFT points need at least " + least + " s");
+      return Refuse(
+          "--seconds: " + std::to_string(plan.spectrum.points) + " bodů FFT potřebuje aspoň " + least + " s",
+          "--seconds: " + std::to_string(plan.spectrum.points) + " FFT points need at least " + least + " s");
     }
     for (const auto& [given, name] :
          {std::pair{measure, "--measure"}, std::pair{sweep, "--sweep"}, std::pair{calibrate, "--calibrate"},
           std::pair{amplitude, "--amplitude"}, std::pair{plan.count.has_value(), "--count"},
           std::pair{!plan.logPath.empty(), "--log"}})
       if (given)
-        return Refuse(std::string(name) + " nejde s --spectrum", std::string(name) + " does not go with --spectrum");
+        return Refuse(std::string(name) + " nejde s --spectrum",
+                      std::string(name) + " does not go with --spectrum");
     plan.mode = Mode::Spectrum;
     plan.format = text ? Format::Text : Format::Csv;
     return {plan, {}};
@@ -397,8 +405,12 @@ std::string HelpText(bool czech) {
            "                        frequency_Hz,yellow_dBV,blue_dBV; zkreslení (THD, THD+N, SINAD,\n"
            "                        šum na Hz) na standardní chybový výstup, s --text místo CSV;\n"
            "                        s --generate se první sekunda nepočítá\n"
-           "    --points N          bodů FFT (" + kFftPoints + ", mocnina dvou; výchozí 16384)\n"
-           "    --window OKNO       " + WindowNames() + " (výchozí blackman-harris)\n"
+           "    --points N          bodů FFT (" +
+           kFftPoints +
+           ", mocnina dvou; výchozí 16384)\n"
+           "    --window OKNO       " +
+           WindowNames() +
+           " (výchozí blackman-harris)\n"
            "  --calibrate ŘÁDEK=VOLTY  kalibruje bez okna řádek yellow, blue nebo source podle\n"
            "                        efektivního napětí z multimetru (ve voltech) a vypíše\n"
            "                        ŘÁDEK ČINITEL ZAŘÍZENÍ; s --generate A,F zároveň hraje\n"
@@ -450,8 +462,12 @@ std::string HelpText(bool czech) {
          "                        distortion (THD, THD+N, SINAD, noise per Hz) on standard error,\n"
          "                        with --text instead of the CSV; with --generate the first second\n"
          "                        is left out\n"
-         "    --points N          FFT points (" + kFftPoints + ", a power of two; default 16384)\n"
-         "    --window W          " + WindowNames() + " (default blackman-harris)\n"
+         "    --points N          FFT points (" +
+         kFftPoints +
+         ", a power of two; default 16384)\n"
+         "    --window W          " +
+         WindowNames() +
+         " (default blackman-harris)\n"
          "  --calibrate ROW=VOLTS  calibrate the row yellow, blue or source without a window\n"
          "                        against the RMS volts a multimeter shows, and print\n"
          "                        ROW FACTOR DEVICE; with --generate A,F it also plays\n"

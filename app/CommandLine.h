@@ -2,7 +2,8 @@
 //
 //   kavolt                          the window, exactly as without this parser
 //   kavolt --log FILE               the window, and one line per capture buffer appended to FILE
-//   kavolt --measure [--count N | --seconds S] [--csv | --text] [--generate A,F[,WAVEFORM[,rms]]] [--log FILE]
+//   kavolt --measure [--count N | --seconds S] [--csv | --text] [--generate A,F[,WAVEFORM[,rms]]] [--log
+//   FILE]
 //                                   no window: capture only, one line per buffer on standard output
 //   kavolt --spectrum --seconds S [--points N] [--window W] [--text] [--generate ...]
 //                                   no window: the averaged spectrum as CSV, the distortion
@@ -47,7 +48,8 @@ struct Generate {
   std::optional<generator::Waveform> waveform;
   bool rms = false;
   bool Held() const {
-    return waveform.has_value() || frequency < generator::kMinFrequency || frequency > generator::kMaxFrequency;
+    return waveform.has_value() || frequency < generator::kMinFrequency ||
+           frequency > generator::kMaxFrequency;
   }
 };
 

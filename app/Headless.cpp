@@ -70,7 +70,8 @@ void Play(instrument::Instrument& engine, const Generate& g) {
       g.waveform.value_or(generator::Waveform::Sine), g.frequency, g.amplitude,
       g.rms ? generator::Level::Rms : generator::Level::Peak);
   const double rms = signal->Rms(audioio::TAudioIO::kAssumedDeviceRate);
-  engine.HoldGenerator(static_cast<int>(std::lround(rms * std::numbers::sqrt2)), g.frequency, std::move(signal));
+  engine.HoldGenerator(static_cast<int>(std::lround(rms * std::numbers::sqrt2)), g.frequency,
+                       std::move(signal));
 }
 
 int RunMeasure(const Plan& plan, int& argc, char** argv) {

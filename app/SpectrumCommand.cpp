@@ -35,13 +35,15 @@ std::string FiguresLine(const Channel& c) {
   const std::string name = kavolt::Say(c.row->textName, c.row->key);
   if (!d.valid) return name + ": " + kavolt::Say("žádný tón", "no tone");
   const double volts = d.fundamental.rmsCounts * c.voltsPerCount;
-  const auto ratio = [](double r) { return Decimals(100 * r, 4) + " % (" + Decimals(measure::RatioDb(r), 2) + " dB)"; };
+  const auto ratio = [](double r) {
+    return Decimals(100 * r, 4) + " % (" + Decimals(measure::RatioDb(r), 2) + " dB)";
+  };
   const double noiseDb = 10 * std::log10(d.noisePerHz * c.voltsPerCount * c.voltsPerCount);
   return name + ": " + Decimals(d.fundamental.frequencyHz, 3) + " Hz " + Decimals(measure::DbV(volts), 2) +
-         " dBV (" + Decimals(measure::DbU(volts), 2) + " dBu, " + Decimals(measure::DbFs(d.fundamental.rmsCounts), 2) +
-         " dBFS); THD " + ratio(d.thd) + "; THD+N " + ratio(d.thdN) + "; SINAD " + Decimals(d.sinadDb, 2) +
-         " dB; " + kavolt::Say("šum ", "noise ") + (std::isfinite(noiseDb) ? Decimals(noiseDb, 1) : "-") +
-         " dBV/√Hz";
+         " dBV (" + Decimals(measure::DbU(volts), 2) + " dBu, " +
+         Decimals(measure::DbFs(d.fundamental.rmsCounts), 2) + " dBFS); THD " + ratio(d.thd) + "; THD+N " +
+         ratio(d.thdN) + "; SINAD " + Decimals(d.sinadDb, 2) + " dB; " + kavolt::Say("šum ", "noise ") +
+         (std::isfinite(noiseDb) ? Decimals(noiseDb, 1) : "-") + " dBV/√Hz";
 }
 
 }  // namespace
@@ -66,12 +68,13 @@ int RunSpectrum(const Plan& plan, int& argc, char** argv) {
   std::vector<Channel> channels;
   for (const instrument::RowSpec& row : instrument::Rows())
     if (row.channel)
-      channels.push_back({&row,
-                          std::make_unique<measure::Analyser>(
-                              points, plan.spectrum.window, kCaptureRate,
-                              measure::AveragingSettings{measure::Averaging::Exponential,
-                                                         static_cast<int>(std::min<long long>(blocksExpected, 1 << 30))}),
-                          0});
+      channels.push_back(
+          {&row,
+           std::make_unique<measure::Analyser>(
+               points, plan.spectrum.window, kCaptureRate,
+               measure::AveragingSettings{measure::Averaging::Exponential,
+                                          static_cast<int>(std::min<long long>(blocksExpected, 1 << 30))}),
+           0});
   measure::FrameHistory history(points + measure::kStorePositions);
   std::vector<float> block;
   long long nextEnd = points, live = 0, taken = 0;
@@ -80,15 +83,19 @@ int RunSpectrum(const Plan& plan, int& argc, char** argv) {
   const auto finish = [&]() -> int {
     for (Channel& c : channels) {
       const auto factor = engine.FactorsInUse()[c.row->row];
-      c.voltsPerCount = measure::VoltsPerCount(measure::MillivoltsPerPeak(*c.row->channel, c.row->gain), factor);
+      c.voltsPerCount =
+          measure::VoltsPerCount(measure::MillivoltsPerPeak(*c.row->channel, c.row->gain), factor);
     }
     bool calibrated = false;
-    for (const Channel& c : channels) calibrated = calibrated || engine.FactorsInUse()[c.row->row].has_value();
-    const std::string settings =
-        kavolt::Say("spektrum: ", "spectrum: ") + std::to_string(points) + kavolt::Say(" bodů, okno ", " points, window ") +
-        std::string(measure::WindowName(plan.spectrum.window)) + ", " + std::to_string(channels[0].analyser->Blocks()) +
-        kavolt::Say(" bloků v průměru, ", " blocks averaged, ") +
-        (calibrated ? kavolt::Say("kalibrováno", "calibrated") : kavolt::Say("bez kalibrace", "uncalibrated"));
+    for (const Channel& c : channels)
+      calibrated = calibrated || engine.FactorsInUse()[c.row->row].has_value();
+    const std::string settings = kavolt::Say("spektrum: ", "spectrum: ") + std::to_string(points) +
+                                 kavolt::Say(" bodů, okno ", " points, window ") +
+                                 std::string(measure::WindowName(plan.spectrum.window)) + ", " +
+                                 std::to_string(channels[0].analyser->Blocks()) +
+                                 kavolt::Say(" bloků v průměru, ", " blocks averaged, ") +
+                                 (calibrated ? kavolt::Say("kalibrováno", "calibrated")
+                                             : kavolt::Say("bez kalibrace", "uncalibrated"));
     std::vector<std::string> figures{settings};
     for (const Channel& c : channels) figures.push_back(FiguresLine(c));
     if (plan.format == Format::Text) {

@@ -60,10 +60,13 @@ void IntegratedSeries(Waveform waveform, int highest, int size, std::vector<doub
   const auto slope = [&](double x) {
     if (waveform == Waveform::Square) {
       const double d = std::sin(x);
-      return 4 / kPi * (std::abs(d) < 1e-300 ? odd * std::cos(2 * odd * x) / std::cos(x) : std::sin(2 * odd * x) / (2 * d));
+      return 4 / kPi *
+             (std::abs(d) < 1e-300 ? odd * std::cos(2 * odd * x) / std::cos(x)
+                                   : std::sin(2 * odd * x) / (2 * d));
     }
     const double y = x + kPi, d = std::sin(y / 2);
-    const double kernel = std::abs(d) < 1e-300 ? highest : std::sin(highest * y / 2) * std::cos((highest + 1) * y / 2) / d;
+    const double kernel =
+        std::abs(d) < 1e-300 ? highest : std::sin(highest * y / 2) * std::cos((highest + 1) * y / 2) / d;
     return -2 / kPi * kernel;
   };
   const double h = 2 * kPi / size;

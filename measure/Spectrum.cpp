@@ -53,7 +53,8 @@ double KernelMagnitude(const std::vector<double>& a, int points, double nu) {
   std::complex<double> sum = a[0] * dirichlet(nu);
   for (std::size_t m = 1; m < a.size(); ++m) {
     const double sign = m % 2 ? -1.0 : 1.0;
-    sum += sign * a[m] / 2 * (dirichlet(nu - static_cast<double>(m)) + dirichlet(nu + static_cast<double>(m)));
+    sum +=
+        sign * a[m] / 2 * (dirichlet(nu - static_cast<double>(m)) + dirichlet(nu + static_cast<double>(m)));
   }
   return std::abs(sum) / (a[0] * points);
 }

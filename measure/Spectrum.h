@@ -79,13 +79,13 @@ struct SpectralPeak {
 };
 
 struct Distortion {
-  bool valid = false;          // a tone was found (a peak above the noise, and a fit)
+  bool valid = false;  // a tone was found (a peak above the noise, and a fit)
   SpectralPeak fundamental;
-  double thd = 0;              // ratios, not per cent
+  double thd = 0;  // ratios, not per cent
   double thdN = 0;
   double sinadDb = 0;
-  double noisePerHz = 0;       // mean square counts per Hz
-  int harmonics = 0;           // harmonics below R/2 counted, of 2 .. 10
+  double noisePerHz = 0;  // mean square counts per Hz
+  int harmonics = 0;      // harmonics below R/2 counted, of 2 .. 10
 };
 
 class Analyser {

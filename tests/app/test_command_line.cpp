@@ -83,7 +83,8 @@ class CommandLineTest : public QObject {
     QTest::addColumn<int>("waveform");  // -1: none named
     QTest::addColumn<bool>("rms");
     QTest::addColumn<bool>("held");
-    QTest::newRow("the sliders' sine") << "--measure --generate 3000,50" << 3000 << 50 << -1 << false << false;
+    QTest::newRow("the sliders' sine")
+        << "--measure --generate 3000,50" << 3000 << 50 << -1 << false << false;
     QTest::newRow("a sine below the slider")
         << "--measure --generate 3000,19" << 3000 << 19 << -1 << false << true;
     QTest::newRow("a sine above the slider")
@@ -96,9 +97,8 @@ class CommandLineTest : public QObject {
     QTest::newRow("a named sine in the slider's range, to calibrate")
         << "--calibrate source=0.5 --generate 3000,50,sine" << 3000 << 50 << int(generator::Waveform::Sine)
         << false << true;
-    QTest::newRow("pink noise at 1 Hz, peak")
-        << "--measure --generate 1000,1,pink,peak" << 1000 << 1 << int(generator::Waveform::PinkNoise) << false
-        << true;
+    QTest::newRow("pink noise at 1 Hz, peak") << "--measure --generate 1000,1,pink,peak" << 1000 << 1
+                                              << int(generator::Waveform::PinkNoise) << false << true;
   }
   void generateLines() {
     QFETCH(QString, line);
@@ -121,10 +121,11 @@ class CommandLineTest : public QObject {
     QTest::addColumn<bool>("text");
     QTest::newRow("defaults") << "--spectrum --seconds 2" << 8LL << 16384
                               << int(measure::SpectrumWindow::BlackmanHarris) << false;
-    QTest::newRow("longest, flat-top, text") << "--window flat-top --spectrum --points 65536 --seconds 1.5 --text"
-                                             << 6LL << 65536 << int(measure::SpectrumWindow::FlatTop) << true;
-    QTest::newRow("shortest, hann") << "--spectrum --seconds 0.25 --points 4096 --window hann --csv" << 1LL << 4096
-                                    << int(measure::SpectrumWindow::Hann) << false;
+    QTest::newRow("longest, flat-top, text")
+        << "--window flat-top --spectrum --points 65536 --seconds 1.5 --text" << 6LL << 65536
+        << int(measure::SpectrumWindow::FlatTop) << true;
+    QTest::newRow("shortest, hann") << "--spectrum --seconds 0.25 --points 4096 --window hann --csv" << 1LL
+                                    << 4096 << int(measure::SpectrumWindow::Hann) << false;
   }
   void spectrumLines() {
     QFETCH(QString, line);
@@ -262,17 +263,20 @@ class CommandLineTest : public QObject {
         << "--measure --generate 3000,50,sine,rms,x"
         << "kavolt: --generate: '3000,50,sine,rms,x' is not AMPLITUDE,FREQUENCY[,WAVEFORM[,rms]] in whole "
            "numbers (e.g. 3000,50 or 3000,1000,square)";
-    QTest::newRow("unknown waveform")
-        << "--measure --generate 3000,50,Square"
-        << "kavolt: --generate: waveform 'Square' is not one of sine, square, triangle, sawtooth, white, pink";
+    QTest::newRow("unknown waveform") << "--measure --generate 3000,50,Square"
+                                      << "kavolt: --generate: waveform 'Square' is not one of sine, square, "
+                                         "triangle, sawtooth, white, pink";
     QTest::newRow("neither peak nor rms") << "--measure --generate 3000,50,sine,avg"
                                           << "kavolt: --generate: 'avg' is neither peak nor rms";
     // An RMS whose peak would pass full scale: refused with the most it may be.
-    QTest::newRow("rms that would clip") << "--measure --generate 30000,1000,sine,rms"
-                                         << "kavolt: --generate: an RMS of 30000 would clip the output (at most 23169)";
-    QTest::newRow("spectrum without seconds") << "--spectrum" << "kavolt: --spectrum needs --seconds S";
+    QTest::newRow("rms that would clip")
+        << "--measure --generate 30000,1000,sine,rms"
+        << "kavolt: --generate: an RMS of 30000 would clip the output (at most 23169)";
+    QTest::newRow("spectrum without seconds") << "--spectrum"
+                                              << "kavolt: --spectrum needs --seconds S";
     QTest::newRow("spectrum shorter than a block")
-        << "--spectrum --seconds 0.25" << "kavolt: --seconds: 16384 FFT points need at least 0.50 s";
+        << "--spectrum --seconds 0.25"
+        << "kavolt: --seconds: 16384 FFT points need at least 0.50 s";
     QTest::newRow("points not a power of two")
         << "--spectrum --seconds 2 --points 10000"
         << "kavolt: --points: '10000' is not a power of two of 4096..65536";

@@ -18,8 +18,10 @@ constexpr int kRate = 44100;  // the test server's sinks
 constexpr int kPoints = 65536;
 
 // The square's harmonic k (odd) against its fundamental, in dB.
-double SquareDb(int k) { return 20 * std::log10(generator::HarmonicPeak(generator::Waveform::Square, k) /
-                                                 generator::HarmonicPeak(generator::Waveform::Square, 1)); }
+double SquareDb(int k) {
+  return 20 * std::log10(generator::HarmonicPeak(generator::Waveform::Square, k) /
+                         generator::HarmonicPeak(generator::Waveform::Square, 1));
+}
 
 }  // namespace
 
@@ -56,7 +58,8 @@ class TestSpectrumRun : public QObject {
     analyser.Add(left);
     const auto fundamental = analyser.PeakNear(1000);
     QVERIFY(fundamental);
-    QVERIFY2(std::abs(fundamental->frequencyHz - 1000) < 0.01, qPrintable(QString::number(fundamental->frequencyHz)));
+    QVERIFY2(std::abs(fundamental->frequencyHz - 1000) < 0.01,
+             qPrintable(QString::number(fundamental->frequencyHz)));
     // The peak set, 8000, is the band-limited square's own: its fundamental is 4/pi of the
     // unlimited square's peak, which Gibbs' overshoot puts a little below 8000.
     QVERIFY(fundamental->rmsCounts > 0.9 * 8000 / std::sqrt(2) * 4 / M_PI / 1.09);
@@ -72,7 +75,8 @@ class TestSpectrumRun : public QObject {
     for (int k = 1; analyser.BinFrequency(k) < 20000; ++k) {
       const double hz = analyser.BinFrequency(k);
       const double nearest = std::round(hz / 1000) * 1000;
-      if (static_cast<int>(nearest / 1000) % 2 == 1 && std::abs(hz - nearest) <= 6 * analyser.BinHz()) continue;
+      if (static_cast<int>(nearest / 1000) % 2 == 1 && std::abs(hz - nearest) <= 6 * analyser.BinHz())
+        continue;
       worst = std::max(worst, 10 * std::log10(analyser.Level(k) / reference));
     }
     QVERIFY2(worst < -80, qPrintable(QString("%1 dBc").arg(worst)));
@@ -82,11 +86,12 @@ class TestSpectrumRun : public QObject {
   // level is the tone's), and the figures' peak and THD (harmonics 3, 5, 7, 9).
   void spectrumOfItsOwnSquare() {
     QProcess program;
-    program.start(KAVOLT_PROGRAM, {"--spectrum", "--seconds", "3", "--window", "flat-top", "--generate",
-                                   "8000,1000,square"});
+    program.start(KAVOLT_PROGRAM,
+                  {"--spectrum", "--seconds", "3", "--window", "flat-top", "--generate", "8000,1000,square"});
     QVERIFY(program.waitForFinished(60000));
     QCOMPARE(program.exitCode(), 0);
-    const QStringList lines = QString::fromUtf8(program.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromUtf8(program.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     const QString errors = QString::fromUtf8(program.readAllStandardError());
     QCOMPARE(lines.value(0), QString("frequency_Hz,yellow_dBV,blue_dBV"));
     QCOMPARE(lines.size(), 1 + 16384 / 2 + 1);
@@ -95,7 +100,8 @@ class TestSpectrumRun : public QObject {
       double best = -1000;
       for (const QString& line : lines.mid(1)) {
         const QStringList f = line.split(',');
-        if (std::abs(f[0].toDouble() - hz) <= 5 && !f[column].isEmpty()) best = std::max(best, f[column].toDouble());
+        if (std::abs(f[0].toDouble() - hz) <= 5 && !f[column].isEmpty())
+          best = std::max(best, f[column].toDouble());
       }
       return best;
     };

@@ -149,7 +149,8 @@ class TestWaveforms : public QObject {
     const HeldWaveform byPeak(w, 440, 20000, Level::Peak);
     int largest = 0;
     for (const std::int16_t v : Samples(byPeak, count, rate)) largest = std::max(largest, std::abs(int{v}));
-    QVERIFY2(largest <= 20000 && (generator::IsNoise(w) || largest >= 19999), qPrintable(QString::number(largest)));
+    QVERIFY2(largest <= 20000 && (generator::IsNoise(w) || largest >= 19999),
+             qPrintable(QString::number(largest)));
     // A level whose peak would pass full scale is made smaller: no clipped sample.
     const HeldWaveform loud(w, 440, 30000, Level::Rms);
     QVERIFY(loud.Peak(rate) <= 32767.0 + 1e-9);
@@ -170,7 +171,8 @@ class TestWaveforms : public QObject {
     const auto octave = [&](double from) {
       double sum = 0;
       for (int k = 0; k <= kPoints / 2; ++k)
-        if (analyser.BinFrequency(k) >= from && analyser.BinFrequency(k) < 2 * from) sum += analyser.Power()[k];
+        if (analyser.BinFrequency(k) >= from && analyser.BinFrequency(k) < 2 * from)
+          sum += analyser.Power()[k];
       return sum;
     };
     const double reference = octave(1000);

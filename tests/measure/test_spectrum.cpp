@@ -32,7 +32,8 @@ std::vector<float> Block(const Tone& tone, int points, int rate, long long first
     const long double t = static_cast<long double>(first + n) / rate;
     long double s = tone.peak * std::sin(2 * std::numbers::pi_v<long double> * tone.frequencyHz * t + 0.3L);
     for (const auto& [h, share] : tone.harmonics)
-      s += tone.peak * share * std::sin(2 * std::numbers::pi_v<long double> * h * tone.frequencyHz * t + 0.1L * h);
+      s += tone.peak * share *
+           std::sin(2 * std::numbers::pi_v<long double> * h * tone.frequencyHz * t + 0.1L * h);
     double v = static_cast<double>(s) + (tone.noiseRms > 0 ? noise(random) : 0);
     if (tone.rounded) v = std::clamp(std::nearbyint(v), -32768.0, 32767.0);
     block[n] = static_cast<float>(v);
@@ -53,10 +54,13 @@ class TestSpectrum : public QObject {
     QTest::addColumn<int>("points");
     QTest::addColumn<int>("rate");
     QTest::addColumn<double>("frequency");
-    QTest::newRow("flat-top 16384 1 kHz + 0.37 bin") << int(SpectrumWindow::FlatTop) << 16384 << 44100 << 1000.99;
-    QTest::newRow("flat-top 4096 half a bin") << int(SpectrumWindow::FlatTop) << 4096 << 44100 << 10.5 * 44100 / 4096;
+    QTest::newRow("flat-top 16384 1 kHz + 0.37 bin")
+        << int(SpectrumWindow::FlatTop) << 16384 << 44100 << 1000.99;
+    QTest::newRow("flat-top 4096 half a bin")
+        << int(SpectrumWindow::FlatTop) << 4096 << 44100 << 10.5 * 44100 / 4096;
     QTest::newRow("hann 16384 1234.567 Hz") << int(SpectrumWindow::Hann) << 16384 << 44100 << 1234.567;
-    QTest::newRow("blackman-harris 65536 19 kHz") << int(SpectrumWindow::BlackmanHarris) << 65536 << 48000 << 19001.23;
+    QTest::newRow("blackman-harris 65536 19 kHz")
+        << int(SpectrumWindow::BlackmanHarris) << 65536 << 48000 << 19001.23;
     QTest::newRow("hann 8192 on a bin") << int(SpectrumWindow::Hann) << 8192 << 48000 << 375 * 48000.0 / 8192;
   }
   void peakBetweenBins() {
@@ -69,7 +73,8 @@ class TestSpectrum : public QObject {
     analyser.Add(Block(tone, points, rate));
     const auto peak = analyser.Peak();
     QVERIFY(peak);
-    QVERIFY2(std::abs(peak->frequencyHz - frequency) < 0.01, qPrintable(QString::number(peak->frequencyHz, 'f', 5)));
+    QVERIFY2(std::abs(peak->frequencyHz - frequency) < 0.01,
+             qPrintable(QString::number(peak->frequencyHz, 'f', 5)));
     const double levelDb = 20 * std::log10(peak->rmsCounts / (20000 / std::numbers::sqrt2));
     QVERIFY2(std::abs(levelDb) < 0.05, qPrintable(QString::number(levelDb, 'f', 4)));
   }
@@ -83,19 +88,20 @@ class TestSpectrum : public QObject {
     QTest::addColumn<double>("h3");
     QTest::addColumn<double>("noiseRms");
     QTest::addColumn<bool>("rounded");
-    QTest::addColumn<double>("thdPercent");   // expected, and within
+    QTest::addColumn<double>("thdPercent");  // expected, and within
     QTest::addColumn<double>("thdWithin");
-    QTest::addColumn<double>("thdNDb");       // expected, and within
+    QTest::addColumn<double>("thdNDb");  // expected, and within
     QTest::addColumn<double>("thdNWithin");
     const double h = std::sqrt(0.01 * 0.01 + 0.005 * 0.005);
     // 1 %, 0.5 %: THD 1.118 %; no noise, so THD+N is THD.
-    QTest::newRow("1 % and 0.5 %, hann") << int(SpectrumWindow::Hann) << 16384 << 10000.0 << 0.01 << 0.005 << 0.0
-                                         << false << 100 * h << 0.005 << 20 * std::log10(h) << 0.01;
-    QTest::newRow("1 % and 0.5 %, flat-top") << int(SpectrumWindow::FlatTop) << 65536 << 10000.0 << 0.01 << 0.005
-                                             << 0.0 << false << 100 * h << 0.005 << 20 * std::log10(h) << 0.01;
-    QTest::newRow("1 % and 0.5 %, 16 bits") << int(SpectrumWindow::BlackmanHarris) << 16384 << 10000.0 << 0.01
-                                            << 0.005 << 0.0 << true << 100 * h << 0.005 << 20 * std::log10(h)
-                                            << 0.01;
+    QTest::newRow("1 % and 0.5 %, hann") << int(SpectrumWindow::Hann) << 16384 << 10000.0 << 0.01 << 0.005
+                                         << 0.0 << false << 100 * h << 0.005 << 20 * std::log10(h) << 0.01;
+    QTest::newRow("1 % and 0.5 %, flat-top")
+        << int(SpectrumWindow::FlatTop) << 65536 << 10000.0 << 0.01 << 0.005 << 0.0 << false << 100 * h
+        << 0.005 << 20 * std::log10(h) << 0.01;
+    QTest::newRow("1 % and 0.5 %, 16 bits")
+        << int(SpectrumWindow::BlackmanHarris) << 16384 << 10000.0 << 0.01 << 0.005 << 0.0 << true << 100 * h
+        << 0.005 << 20 * std::log10(h) << 0.01;
     // A pure 16-bit sine at -1 dBFS: THD+N is the rounding's noise, 1/12 count squared,
     // against the sine's mean square.
     const double peak = 32768 * std::pow(10, -1 / 20.0);
@@ -106,7 +112,8 @@ class TestSpectrum : public QObject {
     // Noise of a known RMS: THD+N is its ratio to the sine; THD takes only the noise in
     // the harmonics' lobes (45 of 16384 bins: about -84 dB, 0.006 %).
     QTest::newRow("noise at -60 dB") << int(SpectrumWindow::Hann) << 32768 << 10000.0 << 0.0 << 0.0
-                                     << 10000 / std::numbers::sqrt2 * 1e-3 << false << 0.0 << 0.01 << -60.0 << 0.1;
+                                     << 10000 / std::numbers::sqrt2 * 1e-3 << false << 0.0 << 0.01 << -60.0
+                                     << 0.1;
   }
   void distortion() {
     QFETCH(int, window);
@@ -126,7 +133,8 @@ class TestSpectrum : public QObject {
     const measure::Distortion d = analyser.Distortions();
     QVERIFY(d.valid);
     QCOMPARE(d.harmonics, 9);
-    QVERIFY2(std::abs(100 * d.thd - thdPercent) <= thdWithin, qPrintable(QString::number(100 * d.thd, 'f', 5)));
+    QVERIFY2(std::abs(100 * d.thd - thdPercent) <= thdWithin,
+             qPrintable(QString::number(100 * d.thd, 'f', 5)));
     QVERIFY2(std::abs(measure::RatioDb(d.thdN) - thdNDb) <= thdNWithin,
              qPrintable(QString::number(measure::RatioDb(d.thdN), 'f', 3) + " dB"));
     // SINAD counts the sine with its noise and distortion: 10 log10(1 + 1 / THD+N^2).
@@ -142,7 +150,8 @@ class TestSpectrum : public QObject {
     const measure::Distortion d = analyser.Distortions();
     QVERIFY(d.valid);
     const double expected = 2 * 9.0 / 48000;
-    QVERIFY2(std::abs(10 * std::log10(d.noisePerHz / expected)) < 0.2, qPrintable(QString::number(d.noisePerHz)));
+    QVERIFY2(std::abs(10 * std::log10(d.noisePerHz / expected)) < 0.2,
+             qPrintable(QString::number(d.noisePerHz)));
     // The spectrum's own bins away from the tone say the same density.
     double sum = 0;
     int bins = 0;
@@ -203,8 +212,10 @@ class TestSpectrum : public QObject {
     QVERIFY(std::abs(1000 / std::numbers::sqrt2 * measure::VoltsPerCount(0.5, 2.0) - 1.0) < 1e-12);
     QVERIFY(std::abs(1000 / std::numbers::sqrt2 * measure::VoltsPerCount(0.5, std::nullopt) - 0.5) < 1e-12);
     QVERIFY(measure::FftPointsValid(4096) && measure::FftPointsValid(65536));
-    QVERIFY(!measure::FftPointsValid(2048) && !measure::FftPointsValid(131072) && !measure::FftPointsValid(10000));
-    for (const SpectrumWindow w : measure::kSpectrumWindows) QCOMPARE(*measure::WindowNamed(measure::WindowName(w)), w);
+    QVERIFY(!measure::FftPointsValid(2048) && !measure::FftPointsValid(131072) &&
+            !measure::FftPointsValid(10000));
+    for (const SpectrumWindow w : measure::kSpectrumWindows)
+      QCOMPARE(*measure::WindowNamed(measure::WindowName(w)), w);
   }
 };
 
