@@ -182,7 +182,7 @@ class TestSpectrum : public QObject {
     QFETCH(int, count);
     QFETCH(double, expectedPeak);
     Analyser analyser(4096, SpectrumWindow::FlatTop, 44100, {static_cast<measure::Averaging>(kind), count});
-    for (const double peak : {1000.0, 4000.0, 2000.0}) analyser.Add(Block({1000, peak}, 4096, 44100));
+    for (const double peak : {1000.0, 4000.0, 2000.0}) analyser.Add(Block({1000, peak, {}, 0, false}, 4096, 44100));
     const auto peak = analyser.Peak();
     QVERIFY(peak);
     QVERIFY2(std::abs(peak->rmsCounts * std::numbers::sqrt2 / expectedPeak - 1) < 1e-3,
