@@ -252,24 +252,27 @@ std::optional<SpectralPeak> Analyser::Fit(int bin) const {
   // amplitude solved for each d.
   const int half = points_ / 2;
   const int reach = lobe_ - 1;
-  std::vector<double> m;
-  std::vector<int> js;
-  for (int j = -reach; j <= reach; ++j) {
+  // The lobe's bins, at most 2 * 5 - 1 (the flat-top's): fixed arrays, nothing allocated.
+  constexpr int kMaxBins = 9;
+  std::array<double, kMaxBins> m{};
+  std::array<int, kMaxBins> js{};
+  int bins = 0;
+  for (int j = -reach; j <= reach && bins < kMaxBins; ++j) {
     const int k = bin + j;
     if (k < 0 || k > half) continue;
-    m.push_back(std::sqrt(Level(k)));
-    js.push_back(j);
+    m[bins] = std::sqrt(Level(k));
+    js[bins++] = j;
   }
   const auto misfit = [&](double d, double& amplitude) {
+    std::array<double, kMaxBins> g{};
     double mg = 0, gg = 0;
-    std::vector<double> g(js.size());
-    for (std::size_t i = 0; i < js.size(); ++i) {
+    for (int i = 0; i < bins; ++i) {
       g[i] = KernelMagnitude(coefficients_, points_, js[i] - d);
       mg += m[i] * g[i], gg += g[i] * g[i];
     }
     amplitude = gg > 0 ? mg / gg : 0;
     double e = 0;
-    for (std::size_t i = 0; i < js.size(); ++i) e += (m[i] - amplitude * g[i]) * (m[i] - amplitude * g[i]);
+    for (int i = 0; i < bins; ++i) e += (m[i] - amplitude * g[i]) * (m[i] - amplitude * g[i]);
     return e;
   };
   double lo = -0.6, hi = 0.6, amplitude = 0;
