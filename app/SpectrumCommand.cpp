@@ -41,9 +41,12 @@ std::string FiguresLine(const Channel& c) {
   const double noiseDb = 10 * std::log10(d.noisePerHz * c.voltsPerCount * c.voltsPerCount);
   return name + ": " + Decimals(d.fundamental.frequencyHz, 3) + " Hz " + Decimals(measure::DbV(volts), 2) +
          " dBV (" + Decimals(measure::DbU(volts), 2) + " dBu, " +
-         Decimals(measure::DbFs(d.fundamental.rmsCounts), 2) + " dBFS); THD " + ratio(d.thd) + "; THD+N " +
-         ratio(d.thdN) + "; SINAD " + Decimals(d.sinadDb, 2) + " dB; " + kavolt::Say("šum ", "noise ") +
-         (std::isfinite(noiseDb) ? Decimals(noiseDb, 1) : "-") + " dBV/√Hz";
+         Decimals(measure::DbFs(d.fundamental.rmsCounts), 2) + " dBFS); THD " +
+         (d.harmonics > 0 ? ratio(d.thd)
+                          : kavolt::Say("- (žádná harmonická pod polovinou vzorkovacího kmitočtu)",
+                                        "- (no harmonic below half the rate)")) +
+         "; THD+N " + ratio(d.thdN) + "; SINAD " + Decimals(d.sinadDb, 2) + " dB; " +
+         kavolt::Say("šum ", "noise ") + (std::isfinite(noiseDb) ? Decimals(noiseDb, 1) : "-") + " dBV/√Hz";
 }
 
 }  // namespace

@@ -16,6 +16,10 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr int kMaxHarmonic = 10;
+constexpr double kToneOverNoise = 100;  // 20 dB
+constexpr int kNeighbourLobes = 16;
+constexpr double kMaxShapeMisfit = 0.05;
+constexpr double kMinNoiseShare = 1e-3;
 
 struct WindowSpec {
   SpectrumWindow window;
@@ -291,9 +295,11 @@ std::optional<SpectralPeak> Analyser::Fit(int bin) const {
     }
   }
   const double d = (lo + hi) / 2;
-  misfit(d, amplitude);
+  const double e = misfit(d, amplitude);
   if (!(amplitude > 0)) return std::nullopt;
-  return SpectralPeak{(bin + d) * BinHz(), amplitude, bin};
+  double lobe = 0;
+  for (int i = 0; i < bins; ++i) lobe += m[i] * m[i];
+  return SpectralPeak{(bin + d) * BinHz(), amplitude, bin, lobe > 0 ? e / lobe : 1};
 }
 
 std::optional<SpectralPeak> Analyser::Peak(double lowestHz) const {
@@ -343,8 +349,25 @@ Distortion Analyser::Distortions() const {
   d.thdN = std::sqrt(residual / fundamental);
   d.sinadDb = 10 * std::log10((fundamental + residual) / residual);
   // The harmonics' share of the residual, taken at the fit's own scale.
-  d.noisePerHz = std::max(residual - allHarmonics / h1 * fundamental, 0.0) / (rate_ / 2.0);
-  d.valid = true;
+  // The residual less the harmonics; where they hold all but kMinNoiseShare of it (a
+  // square) the difference would be the lobes' own error, not noise: no figure.
+  const double noise = residual - allHarmonics / h1 * fundamental;
+  d.noisePerHz = noise >= kMinNoiseShare * residual ? noise / (rate_ / 2.0) : std::nan("");
+  // A tone is one that has the window's shape (kMaxShapeMisfit) and stands out of what lies
+  // around it: its lobe kToneOverNoise above the mean bin of kNeighbourLobes lobe widths
+  // either side (its harmonics' lobes left out) in as many bins. The largest bin of a
+  // noise is no fundamental: white noise fails the second, pink's bottom bins the first.
+  double around = 0;
+  int count = 0;
+  const int centre = static_cast<int>(std::lround(fundamentalBin));
+  const int reach = kNeighbourLobes * lobe_;
+  for (int k = std::max(centre - reach, lobe_); k <= std::min(centre + reach, half); ++k) {
+    const double h = std::round(k / fundamentalBin);
+    if (std::abs(k - h * fundamentalBin) <= lobe_ + 0.5) continue;  // the tone's or a harmonic's lobe
+    around += power_[k], ++count;
+  }
+  d.valid = peak->shapeMisfit <= kMaxShapeMisfit &&
+            (count == 0 || h1 >= kToneOverNoise * (2 * lobe_ + 1) * around / count);
   return d;
 }
 

@@ -25,7 +25,8 @@
 //                a window: nothing of the fundamental leaks into it. It covers 0 .. R/2
 //                except DC. SINAD = 10 log10((F + E) / E)
 //   noise floor  (E - F sum_{h>=2} H_h / H_1) / (R / 2): mean square per Hz, every
-//                harmonic below R / 2 left out
+//                harmonic below R / 2 left out; not a number where the harmonics hold
+//                more than 99.9 % of E (the difference would be the lobes' error)
 // Levels are made volts by the channel's volts per count (VoltsPerCount: the meters'
 // millivolts per peak and the user's factor through Calibrated, as the meters take it).
 //
@@ -76,6 +77,9 @@ struct SpectralPeak {
   double frequencyHz = 0;
   double rmsCounts = 0;  // the sine's RMS, counts
   int bin = 0;
+  // What the fit leaves of the lobe's bins (their squared magnitudes' share): about 0
+  // for a sine, more where the bins hold something of another shape (noise).
+  double shapeMisfit = 0;
 };
 
 struct Distortion {

@@ -140,6 +140,12 @@ class TestSpectrum : public QObject {
     // SINAD counts the sine with its noise and distortion: 10 log10(1 + 1 / THD+N^2).
     QVERIFY(std::abs(d.sinadDb - 10 * std::log10(1 + 1 / (d.thdN * d.thdN))) < 1e-9);
     QVERIFY(std::abs(d.fundamental.frequencyHz - 997) < 0.01);
+    // Harmonics and no noise: no noise floor that would be the harmonics' error.
+    if (noiseRms == 0 && !rounded) QVERIFY(std::isnan(d.noisePerHz));
+    // A pure 16-bit sine: the rounding's 1/12 count squared spread over 0 .. R/2.
+    if (rounded && h2 == 0)
+      QVERIFY2(std::abs(10 * std::log10(d.noisePerHz / (2 / 12.0 / 44100))) < 1,
+               qPrintable(QString::number(d.noisePerHz)));
   }
 
   // White noise of variance s^2 has the density 2 s^2 / R per Hz over 0 .. R/2.
@@ -182,7 +188,8 @@ class TestSpectrum : public QObject {
     QFETCH(int, count);
     QFETCH(double, expectedPeak);
     Analyser analyser(4096, SpectrumWindow::FlatTop, 44100, {static_cast<measure::Averaging>(kind), count});
-    for (const double peak : {1000.0, 4000.0, 2000.0}) analyser.Add(Block({1000, peak, {}, 0, false}, 4096, 44100));
+    for (const double peak : {1000.0, 4000.0, 2000.0})
+      analyser.Add(Block({1000, peak, {}, 0, false}, 4096, 44100));
     const auto peak = analyser.Peak();
     QVERIFY(peak);
     QVERIFY2(std::abs(peak->rmsCounts * std::numbers::sqrt2 / expectedPeak - 1) < 1e-3,
@@ -193,12 +200,43 @@ class TestSpectrum : public QObject {
     QCOMPARE(analyser.Blocks(), 3LL);
   }
 
-  // Silence has no peak and no distortion: no figure that would pass for a measurement.
-  void silence() {
+  // Silence has no peak and no distortion, nor has noise a tone: no figure that would
+  // pass for a measurement. A tone 20 dB above the noise in its lobe is one.
+  void noTone() {
     Analyser analyser(4096, SpectrumWindow::Hann, 44100);
     analyser.Add(std::vector<float>(4096, 0.0f));
     QVERIFY(!analyser.Peak());
     QVERIFY(!analyser.Distortions().valid);
+    Analyser noise(16384, SpectrumWindow::Hann, 44100, {measure::Averaging::Mean, 8});
+    Analyser weak(16384, SpectrumWindow::Hann, 44100, {measure::Averaging::Mean, 8});
+    for (int b = 0; b < 8; ++b) {
+      noise.Add(Block({1000, 0, {}, 1000, false}, 16384, 44100, b * 16384LL));
+      // Noise of RMS 1000 puts 2 * 1000^2 / 16384 = 122 counts^2 in a bin, 610 in a Hann
+      // lobe of 5: a sine of peak 1000 (mean square 5e5) stands 29 dB above that.
+      weak.Add(Block({1000, 1000, {}, 1000, false}, 16384, 44100, b * 16384LL));
+    }
+    QVERIFY(noise.Peak());
+    QVERIFY(!noise.Distortions().valid);
+    // Pink (1/f, the sum of octaves' held values): its largest bins lie at the bottom.
+    Analyser pink(16384, SpectrumWindow::BlackmanHarris, 44100, {measure::Averaging::Mean, 8});
+    std::mt19937_64 random(3);
+    std::uniform_real_distribution<double> u(-1000, 1000);
+    std::vector<double> rows(12);
+    std::vector<float> block(16384);
+    for (int b = 0; b < 8; ++b) {
+      for (int n = 0; n < 16384; ++n) {
+        double v = 0;
+        for (int j = 0; j < 12; ++j) {
+          if ((n & ((1 << j) - 1)) == 0) rows[j] = u(random);
+          v += rows[j];
+        }
+        block[n] = static_cast<float>(v);
+      }
+      pink.Add(block);
+    }
+    QVERIFY(pink.Peak() && pink.Peak()->frequencyHz < 100);
+    QVERIFY(!pink.Distortions().valid);
+    QVERIFY(weak.Distortions().valid);
     // A block of the wrong length is not taken.
     analyser.Add(std::vector<float>(100, 1.0f));
     QCOMPARE(analyser.Blocks(), 1LL);
