@@ -16,7 +16,7 @@ namespace app {
 namespace {
 
 // What the generator plays without --generate: the window's setting at start-up.
-constexpr Generate kWindowStart{3000, 50};
+const Generate kWindowStart{3000, 50, std::nullopt, false};
 // The output's device is known once it plays; a server that never answers is not waited
 // on for ever.
 constexpr int kOutputWaitMs = 8000;
@@ -59,7 +59,7 @@ int RunCalibrate(const Plan& plan, int& argc, char** argv) {
   engine.SetGenerating(plays);
   if (plays) {
     const Generate g = plan.generate.value_or(kWindowStart);
-    engine.SetGenerator(g.amplitude, g.frequency);
+    Play(engine, g);
     if (!engine.Out().Start()) {
       Say(kavolt::Say("zvukový výstup nelze otevřít: ", "the sound output cannot be opened: ") +
           Reason(engine.Out()));

@@ -5,7 +5,9 @@
 #include <cstdlib>
 
 #include "common/CzechPlural.h"
+#include "audioio/TAudioIO.h"
 #include "common/Messages.h"
+#include "common/Numeric.h"
 #include "generator/Sine.h"
 
 namespace app {
@@ -45,7 +47,8 @@ std::string Quoted(const std::string& argument) {
 // "20..999": the bounds of what an option takes.
 std::string Between(int low, int high) { return std::to_string(low) + ".." + std::to_string(high); }
 const std::string kAmplitudes = Between(generator::kMinAmplitude, generator::kMaxAmplitude);
-const std::string kFrequencies = Between(generator::kMinFrequency, generator::kMaxFrequency) + " Hz";
+const std::string kWaveformFrequencies =
+    Between(generator::kMinWaveformFrequency, generator::kMaxWaveformFrequency) + " Hz";
 
 // A refusal in the locale's language, from its Czech and its English form.
 Parsed Refuse(const std::string& czech, const std::string& english) {
@@ -102,6 +105,79 @@ Words SweepRefusal(const measure::SweepSettings& s) {
   return {};
 }
 
+// The comma-separated fields of an option's value.
+std::vector<std::string> Fields(const std::string& value) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (;;) {
+    const auto comma = value.find(',', start);
+    fields.push_back(value.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (comma == std::string::npos) return fields;
+    start = comma + 1;
+  }
+}
+
+const std::string kFftPoints = Between(measure::kMinFftPoints, measure::kMaxFftPoints);
+
+std::string WindowNames() {
+  std::string names;
+  for (const measure::SpectrumWindow w : measure::kSpectrumWindows)
+    names += (names.empty() ? "" : ", ") + std::string(measure::WindowName(w));
+  return names;
+}
+
+std::string WaveformNames() {
+  std::string names;
+  for (const generator::Waveform w : generator::kWaveforms)
+    names += (names.empty() ? "" : ", ") + std::string(generator::WaveformName(w));
+  return names;
+}
+
+// A, F, and optionally the waveform and "peak" or "rms". A refusal in `error`.
+Parsed GenerateValue(const std::string& value, Generate& g) {
+  const std::vector<std::string> f = Fields(value);
+  if (f.size() < 2 || f.size() > 4 || !Number(f[0], g.amplitude) || !Number(f[1], g.frequency))
+    return Refuse(
+        "--generate: " + Quoted(value) +
+            " není AMPLITUDA,KMITOČET[,PRŮBĚH[,rms]] v celých číslech (např. 3000,50 nebo 3000,1000,square)",
+        "--generate: " + Quoted(value) +
+            " is not AMPLITUDE,FREQUENCY[,WAVEFORM[,rms]] in whole numbers (e.g. 3000,50 or "
+            "3000,1000,square)");
+  if (f.size() >= 3) {
+    g.waveform = generator::WaveformNamed(f[2]);
+    if (!g.waveform)
+      return Refuse("--generate: průběh " + Quoted(f[2]) + " není jeden z " + WaveformNames(),
+                    "--generate: waveform " + Quoted(f[2]) + " is not one of " + WaveformNames());
+  }
+  if (f.size() == 4) {
+    if (f[3] != "rms" && f[3] != "peak")
+      return Refuse("--generate: " + Quoted(f[3]) + " není peak ani rms",
+                    "--generate: " + Quoted(f[3]) + " is neither peak nor rms");
+    g.rms = f[3] == "rms";
+  }
+  if (g.amplitude < generator::kMinAmplitude || g.amplitude > generator::kMaxAmplitude)
+    return Refuse("--generate: amplituda " + std::to_string(g.amplitude) + " je mimo " + kAmplitudes,
+                  "--generate: amplitude " + std::to_string(g.amplitude) + " is outside " + kAmplitudes);
+  if (g.frequency < generator::kMinWaveformFrequency || g.frequency > generator::kMaxWaveformFrequency)
+    return Refuse(
+        "--generate: kmitočet " + std::to_string(g.frequency) + " Hz je mimo " + kWaveformFrequencies,
+        "--generate: frequency " + std::to_string(g.frequency) + " Hz is outside " + kWaveformFrequencies);
+  if (g.Held() && g.rms) {
+    // An RMS whose peak would pass full scale is refused, not played clipped or smaller.
+    const generator::HeldWaveform signal(*g.waveform, g.frequency, g.amplitude, generator::Level::Rms);
+    const generator::HeldWaveform unit(*g.waveform, g.frequency, 1, generator::Level::Rms);
+    const int rate = audioio::TAudioIO::kAssumedDeviceRate;  // 44100 holds the same harmonics
+    if (signal.Rms(rate) < g.amplitude - 0.5) {
+      const std::string most = std::to_string(static_cast<int>(32767 / unit.Peak(rate)));
+      return Refuse("--generate: efektivní hodnota " + std::to_string(g.amplitude) +
+                        " by přebudila výstup (nejvýše " + most + ")",
+                    "--generate: an RMS of " + std::to_string(g.amplitude) +
+                        " would clip the output (at most " + most + ")");
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 // ROW=VOLTS: a row's key and a voltage above zero, with a decimal point or comma.
@@ -128,7 +204,7 @@ std::string RowKeys() {
 Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
   Plan plan;
   bool help = false, version = false, measure = false, sweep = false, amplitude = false, calibrate = false;
-  bool csv = false, text = false, seconds = false;
+  bool csv = false, text = false, seconds = false, spectrum = false, points = false, window = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& option = arguments[i];
     // The option's value: the next argument.
@@ -144,6 +220,23 @@ Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
       version = true;
     } else if (option == "--measure") {
       measure = true;
+    } else if (option == "--spectrum") {
+      spectrum = true;
+    } else if (option == "--points") {
+      if (!needsValue())
+        return Refuse("--points potřebuje počet bodů FFT", "--points needs a number of FFT points");
+      if (!Number(value, plan.spectrum.points) || !measure::FftPointsValid(plan.spectrum.points))
+        return Refuse("--points: " + Quoted(value) + " není mocnina dvou od " + kFftPoints,
+                      "--points: " + Quoted(value) + " is not a power of two of " + kFftPoints);
+      points = true;
+    } else if (option == "--window") {
+      if (!needsValue()) return Refuse("--window potřebuje název okna", "--window needs a window's name");
+      const auto w = measure::WindowNamed(value);
+      if (!w)
+        return Refuse("--window: " + Quoted(value) + " není jedno z " + WindowNames(),
+                      "--window: " + Quoted(value) + " is not one of " + WindowNames());
+      plan.spectrum.window = *w;
+      window = true;
     } else if (option == "--csv") {
       csv = true;
     } else if (option == "--text") {
@@ -175,20 +268,8 @@ Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
     } else if (option == "--generate") {
       if (!needsValue())
         return Refuse("--generate potřebuje AMPLITUDA,KMITOČET", "--generate needs AMPLITUDE,FREQUENCY");
-      const auto comma = value.find(',');
       Generate g;
-      if (comma == std::string::npos || !Number(value.substr(0, comma), g.amplitude) ||
-          !Number(value.substr(comma + 1), g.frequency))
-        return Refuse(
-            "--generate: " + Quoted(value) + " není AMPLITUDA,KMITOČET v celých číslech (např. 3000,50)",
-            "--generate: " + Quoted(value) + " is not AMPLITUDE,FREQUENCY in whole numbers (e.g. 3000,50)");
-      if (g.amplitude < generator::kMinAmplitude || g.amplitude > generator::kMaxAmplitude)
-        return Refuse("--generate: amplituda " + std::to_string(g.amplitude) + " je mimo " + kAmplitudes,
-                      "--generate: amplitude " + std::to_string(g.amplitude) + " is outside " + kAmplitudes);
-      if (g.frequency < generator::kMinFrequency || g.frequency > generator::kMaxFrequency)
-        return Refuse(
-            "--generate: kmitočet " + std::to_string(g.frequency) + " Hz je mimo " + kFrequencies,
-            "--generate: frequency " + std::to_string(g.frequency) + " Hz is outside " + kFrequencies);
+      if (const Parsed refused = GenerateValue(value, g); !refused.error.empty()) return refused;
       plan.generate = g;
     } else if (option == "--sweep") {
       if (!needsValue()) return Refuse("--sweep potřebuje OD,DO,BODY", "--sweep needs FROM,TO,POINTS");
@@ -239,6 +320,29 @@ Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
     return Refuse("--csv a --text se navzájem vylučují", "--csv and --text exclude each other");
   if (plan.count && seconds)
     return Refuse("--count a --seconds se navzájem vylučují", "--count and --seconds exclude each other");
+  if ((points || window) && !spectrum)
+    return Refuse(std::string(points ? "--points" : "--window") + " platí jen s --spectrum",
+                  std::string(points ? "--points" : "--window") + " works only with --spectrum");
+  if (spectrum) {
+    if (!seconds) return Refuse("--spectrum potřebuje --seconds S", "--spectrum needs --seconds S");
+    // Four capture buffers a second, 11025 frames each: at least one block.
+    if (*plan.buffers * 11025 < plan.spectrum.points) {
+      const std::string least = kavolt::CsvNumber((plan.spectrum.points + 11024) / 11025 / 4.0L, 1, 2);
+      return Refuse(
+          "--seconds: " + std::to_string(plan.spectrum.points) + " bodů FFT potřebuje aspoň " + least + " s",
+          "--seconds: " + std::to_string(plan.spectrum.points) + " FFT points need at least " + least + " s");
+    }
+    for (const auto& [given, name] :
+         {std::pair{measure, "--measure"}, std::pair{sweep, "--sweep"}, std::pair{calibrate, "--calibrate"},
+          std::pair{amplitude, "--amplitude"}, std::pair{plan.count.has_value(), "--count"},
+          std::pair{!plan.logPath.empty(), "--log"}})
+      if (given)
+        return Refuse(std::string(name) + " nejde s --spectrum",
+                      std::string(name) + " does not go with --spectrum");
+    plan.mode = Mode::Spectrum;
+    plan.format = text ? Format::Text : Format::Csv;
+    return {plan, {}};
+  }
   if (sweep) {
     if (const Words why = SweepRefusal(plan.sweep); !why.english.empty())
       return Refuse(why.czech, why.english);
@@ -308,10 +412,17 @@ std::string HelpText(bool czech) {
            "    --generate A,F      zároveň hraje sinusovku s amplitudou A v jednotkách\n"
            "                        posuvníku amplitudy (" +
            kAmplitudes +
-           "; 3000 je asi 0,18 V)\n"
-           "                        a kmitočtem F Hz (" +
-           Between(generator::kMinFrequency, generator::kMaxFrequency) +
+           "; 3000 je asi 0,18 V) a kmitočtem F Hz:\n"
+           "                        " +
+           Between(generator::kMinFrequency, generator::kMaxFrequency) + " jako posuvník, " +
+           Between(generator::kMinWaveformFrequency, generator::kMaxWaveformFrequency) +
+           " v kmitočtu vzorkování zařízení\n"
+           "    --generate A,F,PRŮBĚH[,rms]\n"
+           "                        průběh (" +
+           WaveformNames() +
            ")\n"
+           "                        v kmitočtu zařízení, bez aliasů; A je špička,\n"
+           "                        s rms efektivní hodnota\n"
            "    --speak yellow|blue říká údaj žlutého nebo modrého voltmetru nahlas, když\n"
            "                        se změní (speech-dispatcher, český hlas)\n"
            "  --frequency           s --measure nebo --log: na konci řádku kmitočty vstupů\n"
@@ -320,6 +431,16 @@ std::string HelpText(bool czech) {
            "                        (2..200) od OD do DO Hz (20..10000), řádek na bod\n"
            "    --amplitude A       amplituda generátoru (1..32767, výchozí 3000)\n"
            "    --csv | --text      řádky CSV (výchozí) nebo s údaji\n"
+           "  --spectrum --seconds S  spektrum obou kanálů bez okna, průměr za S sekund, jako CSV\n"
+           "                        frequency_Hz,yellow_dBV,blue_dBV; zkreslení (THD, THD+N, SINAD,\n"
+           "                        šum na Hz) na standardní chybový výstup, s --text místo CSV;\n"
+           "                        s --generate se první sekunda nepočítá\n"
+           "    --points N          bodů FFT (" +
+           kFftPoints +
+           ", mocnina dvou; výchozí 16384)\n"
+           "    --window OKNO       " +
+           WindowNames() +
+           " (výchozí blackman-harris)\n"
            "  --calibrate ŘÁDEK=VOLTY  kalibruje bez okna řádek yellow, blue nebo source podle\n"
            "                        efektivního napětí z multimetru (ve voltech) a vypíše\n"
            "                        ŘÁDEK ČINITEL ZAŘÍZENÍ; s --generate A,F zároveň hraje\n"
@@ -351,10 +472,17 @@ std::string HelpText(bool czech) {
          "    --generate A,F      also play a sine of amplitude A in the amplitude slider's\n"
          "                        units (" +
          kAmplitudes +
-         "; 3000 gives about 0.18 V)\n"
-         "                        and frequency F Hz (" +
-         Between(generator::kMinFrequency, generator::kMaxFrequency) +
+         "; 3000 gives about 0.18 V) and frequency F Hz:\n"
+         "                        " +
+         Between(generator::kMinFrequency, generator::kMaxFrequency) + " as the slider plays it, " +
+         Between(generator::kMinWaveformFrequency, generator::kMaxWaveformFrequency) +
+         " at the device's rate\n"
+         "    --generate A,F,WAVEFORM[,rms]\n"
+         "                        a waveform (" +
+         WaveformNames() +
          ")\n"
+         "                        at the device's rate, free of aliases; A is its peak,\n"
+         "                        with rms its RMS\n"
          "    --speak yellow|blue say the yellow or blue voltmeter's reading aloud when it\n"
          "                        changes (speech-dispatcher, in Czech)\n"
          "  --frequency           with --measure or --log: each line ends with the inputs'\n"
@@ -364,6 +492,17 @@ std::string HelpText(bool czech) {
          "                        frequencies (2..200) from FROM to TO Hz (20..10000), a line each\n"
          "    --amplitude A       the generator's amplitude (1..32767, default 3000)\n"
          "    --csv | --text      CSV lines (default) or lines with the readings\n"
+         "  --spectrum --seconds S  the spectrum of both channels without a window, averaged\n"
+         "                        over S seconds, as CSV frequency_Hz,yellow_dBV,blue_dBV; the\n"
+         "                        distortion (THD, THD+N, SINAD, noise per Hz) on standard error,\n"
+         "                        with --text instead of the CSV; with --generate the first second\n"
+         "                        is left out\n"
+         "    --points N          FFT points (" +
+         kFftPoints +
+         ", a power of two; default 16384)\n"
+         "    --window W          " +
+         WindowNames() +
+         " (default blackman-harris)\n"
          "  --calibrate ROW=VOLTS  calibrate the row yellow, blue or source without a window\n"
          "                        against the RMS volts a multimeter shows, and print\n"
          "                        ROW FACTOR DEVICE; with --generate A,F it also plays\n"

@@ -2,12 +2,15 @@
 //
 //   kavolt                          the window, exactly as without this parser
 //   kavolt --log FILE               the window, and one line per capture buffer appended to FILE
-//   kavolt --measure [--count N | --seconds S] [--csv | --text] [--generate A,F] [--log FILE]
-//                    [--speak yellow|blue] [--frequency]
+//   kavolt --measure [--count N | --seconds S] [--csv | --text] [--generate A,F[,WAVEFORM[,rms]]]
+//                    [--log FILE] [--speak yellow|blue] [--frequency]
 //                                   no window: capture only, one line per buffer on standard output;
 //                                   --speak says that voltmeter's reading aloud as it changes
 //   kavolt --log FILE --frequency   (and with --measure) each line ends with the input's
 //                                   frequencies and phase (instrument/LogLine.h)
+//   kavolt --spectrum --seconds S [--points N] [--window W] [--text] [--generate ...]
+//                                   no window: the averaged spectrum as CSV, the distortion
+//                                   on standard error (on standard output with --text)
 //   kavolt --sweep FROM,TO,POINTS [--amplitude A] [--csv | --text]
 //                                   no window: a frequency-response sweep, one line per point
 //   kavolt --calibrate ROW=VOLTS [--generate A,F]
@@ -20,7 +23,10 @@
 #include <string>
 #include <vector>
 
+#include "generator/Sine.h"
+#include "generator/Waveform.h"
 #include "instrument/Rows.h"
+#include "measure/Spectrum.h"
 #include "measure/Sweep.h"
 
 namespace app {
@@ -33,12 +39,27 @@ constexpr int kExitRefused = 5;  // --calibrate: the signal or the voltage given
 // shell reports a program the signal ended, after the same clean end as without it.
 constexpr int kExitSignalBase = 128;
 
-enum class Mode { Window, Measure, Sweep, Calibrate, Help, Version };
+enum class Mode { Window, Measure, Sweep, Calibrate, Spectrum, Help, Version };
 enum class Format { Csv, Text };
 
+// --generate A,F: the sliders' sine at 22050 frames/s, exactly as the window plays it.
+// --generate A,F,WAVEFORM[,rms], or a frequency outside the slider's 20 .. 999 Hz: a
+// waveform (generator/Waveform.h) held at the output device's own rate.
 struct Generate {
-  int amplitude = 0;  // 0 .. 32767, the peak sample value (the amplitude slider)
-  int frequency = 0;  // 20 .. 999 Hz (the frequency slider)
+  int amplitude = 0;  // 0 .. 32767, the peak sample value (the amplitude slider); with rms, the RMS
+  int frequency = 0;  // 20 .. 999 Hz (the frequency slider); held: 1 .. 20000 Hz
+  std::optional<generator::Waveform> waveform;
+  bool rms = false;
+  bool Held() const {
+    return waveform.has_value() || frequency < generator::kMinFrequency ||
+           frequency > generator::kMaxFrequency;
+  }
+};
+
+// --spectrum: the FFT's length and window; the seconds are Plan::buffers.
+struct SpectrumPlan {
+  int points = 16384;
+  measure::SpectrumWindow window = measure::SpectrumWindow::BlackmanHarris;
 };
 
 // --calibrate ROW=VOLTS: the row (its key in the row table) and the true RMS voltage.
@@ -58,6 +79,7 @@ struct Plan {
   bool frequency = false;                // --frequency: lines end with yellow_Hz,blue_Hz,phase_deg
   measure::SweepSettings sweep;          // --sweep and --amplitude
   Calibrate calibrate;
+  SpectrumPlan spectrum;
 };
 
 struct Parsed {

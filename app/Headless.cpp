@@ -3,12 +3,17 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <cmath>
 #include <cstdio>
+#include <memory>
+#include <numbers>
 #include <optional>
 
 #include "app/Output.h"
 #include "app/Signals.h"
 #include "common/Messages.h"
+#include "generator/Sine.h"
+#include "generator/Waveform.h"
 #include "instrument/Instrument.h"
 #include "instrument/LogLine.h"
 #include "tools/TalkingMeter.h"
@@ -56,6 +61,20 @@ int RunUntilExit(instrument::Instrument& engine, std::optional<int> outputEnd) {
   return status;
 }
 
+void Play(instrument::Instrument& engine, const Generate& g) {
+  if (!g.Held()) {
+    engine.SetGenerator(g.amplitude, g.frequency);
+    return;
+  }
+  engine.SetGenerator(0, generator::kMinFrequency);  // what the release would give back
+  auto signal = std::make_unique<generator::HeldWaveform>(
+      g.waveform.value_or(generator::Waveform::Sine), g.frequency, g.amplitude,
+      g.rms ? generator::Level::Rms : generator::Level::Peak);
+  const double rms = signal->Rms(audioio::TAudioIO::kAssumedDeviceRate);
+  engine.HoldGenerator(static_cast<int>(std::lround(rms * std::numbers::sqrt2)), g.frequency,
+                       std::move(signal));
+}
+
 int RunMeasure(const Plan& plan, int& argc, char** argv) {
   QCoreApplication application(argc, argv);
   EndOnSignals endOnSignals([](int signal) { QCoreApplication::exit(kExitSignalBase + signal); });
@@ -66,7 +85,7 @@ int RunMeasure(const Plan& plan, int& argc, char** argv) {
 
   engine.SetGenerating(plan.generate.has_value());
   if (plan.generate) {
-    engine.SetGenerator(plan.generate->amplitude, plan.generate->frequency);
+    Play(engine, *plan.generate);
     if (!engine.Out().Start()) {
       Say(kavolt::Say("zvukový výstup nelze otevřít: ", "the sound output cannot be opened: ") +
           Reason(engine.Out()));

@@ -32,6 +32,10 @@ void Say(const std::string& text);
 // Standard output is written with Output.h's Print, whose failure ends the run;
 // signals end it through Signals.h's EndOnSignals, made right after the application.
 int RunUntilExit(instrument::Instrument& engine, std::optional<int> outputEnd = {});
+// what --generate asks for, set on the engine before its output starts: the sliders'
+// sine, or a waveform held at the device's rate (its amplitude in the readings that of
+// the sine of its RMS);
+void Play(instrument::Instrument& engine, const Generate& generate);
 // why a sound stream failed, in the locale's language.
 std::string Reason(const audioio::TAudioIO& stream);
 

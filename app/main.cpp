@@ -18,6 +18,7 @@
 #include "app/Headless.h"
 #include "app/Output.h"
 #include "app/Signals.h"
+#include "app/SpectrumCommand.h"
 #include "app/SweepCommand.h"
 #include "common/Messages.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
@@ -113,6 +114,8 @@ int main(int argc, char** argv) {
       return app::RunMeasure(plan, argc, argv);
     case app::Mode::Sweep:
       return app::RunSweep(plan, argc, argv);
+    case app::Mode::Spectrum:
+      return app::RunSpectrum(plan, argc, argv);
     case app::Mode::Calibrate:
       return app::RunCalibrate(plan, argc, argv);
     case app::Mode::Window:

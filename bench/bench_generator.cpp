@@ -1,11 +1,15 @@
 // Filling one output buffer: the sliders' 8192 bytes (4096 samples at 22050 frames/s, 186 ms),
-// and a held sine's 16384 bytes (8192 samples at 44100 frames/s, the same 186 ms).
+// and a held sine's 16384 bytes (8192 samples at 44100 frames/s, the same 186 ms); the
+// function generator's waveforms: a buffer of each, and the one-off cost of a periodic
+// waveform's table at a new setting (its harmonics summed: dearest at the lowest
+// frequencies, a 1 Hz sawtooth at 48000 frames/s).
 #include <benchmark/benchmark.h>
 
 #include <array>
 
 #include "generator/HeldSignal.h"
 #include "generator/Sine.h"
+#include "generator/Waveform.h"
 
 namespace {
 
@@ -30,5 +34,44 @@ void BM_HeldSine(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_HeldSine)->Unit(benchmark::kMicrosecond);
+
+// A buffer of a waveform whose table is made.
+void BM_HeldWaveform(benchmark::State& state) {
+  std::array<std::int16_t, 8192> buffer{};
+  const auto waveform = static_cast<generator::Waveform>(state.range(0));
+  const generator::HeldWaveform signal(waveform, 1000, 8000, generator::Level::Rms);
+  signal.Fill(buffer.data(), 1, 0, 48000);
+  std::int64_t first = 0;
+  for (auto _ : state) {
+    signal.Fill(buffer.data(), 8192, first, 48000);
+    first += 8192;
+    benchmark::DoNotOptimize(buffer.data());
+  }
+  state.SetLabel(std::string(generator::WaveformName(waveform)));
+}
+BENCHMARK(BM_HeldWaveform)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
+
+// A new setting's table: waveform, frequency (Hz), at 48000 frames/s.
+void BM_WaveformTable(benchmark::State& state) {
+  std::array<std::int16_t, 1> sample{};
+  const auto waveform = static_cast<generator::Waveform>(state.range(0));
+  const int frequency = static_cast<int>(state.range(1));
+  for (auto _ : state) {
+    const generator::HeldWaveform signal(waveform, frequency, 8000, generator::Level::Rms);
+    signal.Fill(sample.data(), 1, 0, 48000);
+    benchmark::DoNotOptimize(sample.data());
+  }
+  state.SetLabel(std::string(generator::WaveformName(waveform)) + " " + std::to_string(frequency) + " Hz");
+}
+BENCHMARK(BM_WaveformTable)
+    ->Args({1, 1000})
+    ->Args({1, 997})
+    ->Args({3, 997})
+    ->Args({1, 20})
+    ->Args({1, 7})
+    ->Args({1, 1})
+    ->Args({3, 1})
+    ->Args({2, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

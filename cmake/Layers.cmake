@@ -6,7 +6,8 @@
 # those it links. A layer with no other headers ("none") is compiled without the compiler's
 # standard folders (-nostdinc): it gets copies of them holding only what the C++ standard
 # library's own headers use, so that a system or library header such as <pulse/simple.h>
-# is not found there. What no include folder can stop, a path with "../", is refused by
+# is not found there; a layer whose row names a library (a pkg-config module) is compiled
+# so too, with that library's own include folder beside them. What no include folder can stop, a path with "../", is refused by
 # scripts/check-layers. Tests, benchmarks and fuzz targets see the whole tree.
 
 file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/layers.txt kavolt_layer_rows REGEX "^[a-z]")
@@ -20,6 +21,12 @@ foreach(row IN LISTS kavolt_layer_rows)
   list(REMOVE_ITEM uses "-")
   set(KAVOLT_LAYER_USES_${folder} "${uses}")
   set(KAVOLT_LAYER_OTHERS_${folder} "${others}")
+  # A library named: found now, and the only headers beyond the standard library's.
+  if(NOT others MATCHES "^(none|system)$")
+    string(MAKE_C_IDENTIFIER "KAVOLT_PKG_${others}" prefix)
+    pkg_check_modules(${prefix} REQUIRED IMPORTED_TARGET ${others})
+    set(KAVOLT_LAYER_PACKAGE_${folder} PkgConfig::${prefix})
+  endif()
 endforeach()
 
 # The standard library's headers alone: for each of the compiler's standard include folders
@@ -149,8 +156,13 @@ function(kavolt_layer target folder)
     add_library(${target} OBJECT ${root}-headers.cpp)
   endif()
   target_include_directories(${target} PRIVATE ${root})
-  if(KAVOLT_LAYER_OTHERS_${folder} STREQUAL "none")
+  if(NOT KAVOLT_LAYER_OTHERS_${folder} STREQUAL "system")
     target_compile_options(${target} PRIVATE -nostdinc)
     target_include_directories(${target} SYSTEM PRIVATE ${KAVOLT_STD_INCLUDE_DIRS})
+  endif()
+  # Its own folder only (/usr/include/kissfft), never the system's whole /usr/include;
+  # linked privately, so that the layers above see none of its headers.
+  if(KAVOLT_LAYER_PACKAGE_${folder})
+    target_link_libraries(${target} PRIVATE ${KAVOLT_LAYER_PACKAGE_${folder}})
   endif()
 endfunction()

@@ -9,6 +9,7 @@
 
 #include "common/Messages.h"
 #include "generator/Sine.h"
+#include "generator/Waveform.h"
 #include "instrument/CalibrationStore.h"
 #include "instrument/LogDisk.h"
 #include "instrument/LogLine.h"
@@ -203,7 +204,7 @@ void Instrument::HoldGenerator(int amplitude, int frequency,
   const bool wasHeld = held_;
   held_ = true;
   heldAmplitude_ = std::max(amplitude, 0);
-  heldFrequency_ = std::clamp(frequency, generator::kMinFrequency, kMaxHeldFrequency);
+  heldFrequency_ = std::clamp(frequency, generator::kMinWaveformFrequency, generator::kMaxWaveformFrequency);
   heldSignal_ = std::move(signal);
   // Another signal is another sound, whatever its amplitude and frequency.
   if (wasHeld)

@@ -71,10 +71,12 @@ class Instrument : public QObject {
   audioio::TAudioOut& Out() const { return *out_; }
   const measure::Store& Store() const { return *store_; }
 
-  // The generator: the user's setting, and a tool's temporary one on top of it
-  // (frequency limited to generator::kMinFrequency .. kMaxHeldFrequency): a sine
-  // (generator::HeldSine), or a signal of the tool's own, whose peak amplitude and
-  // frequency are what the readings say plays. A slider's change while held waits for
+  // The generator: the user's setting, and a tool's temporary one on top of it: a sine
+  // (generator::HeldSine, frequency limited to generator::kMinFrequency ..
+  // kMaxHeldFrequency), or a signal of the tool's own (a waveform, generator/Waveform.h:
+  // generator::kMinWaveformFrequency .. kMaxWaveformFrequency), whose amplitude (that of
+  // the sine of its RMS, so that the source row shows the RMS that plays) and frequency
+  // are what the readings say plays. A slider's change while held waits for
   // the release, which gives the sliders' 22050 Hz stream and its samples back.
   void SetGenerator(int amplitude, int frequency);
   void HoldGenerator(int amplitude, int frequency);
@@ -92,6 +94,10 @@ class Instrument : public QObject {
   // about 0.19 s, at 44100 or 48000 frames/s).
   static constexpr int kSliderFrameRate = 22050;
   static constexpr int kHeldBufferBytes = 16384;
+  // The capture store as the newest buffer left it, and that buffer's size in bytes
+  // (read in a Measured handler: the next buffer overwrites it).
+  const measure::Store& Captured() const { return *store_; }
+  int CapturedBytes() const { return in_->BufferSize(); }
   // Whether readings carry the source row and the frequency (the window: always; a run
   // without a window: only while it plays a sine).
   void SetGenerating(bool generating) { generating_ = generating; }

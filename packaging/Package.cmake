@@ -49,7 +49,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, fonts-dejavu-core, qt6-translations-l10n")  # libqt6charts6 (the plots): by SHLIBDEPS
+# libqt6charts6 (the plots) and libkissfft-float131 (the spectrum's FFT; built with
+# libkissfft-dev, scripts/deps): by SHLIBDEPS.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, fonts-dejavu-core, qt6-translations-l10n")
 # qt6-wayland: without it a Wayland session runs the window through XWayland. The window's
 # icon is built in as pictures (drawn from kavolt.svg with libqt6svg6 at build time).
 # speech-dispatcher with espeak-ng's Czech voice: the talking meter (libspeechd2 itself: by SHLIBDEPS).

@@ -112,6 +112,70 @@ class CommandLineTest : public QObject {
     if (error.isEmpty()) QCOMPARE(parsed.plan->frequency, frequency);
   }
 
+  // --generate's forms: the sliders' sine as before, or a waveform held at the device's
+  // rate (a waveform named, or a frequency beyond the slider's).
+  void generateLines_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("amplitude");
+    QTest::addColumn<int>("frequency");
+    QTest::addColumn<int>("waveform");  // -1: none named
+    QTest::addColumn<bool>("rms");
+    QTest::addColumn<bool>("held");
+    QTest::newRow("the sliders' sine")
+        << "--measure --generate 3000,50" << 3000 << 50 << -1 << false << false;
+    QTest::newRow("a sine below the slider")
+        << "--measure --generate 3000,19" << 3000 << 19 << -1 << false << true;
+    QTest::newRow("a sine above the slider")
+        << "--measure --generate 3000,20000" << 3000 << 20000 << -1 << false << true;
+    QTest::newRow("a square, its peak") << "--measure --generate 8000,1000,square" << 8000 << 1000
+                                        << int(generator::Waveform::Square) << false << true;
+    QTest::newRow("a triangle's RMS, for the spectrum")
+        << "--spectrum --seconds 2 --generate 5000,440,triangle,rms" << 5000 << 440
+        << int(generator::Waveform::Triangle) << true << true;
+    QTest::newRow("a named sine in the slider's range, to calibrate")
+        << "--calibrate source=0.5 --generate 3000,50,sine" << 3000 << 50 << int(generator::Waveform::Sine)
+        << false << true;
+    QTest::newRow("pink noise at 1 Hz, peak") << "--measure --generate 1000,1,pink,peak" << 1000 << 1
+                                              << int(generator::Waveform::PinkNoise) << false << true;
+  }
+  void generateLines() {
+    QFETCH(QString, line);
+    const app::Parsed parsed = app::ParseCommandLine(Split(line));
+    QVERIFY2(parsed.plan, parsed.error.c_str());
+    QVERIFY(parsed.plan->generate);
+    const app::Generate& g = *parsed.plan->generate;
+    QTEST(g.amplitude, "amplitude");
+    QTEST(g.frequency, "frequency");
+    QTEST(g.waveform ? int(*g.waveform) : -1, "waveform");
+    QTEST(g.rms, "rms");
+    QTEST(g.Held(), "held");
+  }
+
+  void spectrumLines_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<qlonglong>("buffers");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<int>("window");
+    QTest::addColumn<bool>("text");
+    QTest::newRow("defaults") << "--spectrum --seconds 2" << 8LL << 16384
+                              << int(measure::SpectrumWindow::BlackmanHarris) << false;
+    QTest::newRow("longest, flat-top, text")
+        << "--window flat-top --spectrum --points 65536 --seconds 1.5 --text" << 6LL << 65536
+        << int(measure::SpectrumWindow::FlatTop) << true;
+    QTest::newRow("shortest, hann") << "--spectrum --seconds 0.25 --points 4096 --window hann --csv" << 1LL
+                                    << 4096 << int(measure::SpectrumWindow::Hann) << false;
+  }
+  void spectrumLines() {
+    QFETCH(QString, line);
+    const app::Parsed parsed = app::ParseCommandLine(Split(line));
+    QVERIFY2(parsed.plan, parsed.error.c_str());
+    QCOMPARE(int(parsed.plan->mode), int(Mode::Spectrum));
+    QTEST(static_cast<qlonglong>(parsed.plan->buffers.value_or(-1)), "buffers");
+    QTEST(parsed.plan->spectrum.points, "points");
+    QTEST(int(parsed.plan->spectrum.window), "window");
+    QTEST(parsed.plan->format == app::Format::Text, "text");
+  }
+
   void sweepLines_data() {
     QTest::addColumn<QString>("line");
     QTest::addColumn<int>("from");
@@ -223,13 +287,44 @@ class CommandLineTest : public QObject {
                                         << "kavolt: --generate: amplitude 32768 is outside 0..32767";
     QTest::newRow("amplitude negative") << "--measure --generate -1,50"
                                         << "kavolt: --generate: amplitude -1 is outside 0..32767";
-    QTest::newRow("frequency too low") << "--measure --generate 3000,19"
-                                       << "kavolt: --generate: frequency 19 Hz is outside 20..999 Hz";
-    QTest::newRow("frequency too high") << "--measure --generate 3000,1000"
-                                        << "kavolt: --generate: frequency 1000 Hz is outside 20..999 Hz";
+    QTest::newRow("frequency too low") << "--measure --generate 3000,0"
+                                       << "kavolt: --generate: frequency 0 Hz is outside 1..20000 Hz";
+    QTest::newRow("frequency too high") << "--measure --generate 3000,20001,square"
+                                        << "kavolt: --generate: frequency 20001 Hz is outside 1..20000 Hz";
     QTest::newRow("generate malformed")
         << "--measure --generate 3000"
-        << "kavolt: --generate: '3000' is not AMPLITUDE,FREQUENCY in whole numbers (e.g. 3000,50)";
+        << "kavolt: --generate: '3000' is not AMPLITUDE,FREQUENCY[,WAVEFORM[,rms]] in whole numbers (e.g. "
+           "3000,50 or 3000,1000,square)";
+    QTest::newRow("generate with five fields")
+        << "--measure --generate 3000,50,sine,rms,x"
+        << "kavolt: --generate: '3000,50,sine,rms,x' is not AMPLITUDE,FREQUENCY[,WAVEFORM[,rms]] in whole "
+           "numbers (e.g. 3000,50 or 3000,1000,square)";
+    QTest::newRow("unknown waveform") << "--measure --generate 3000,50,Square"
+                                      << "kavolt: --generate: waveform 'Square' is not one of sine, square, "
+                                         "triangle, sawtooth, white, pink";
+    QTest::newRow("neither peak nor rms") << "--measure --generate 3000,50,sine,avg"
+                                          << "kavolt: --generate: 'avg' is neither peak nor rms";
+    // An RMS whose peak would pass full scale: refused with the most it may be.
+    QTest::newRow("rms that would clip")
+        << "--measure --generate 30000,1000,sine,rms"
+        << "kavolt: --generate: an RMS of 30000 would clip the output (at most 23169)";
+    QTest::newRow("spectrum without seconds") << "--spectrum"
+                                              << "kavolt: --spectrum needs --seconds S";
+    QTest::newRow("spectrum shorter than a block")
+        << "--spectrum --seconds 0.25"
+        << "kavolt: --seconds: 16384 FFT points need at least 0.50 s";
+    QTest::newRow("points not a power of two")
+        << "--spectrum --seconds 2 --points 10000"
+        << "kavolt: --points: '10000' is not a power of two of 4096..65536";
+    QTest::newRow("unknown window")
+        << "--spectrum --seconds 2 --window kaiser"
+        << "kavolt: --window: 'kaiser' is not one of hann, blackman-harris, flat-top";
+    QTest::newRow("points without spectrum") << "--measure --points 4096"
+                                             << "kavolt: --points works only with --spectrum";
+    QTest::newRow("spectrum and measure") << "--spectrum --seconds 2 --measure"
+                                          << "kavolt: --measure does not go with --spectrum";
+    QTest::newRow("spectrum and log") << "--spectrum --seconds 2 --log a.csv"
+                                      << "kavolt: --log does not go with --spectrum";
     QTest::newRow("both formats") << "--measure --csv --text"
                                   << "kavolt: --csv and --text exclude each other";
     QTest::newRow("both ends") << "--measure --count 2 --seconds 1"
@@ -340,8 +435,8 @@ class CommandLineTest : public QObject {
                                     << "kavolt: neznámá volba '--bogus' (viz kavolt --help)\n";
     QTest::newRow("refusal, English") << "en_US.UTF-8" << QStringList{"--bogus"}
                                       << "kavolt: unknown option '--bogus' (see kavolt --help)\n";
-    QTest::newRow("out of range, Czech") << "cs_CZ.UTF-8" << QStringList{"--measure", "--generate", "1,5"}
-                                         << "kavolt: --generate: kmitočet 5 Hz je mimo 20..999 Hz\n";
+    QTest::newRow("out of range, Czech") << "cs_CZ.UTF-8" << QStringList{"--measure", "--generate", "1,0"}
+                                         << "kavolt: --generate: kmitočet 0 Hz je mimo 1..20000 Hz\n";
     QTest::newRow("no sound, Czech") << "cs_CZ.UTF-8" << noSound
                                      << "kavolt: žádný zvukový vstup: zvukový server neběží\n";
     QTest::newRow("no sound, English")
