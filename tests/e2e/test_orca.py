@@ -149,6 +149,17 @@ def pactl(*args):
     subprocess.run(["pactl", *args], check=False, capture_output=True)
 
 
+def czech_decimal(whole, fraction):
+    """A decimal number as the talking meter hands it to the voice: "celá" in the form
+    the whole part asks for, a last 1 or 2 as the word that agrees with it."""
+    last, teens = whole % 10, whole % 100 // 10 == 1
+    said = str(whole)
+    if not teens and last in (1, 2):
+        said = (f"{whole - last} " if whole > last else "") + ("jedna" if last == 1 else "dvě")
+    form = "celá" if whole == 0 or (not teens and last == 1) else "celé" if not teens and 2 <= last <= 4 else "celých"
+    return f"{said} {form} {fraction}"
+
+
 def follows(app, name_prefix, role, change, away, when):
     """Focuses the reading (named "<instrument>: ..."), changes the signal, and looks for
     its new reading in what Orca says within SPOKEN_WITHIN s of the change."""
@@ -302,7 +313,7 @@ def main():
             pump(0.8)
             mark = len(said())
             key("Down")  # "žlutý voltmetr"
-            hit = wait_said(mark, lambda t: re.match(r"^\d+,\d milivoltu$", t) is not None, 4)
+            hit = wait_said(mark, lambda t: re.match(r"^.* cel(á|é|ých) \d milivoltu$", t) is not None, 4)
             print(f"  chose the yellow voltmeter: speech-dispatcher got {[t for _, t in said()[mark:]]}")
             check(hit is not None, "the window's talking meter says the yellow reading in Czech")
             key("Up")  # "vypnuto"
@@ -325,7 +336,7 @@ def main():
         column = {"yellow": "žlutý", "blue": "modrý"}[row]
         shown = re.findall(column + r" +(\d+)\.(\d+) " + unit + " ", run.stdout)
         words = {"mV": "milivoltu", "V": "voltu"}[unit]
-        expected = {f"{a},{b} {words}" for a, b in shown}
+        expected = {czech_decimal(int(a), b) + " " + words for a, b in shown}
         spoken = [t for _, t in said()[mark:]]
         print(f"  --speak {row}: shown {sorted(set(shown))[:4]}, speech-dispatcher got {spoken}")
         check(run.returncode == 0, f"--measure --speak {row} ends well ({run.stderr.strip()})")
