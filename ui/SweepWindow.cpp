@@ -355,7 +355,8 @@ void SweepWindow::AddTableRow(const measure::SweepPoint& p) {
                   QString::fromUtf8(c.spokenBefore) +
                       (cells[column] == kMissing ? QStringLiteral("chybí")
                                                  : cells[column] + QString::fromUtf8(c.spokenUnit)));
-    item->setTextAlignment(column < kStateColumn ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
+    item->setTextAlignment(column < kStateColumn ? Qt::AlignRight | Qt::AlignVCenter
+                                                 : Qt::AlignLeft | Qt::AlignVCenter);
     if (!p.valid) item->setForeground(Qt::red);
     if (column == kStateColumn && p.valid && (!p.ratioDb || !p.phaseDeg))
       item->setToolTip(
@@ -369,11 +370,11 @@ void SweepWindow::Finished(bool complete) {
   waiting->clear();
   EnableControls();
   status->Say(complete ? QStringLiteral("hotovo: %1")
-                                 .arg(QString::fromStdString(kavolt::CzechCount(
-                                     static_cast<long long>(points_.size()), kavolt::kPoints)))
-                           : QStringLiteral("zastaveno po %1")
-                                 .arg(QString::fromStdString(kavolt::CzechCount(
-                                     static_cast<long long>(points_.size()), kavolt::kPointsAfter))));
+                             .arg(QString::fromStdString(
+                                 kavolt::CzechCount(static_cast<long long>(points_.size()), kavolt::kPoints)))
+                       : QStringLiteral("zastaveno po %1")
+                             .arg(QString::fromStdString(kavolt::CzechCount(
+                                 static_cast<long long>(points_.size()), kavolt::kPointsAfter))));
 }
 
 void SweepWindow::EnableControls() {
@@ -410,7 +411,8 @@ QString SweepWindow::SweepText(const Sweep& s) const {
       .arg(s.settings.points)
       .arg(s.settings.averaging)
       .arg(s.settings.amplitude)
-      .arg(QString::fromStdString(instrument::SourceReading(s.settings.amplitude, std::nullopt).text), DateText(s.startedAt));
+      .arg(QString::fromStdString(instrument::SourceReading(s.settings.amplitude, std::nullopt).text),
+           DateText(s.startedAt));
 }
 
 QString SweepWindow::Caption() const {

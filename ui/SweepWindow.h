@@ -66,7 +66,7 @@ class SweepWindow : public QWidget {
   QPushButton *start, *stop, *saveCsv, *savePng, *saveReference, *clearReference;
   QCheckBox* normalise;
   QProgressBar* progress;
-  QLabel* waiting;        // "čekám na zvuk…" while the sweep waits for the input
+  QLabel* waiting;  // "čekám na zvuk…" while the sweep waits for the input
   // the point being measured; the outcome, or why the settings were refused, said at once
   vcl::TNotice* status;
   QLabel* referenceInfo;  // which sweep is the reference
