@@ -2,7 +2,7 @@
 // "5 bloků". Whole numbers follow the Czech plural rule as the Unicode CLDR states it:
 // exactly 1 takes the singular, 2 to 4 the plural nominative, every other count
 // (0, 5 and up, 21, 22, 101) the plural genitive; a decimal number the singular
-// genitive ("0,5 voltu": see common/SpokenCzech.h).
+// genitive ("0 celá 5 voltu": see common/SpokenCzech.h).
 #pragma once
 
 #include <string>

@@ -1,6 +1,7 @@
 // The talking meter: one row's reading said aloud through speech-dispatcher, with no
 // screen reader and wherever the focus is, for hands and eyes on the circuit. The text
-// is Czech as a Czech speaker says it ("321,6 milivoltu", "žádná data"; "přebuzeno"
+// is Czech as a Czech speaker says it ("320 jedna celá 6 milivoltu", said
+// "tři sta dvacet jedna celá šest"; "žádná data"; "přebuzeno"
 // while the card clips), handed to the Czech voice where the system has one.
 //
 // Pace: "on change" says the reading when its text differs from the one last said, at

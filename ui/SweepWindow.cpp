@@ -30,8 +30,29 @@ QString StateText(const measure::SweepPoint& p) {
   return p.phaseDeg ? QStringLiteral("platný") : QStringLiteral("platný, fáze pod rozlišením");
 }
 
+// The table's columns: the title, and how a screen reader says a cell ("poměr -3.01 dB"):
+// it reads a row cell by cell, and a bare number would not say what it is.
+struct Column {
+  const char* title;
+  const char* spokenBefore;
+  const char* spokenUnit;
+};
+// clang-format off
+constexpr Column kColumns[] = {
+    {"f [Hz]",     "",       " Hz"},
+    {"žlutý [V]",  "žlutý ", " V"},
+    {"modrý [V]",  "modrý ", " V"},
+    {"poměr [dB]", "poměr ", " dB"},
+    {"fáze [°]",   "fáze ",  "°"},
+    {"stav",       "",       ""},
+};
+// clang-format on
+constexpr int kColumnCount = static_cast<int>(std::size(kColumns));
+constexpr int kStateColumn = kColumnCount - 1;
+const QString kMissing = QStringLiteral("--");
+
 QString Optional(const std::optional<double>& value, int decimals) {
-  return value ? Number(*value, decimals) : QStringLiteral("--");
+  return value ? Number(*value, decimals) : kMissing;
 }
 
 // "2. 1. 2027 13:52", whatever the locale.
@@ -99,21 +120,22 @@ SweepWindow::SweepWindow(tools::Feed& feed, QWidget* parent) : QWidget(parent, Q
   waiting->setObjectName(QStringLiteral("waiting"));
   progressColumn->addWidget(progress);
   progressColumn->addWidget(waiting);
-  status = new QLabel;
+  status = new vcl::TNotice(QStringLiteral("stav"));
   status->setObjectName(QStringLiteral("status"));
   progressRow->addLayout(progressColumn, 1);
   progressRow->addWidget(status, 2, Qt::AlignTop);
   layout->addLayout(progressRow);
 
   plot = new BodePlot;
+  plot->setAccessibleName(QStringLiteral("graf charakteristiky"));  // described by its caption
   auto* body = new QHBoxLayout;
   body->addWidget(plot, 4);
   auto* side = new QVBoxLayout;
-  table = new QTableWidget(0, 6);
+  table = new QTableWidget(0, kColumnCount);
   table->setObjectName(QStringLiteral("table"));
-  table->setHorizontalHeaderLabels({QStringLiteral("f [Hz]"), QStringLiteral("žlutý [V]"),
-                                    QStringLiteral("modrý [V]"), QStringLiteral("poměr [dB]"),
-                                    QStringLiteral("fáze [°]"), QStringLiteral("stav")});
+  QStringList titles;
+  for (const Column& c : kColumns) titles << QString::fromUtf8(c.title);
+  table->setHorizontalHeaderLabels(titles);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->setSelectionBehavior(QAbstractItemView::SelectRows);
   table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -200,13 +222,13 @@ SweepWindow::SweepWindow(tools::Feed& feed, QWidget* parent) : QWidget(parent, Q
     const QString path =
         QFileDialog::getSaveFileName(this, QStringLiteral("uložit CSV"),
                                      QStringLiteral("charakteristika.csv"), QStringLiteral("CSV (*.csv)"));
-    if (!path.isEmpty() && !SaveCsv(path)) status->setText(QStringLiteral("Soubor nelze zapsat: ") + path);
+    if (!path.isEmpty() && !SaveCsv(path)) status->Say(QStringLiteral("Soubor nelze zapsat: ") + path);
   });
   connect(savePng, &QPushButton::clicked, this, [this] {
     const QString path =
         QFileDialog::getSaveFileName(this, QStringLiteral("uložit obrázek"),
                                      QStringLiteral("charakteristika.png"), QStringLiteral("PNG (*.png)"));
-    if (!path.isEmpty() && !SavePng(path)) status->setText(QStringLiteral("Soubor nelze zapsat: ") + path);
+    if (!path.isEmpty() && !SavePng(path)) status->Say(QStringLiteral("Soubor nelze zapsat: ") + path);
   });
   resize(1240, 760);
   Redraw();
@@ -279,7 +301,7 @@ void SweepWindow::Start() {
   QString why;
   measure::SweepSettings settings;
   if (!ReadSettings(settings, why)) {
-    status->setText(why);
+    status->Say(why);
     return;
   }
   if (!sweeper_.Start(settings)) return;
@@ -291,6 +313,9 @@ void SweepWindow::Start() {
   waiting->clear();
   Redraw();
   EnableControls();
+  // Start and the settings are disabled now: the focus goes where the points come, not
+  // to whatever control Qt would pick next.
+  table->setFocus(Qt::OtherFocusReason);
 }
 
 void SweepWindow::Show(const measure::SweepSettings& settings,
@@ -317,17 +342,23 @@ void SweepWindow::AddPoint(const measure::SweepPoint& p) {
 void SweepWindow::AddTableRow(const measure::SweepPoint& p) {
   const int row = table->rowCount();
   table->insertRow(row);
-  const QString cells[] = {QString::number(p.frequencyHz),
-                           SignificantNumber(p.yellowV, 4),
-                           SignificantNumber(p.blueV, 4),
-                           p.valid ? Optional(p.ratioDb, 2) : QStringLiteral("--"),
-                           p.valid ? Optional(p.phaseDeg, 1) : QStringLiteral("--"),
-                           StateText(p)};
-  for (int column = 0; column < 6; ++column) {
+  const QString cells[kColumnCount] = {QString::number(p.frequencyHz),
+                                       SignificantNumber(p.yellowV, 4),
+                                       SignificantNumber(p.blueV, 4),
+                                       p.valid ? Optional(p.ratioDb, 2) : kMissing,
+                                       p.valid ? Optional(p.phaseDeg, 1) : kMissing,
+                                       StateText(p)};
+  for (int column = 0; column < kColumnCount; ++column) {
     auto* item = new QTableWidgetItem(cells[column]);
-    item->setTextAlignment(column < 5 ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
+    const Column& c = kColumns[column];
+    item->setData(Qt::AccessibleTextRole,
+                  QString::fromUtf8(c.spokenBefore) +
+                      (cells[column] == kMissing ? QStringLiteral("chybí")
+                                                 : cells[column] + QString::fromUtf8(c.spokenUnit)));
+    item->setTextAlignment(column < kStateColumn ? Qt::AlignRight | Qt::AlignVCenter
+                                                 : Qt::AlignLeft | Qt::AlignVCenter);
     if (!p.valid) item->setForeground(Qt::red);
-    if (column == 5 && p.valid && (!p.ratioDb || !p.phaseDeg))
+    if (column == kStateColumn && p.valid && (!p.ratioDb || !p.phaseDeg))
       item->setToolTip(
           QStringLiteral("Výstup obvodu je na tomto kmitočtu menší, než karta rozliší: "
                          "číslo by nebylo změřené, proto chybí."));
@@ -338,12 +369,12 @@ void SweepWindow::AddTableRow(const measure::SweepPoint& p) {
 void SweepWindow::Finished(bool complete) {
   waiting->clear();
   EnableControls();
-  status->setText(complete ? QStringLiteral("hotovo: %1")
-                                 .arg(QString::fromStdString(kavolt::CzechCount(
-                                     static_cast<long long>(points_.size()), kavolt::kPoints)))
-                           : QStringLiteral("zastaveno po %1")
-                                 .arg(QString::fromStdString(kavolt::CzechCount(
-                                     static_cast<long long>(points_.size()), kavolt::kPointsAfter))));
+  status->Say(complete ? QStringLiteral("hotovo: %1")
+                             .arg(QString::fromStdString(
+                                 kavolt::CzechCount(static_cast<long long>(points_.size()), kavolt::kPoints)))
+                       : QStringLiteral("zastaveno po %1")
+                             .arg(QString::fromStdString(kavolt::CzechCount(
+                                 static_cast<long long>(points_.size()), kavolt::kPointsAfter))));
 }
 
 void SweepWindow::EnableControls() {
@@ -369,6 +400,7 @@ void SweepWindow::Redraw() {
   referenceInfo->setText(reference_.empty() ? QStringLiteral("reference: žádná")
                                             : QStringLiteral("reference: ") + SweepText(referenceSweep_));
   plot->SetCaption(Caption());
+  plot->setAccessibleDescription(Caption());
   DrawCursor();
 }
 
@@ -379,7 +411,8 @@ QString SweepWindow::SweepText(const Sweep& s) const {
       .arg(s.settings.points)
       .arg(s.settings.averaging)
       .arg(s.settings.amplitude)
-      .arg(QString::fromStdString(instrument::SourceReading(s.settings.amplitude, std::nullopt).text), DateText(s.startedAt));
+      .arg(QString::fromStdString(instrument::SourceReading(s.settings.amplitude, std::nullopt).text),
+           DateText(s.startedAt));
 }
 
 QString SweepWindow::Caption() const {

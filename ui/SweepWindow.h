@@ -21,6 +21,7 @@
 #include "measure/Sweep.h"
 #include "tools/Sweeper.h"
 #include "ui/BodePlot.h"
+#include "vcl/ScreenReaderEvents.h"
 
 class QCheckBox;
 class QLabel;
@@ -65,8 +66,9 @@ class SweepWindow : public QWidget {
   QPushButton *start, *stop, *saveCsv, *savePng, *saveReference, *clearReference;
   QCheckBox* normalise;
   QProgressBar* progress;
-  QLabel* waiting;        // "čekám na zvuk…" while the sweep waits for the input
-  QLabel* status;         // the point being measured, the outcome, or why the settings were refused
+  QLabel* waiting;  // "čekám na zvuk…" while the sweep waits for the input
+  // the point being measured; the outcome, or why the settings were refused, said at once
+  vcl::TNotice* status;
   QLabel* referenceInfo;  // which sweep is the reference
   QLabel* cursor;         // the numbers of the point under the cursor
   QTableWidget* table;

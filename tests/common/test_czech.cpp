@@ -38,15 +38,23 @@ class CzechTest : public QObject {
     QTest::addColumn<QString>("readout");
     QTest::addColumn<QString>("spoken");
     // clang-format off
-    QTest::newRow("millivolts")           << "321.6 mV"  << "321,6 milivoltu";
-    QTest::newRow("right-aligned")        << "  53.6 mV" << "53,6 milivoltu";
-    QTest::newRow("volts, two decimals")  << "0.32 V"    << "0,32 voltu";
+    QTest::newRow("millivolts, ends in 1")  << "321.6 mV"  << "320 jedna celá 6 milivoltu";
+    QTest::newRow("right-aligned")          << "  53.6 mV" << "53 celé 6 milivoltu";
+    QTest::newRow("zero whole, two digits") << "0.10 V"    << "0 celá 10 voltu";
+    QTest::newRow("leading zero kept")      << "0.05 V"    << "0 celá 05 voltu";
+    QTest::newRow("exactly one")            << "1.00 V"    << "jedna celá 00 voltu";
+    QTest::newRow("exactly two")            << "2.50 V"    << "dvě celé 50 voltu";
+    QTest::newRow("ends in 2")              << "102.4 mV"  << "100 dvě celé 4 milivoltu";
+    QTest::newRow("few")                    << "4.32 V"    << "4 celé 32 voltu";
+    QTest::newRow("many")                   << "5.1 mV"    << "5 celých 1 milivoltu";
+    QTest::newRow("teens")                  << "11.5 mV"   << "11 celých 5 milivoltu";
+    QTest::newRow("ends in 0")              << "320.0 mV"  << "320 celých 0 milivoltu";
     QTest::newRow("one volt")             << "1 V"       << "1 volt";
     QTest::newRow("three volts")          << "3 V"       << "3 volty";
     QTest::newRow("zero volts")           << "0 V"       << "0 voltů";
     QTest::newRow("hertz, many")          << "1000 Hz"   << "1000 hertzů";
     QTest::newRow("hertz, few")           << "2 Hz"      << "2 hertzy";
-    QTest::newRow("hertz, decimal")       << "50.5 Hz"   << "50,5 hertzu";
+    QTest::newRow("hertz, decimal")       << "50.5 Hz"   << "50 celých 5 hertzu";
     QTest::newRow("no data")              << "- - -"     << "žádná data";
     QTest::newRow("unknown unit")         << "12 dB"     << "12 dB";
     QTest::newRow("no number")            << "abc V"     << "abc V";

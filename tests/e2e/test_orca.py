@@ -7,7 +7,8 @@ readouts, the frequency readout) it moves the focus there, changes the signal wh
 focus stays, and looks for the new reading in what Orca said, within 2 s of the reading's
 change. Then the sliders (their volts and hertz), the calibration dialog (a refusal and a
 result said as they appear, its readings reached by Tab), the trend window's statistics,
-and the talking meter (`--measure --speak`, Czech words through speech-dispatcher).
+a sweep point walked in the sweep window's table, and the talking meter (`--measure
+--speak`, Czech words through speech-dispatcher).
 Prints what was said for each; exits non-zero on anything a blind user would miss.
 """
 import os
@@ -149,6 +150,17 @@ def pactl(*args):
     subprocess.run(["pactl", *args], check=False, capture_output=True)
 
 
+def czech_decimal(whole, fraction):
+    """A decimal number as the talking meter hands it to the voice: "celá" in the form
+    the whole part asks for, a last 1 or 2 as the word that agrees with it."""
+    last, teens = whole % 10, whole % 100 // 10 == 1
+    said = str(whole)
+    if not teens and last in (1, 2):
+        said = (f"{whole - last} " if whole > last else "") + ("jedna" if last == 1 else "dvě")
+    form = "celá" if whole == 0 or (not teens and last == 1) else "celé" if not teens and 2 <= last <= 4 else "celých"
+    return f"{said} {form} {fraction}"
+
+
 def follows(app, name_prefix, role, change, away, when):
     """Focuses the reading (named "<instrument>: ..."), changes the signal, and looks for
     its new reading in what Orca says within SPOKEN_WITHIN s of the change."""
@@ -189,6 +201,58 @@ def follows(app, name_prefix, role, change, away, when):
     check(has(node, S.FOCUSED), f"{when}: the reading kept the focus")
     gaps = [b[0] - a[0] for a, b in zip(spoken, spoken[1:]) if a[1].startswith(name_prefix)]
     check(all(g > 0.8 for g in gaps), f"{when}: at most one reading a second ({[round(g, 2) for g in gaps]})")
+
+
+def focused_in(app):
+    return next((n for n in walk(app) if has(n, S.FOCUSED)), None)
+
+
+def sweep_point(app):
+    """A short sweep run from the keyboard: Start leaves the focus on the table of points,
+    and walking it speaks the cursor point: its frequency, ratio, phase and validity."""
+    command(app, "návod", "frekvenční charakteristika…")
+    pump(1.5)
+    for window_id in subprocess.run(["xdotool", "search", "--name", "^frekvenční charakteristika$"],
+                                    capture_output=True, text=True).stdout.split():
+        subprocess.run(["xdotool", "windowfocus", window_id], capture_output=True)
+    pump(0.5)
+    points = find(app, lambda n: n.get_role() == Atspi.Role.TEXT and n.get_name() == "bodů")
+    start = find(app, lambda n: n.get_role() == Atspi.Role.PUSH_BUTTON and n.get_name().replace("&", "") == "Start")
+    check(points is not None and start is not None, "the sweep's point count and Start are found")
+    if points is None or start is None:
+        return
+    focus(points)
+    key("ctrl+a", "3")
+    focus(start)
+    pump(0.5)
+    started = len(said())
+    key("space")
+    pump(1)
+    table = focused_in(app)
+    check(table is not None and table.get_role() == Atspi.Role.TABLE and table.get_name() == "body charakteristiky",
+          f"Start leaves the focus on the named table of points ({table.get_name() if table else None!r})")
+    done = find(app, lambda n: n.get_name().startswith("hotovo"), 30)  # a notice, said as it comes
+    check(done is not None, "the sweep finishes")
+    outcome = wait_said(started, lambda t: "hotovo: 3 body" in t, SPOKEN_WITHIN)
+    print(f"  during the sweep Orca said {[t for _, t in said()[started:]]}")
+    check(outcome is not None, "the sweep's outcome is said as it appears")
+    if done is None or table is None:
+        return
+    for step in ("Down", "Down"):
+        mark = len(said())
+        key(step)
+        cursor = find(app, lambda n: n.get_role() == Atspi.Role.LABEL and re.match(r"^\d+ Hz: ", n.get_name()), 2)
+        check(cursor is not None, f"{step}: the cursor shows a point")
+        if cursor is None:
+            return
+        # "159 Hz: žlutý 0.1 V, modrý 0.1 V, poměr 0.00 dB, fáze 0.0°"
+        shown = re.match(r"^(\d+) Hz: .*poměr (\S+) dB, fáze (\S+)°", cursor.get_name())
+        wanted = [f"{shown[1]} Hz", f"poměr {shown[2]} dB", f"fáze {shown[3]}°", "platný"] if shown else []
+        pressed = time.time()
+        pump(SPOKEN_WITHIN)
+        heard = [x.rstrip(".") for t, x in said()[mark:] if t <= pressed + SPOKEN_WITHIN]
+        print(f"  {step} in the table: the cursor shows {cursor.get_name()!r}; Orca said {heard}")
+        check(bool(wanted) and all(w in heard for w in wanted), f"{step}: Orca says the cursor point {wanted}")
 
 
 def main():
@@ -293,6 +357,9 @@ def main():
             print(f"  on focus Orca said: {[t for _, t in said()[mark:]]}")
             check(hit is not None, "Orca says the focused statistics")
 
+        print("== a sweep point")
+        sweep_point(app)
+
         print("== the talking meter from the window")
         command(app, "návod", "hlasový výstup")
         choice = find(app, lambda n: n.get_role() == Atspi.Role.COMBO_BOX and n.get_name() == "vypnuto")
@@ -302,7 +369,7 @@ def main():
             pump(0.8)
             mark = len(said())
             key("Down")  # "žlutý voltmetr"
-            hit = wait_said(mark, lambda t: re.match(r"^\d+,\d milivoltu$", t) is not None, 4)
+            hit = wait_said(mark, lambda t: re.match(r"^.* cel(á|é|ých) \d milivoltu$", t) is not None, 4)
             print(f"  chose the yellow voltmeter: speech-dispatcher got {[t for _, t in said()[mark:]]}")
             check(hit is not None, "the window's talking meter says the yellow reading in Czech")
             key("Up")  # "vypnuto"
@@ -325,7 +392,7 @@ def main():
         column = {"yellow": "žlutý", "blue": "modrý"}[row]
         shown = re.findall(column + r" +(\d+)\.(\d+) " + unit + " ", run.stdout)
         words = {"mV": "milivoltu", "V": "voltu"}[unit]
-        expected = {f"{a},{b} {words}" for a, b in shown}
+        expected = {czech_decimal(int(a), b) + " " + words for a, b in shown}
         spoken = [t for _, t in said()[mark:]]
         print(f"  --speak {row}: shown {sorted(set(shown))[:4]}, speech-dispatcher got {spoken}")
         check(run.returncode == 0, f"--measure --speak {row} ends well ({run.stderr.strip()})")

@@ -15,8 +15,10 @@ class TalkingMeterTest : public QObject {
     reading.rows[instrument::Row::Yellow] = {.text = "321.6 mV"};
     reading.rows[instrument::Row::Blue] = {.text = "0.32 V", .overRange = true};
     reading.rows[instrument::Row::Source] = {.text = instrument::kNoReading};
-    QCOMPARE(tools::TalkingMeterText(reading, instrument::Row::Yellow), std::string("321,6 milivoltu"));
-    QCOMPARE(tools::TalkingMeterText(reading, instrument::Row::Blue), std::string("0,32 voltu, přebuzeno"));
+    QCOMPARE(tools::TalkingMeterText(reading, instrument::Row::Yellow),
+             std::string("320 jedna celá 6 milivoltu"));
+    QCOMPARE(tools::TalkingMeterText(reading, instrument::Row::Blue),
+             std::string("0 celá 32 voltu, přebuzeno"));
     QCOMPARE(tools::TalkingMeterText(reading, instrument::Row::Source), std::string("žádná data"));
   }
 

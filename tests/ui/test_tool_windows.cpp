@@ -241,8 +241,8 @@ class ToolWindowsTest : public QObject {
     QVERIFY(window.start->isEnabled());
   }
 
-  // Three points from the feed, the second read over range: table, cursor, CSV, progress,
-  // and the slider's setting given back at the end.
+  // Three points from the feed, the second read over range: table (and what a screen reader
+  // reads of it), cursor, CSV, progress, and the slider's setting given back at the end.
   void sweepPlotsItsPoints() {
     ScriptedFeed feed;
     ui::SweepWindow window(feed);
@@ -257,6 +257,7 @@ class ToolWindowsTest : public QObject {
     QCOMPARE(window.status->text(), QString("bod 1 z 3: 100 Hz"));
     QVERIFY(!window.start->isEnabled() && window.stop->isEnabled());
     QVERIFY(!window.saveReference->isEnabled());
+    QCOMPARE(window.focusWidget(), window.table);  // where the points come, never a filler
     const double yellow[] = {100, 70, 10};
     // Each buffer carries its point; a clipped one is taken when the next clips too.
     for (double y : yellow)
@@ -284,6 +285,14 @@ class ToolWindowsTest : public QObject {
     QCOMPARE(window.plot->GapMarks(ui::BodePlot::kMagnitude)->at(0).x(), 1000.0);
     QCOMPARE(window.table->item(1, 5)->text(), QString("neplatný: žlutý přebuzen"));
     QVERIFY(window.CursorText(1000).endsWith(", neplatný: žlutý přebuzen"));
+    // A screen reader reads a row cell by cell: each cell says what it is.
+    const auto spoken = [&](int row, int column) {
+      return window.table->item(row, column)->data(Qt::AccessibleTextRole).toString();
+    };
+    QCOMPARE(spoken(0, 0), QString("100 Hz"));
+    QCOMPARE(spoken(0, 3), QString("poměr ") + window.table->item(0, 3)->text() + " dB");
+    QCOMPARE(spoken(1, 3), QString("poměr chybí"));
+    QCOMPARE(spoken(1, 5), QString("neplatný: žlutý přebuzen"));
     QVERIFY(window.SavePng(dir.filePath("s.png")));
   }
 
