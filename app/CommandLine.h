@@ -8,8 +8,9 @@
 //                                   --speak says that voltmeter's reading aloud as it changes
 //   kavolt --sweep FROM,TO,POINTS [--amplitude A] [--csv | --text]
 //                                   no window: a frequency-response sweep, one line per point
-//   kavolt --calibrate ROW=VOLTS [--generate A,F]
-//                                   no window: the calibration the dialog runs, one line out
+//   kavolt --calibrate ROW=VOLTS [--generate A,F] [--force]
+//                                   no window: the calibration the dialog runs, one line out;
+//                                   --force takes a factor outside the plausible span
 //   kavolt --help | --version
 // A bad command line starts nothing and ends with exit status 2.
 #pragma once
@@ -43,6 +44,7 @@ struct Generate {
 struct Calibrate {
   instrument::Row row = instrument::Row::Yellow;
   double volts = 0;
+  bool force = false;  // --force: a factor outside the plausible span is taken, not refused
 };
 
 struct Plan {
