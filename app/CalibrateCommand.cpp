@@ -55,16 +55,15 @@ std::string ImplausibleWords(const instrument::Calibration::Outcome& outcome) {
   const std::string low = volts(instrument::kLowestPlausibleFactor),
                     high = volts(instrument::kHighestPlausibleFactor),
                     factor = instrument::QuestionFactor(outcome.factor, decimal).toStdString();
-  return kavolt::Say("zadali jste " + volts(outcome.trueVolts) + " V, přístroj ukazuje " +
-                         volts(outcome.readingVolts) + " V: činitel " + factor + " leží mimo rozsah " +
-                         low + " až " + high +
-                         ", který skutečné linkové vstupy a výstupy potřebují (zkontrolujte zapojení, "
-                         "kanál a rozsah multimetru); přijme jej --force",
-                     "you gave " + volts(outcome.trueVolts) + " V, the instrument reads " +
-                         volts(outcome.readingVolts) + " V: the factor " + factor + " lies outside " + low +
-                         " to " + high +
-                         ", the span real line inputs and outputs need (check the wiring, the channel and "
-                         "the multimeter's range); --force takes it");
+  return kavolt::Say(
+      "zadali jste " + volts(outcome.trueVolts) + " V, přístroj ukazuje " + volts(outcome.readingVolts) +
+          " V: činitel " + factor + " leží mimo rozsah " + low + " až " + high +
+          ", který skutečné linkové vstupy a výstupy potřebují (zkontrolujte zapojení, "
+          "kanál a rozsah multimetru); přijme jej --force",
+      "you gave " + volts(outcome.trueVolts) + " V, the instrument reads " + volts(outcome.readingVolts) +
+          " V: the factor " + factor + " lies outside " + low + " to " + high +
+          ", the span real line inputs and outputs need (check the wiring, the channel and "
+          "the multimeter's range); --force takes it");
 }
 
 }  // namespace

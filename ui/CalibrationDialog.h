@@ -5,10 +5,10 @@
 // for its device) and tells its outcome; a refusal is told with how to put it right.
 // A factor outside the span real line inputs need is asked about first, in a question box
 // (keyboard and screen readers reach it as any message box; "Ne" is its default): it is
-// stored only on "Ano". "Výchozí hodnoty" forgets the factors of the devices in use. The line naming the devices
-// follows them while the dialog is open (the server may move a stream).
-// The dialog reads the instrument's readings only; its rows come from the row table
-// (instrument/Rows.h). A plain non-modal Qt dialog, one at a time; window thread only.
+// stored only on "Ano". "Výchozí hodnoty" forgets the factors of the devices in use. The
+// line naming the devices follows them while the dialog is open (the server may move a
+// stream). The dialog reads the instrument's readings only; its rows come from the row
+// table (instrument/Rows.h). A plain non-modal Qt dialog, one at a time; window thread only.
 #pragma once
 
 #include <QDialog>

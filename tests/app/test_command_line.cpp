@@ -124,7 +124,8 @@ class CommandLineTest : public QObject {
                                    << false;
     QTest::newRow("source with the generator") << "--generate 6000,100 --calibrate source=0.36"
                                                << int(instrument::Row::Source) << 0.36 << 6000 << false;
-    QTest::newRow("forced") << "--force --calibrate blue=5" << int(instrument::Row::Blue) << 5.0 << -1 << true;
+    QTest::newRow("forced") << "--force --calibrate blue=5" << int(instrument::Row::Blue) << 5.0 << -1
+                            << true;
   }
   void calibrateLines() {
     QFETCH(QString, line);

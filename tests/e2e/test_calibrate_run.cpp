@@ -97,8 +97,9 @@ class CalibrateRunTest : public QObject {
     const Run refused = Kavolt(config, calibrate);
     QCOMPARE(refused.exitCode, app::kExitRefused);
     QCOMPARE(refused.out, QString());
-    const auto m = QRegularExpression("^kavolt: calibration refused: you gave ([\\d.]+) V, the instrument reads "
-                                      "([\\d.]+) V: the factor (\\d+\\.\\d{4}) lies outside 0\\.2 to 5, .*--force")
+    const auto m = QRegularExpression(
+                       "^kavolt: calibration refused: you gave ([\\d.]+) V, the instrument reads "
+                       "([\\d.]+) V: the factor (\\d+\\.\\d{4}) lies outside 0\\.2 to 5, .*--force")
                        .match(refused.errors);
     QVERIFY2(m.hasMatch(), qPrintable(refused.errors));
     QCOMPARE(m.captured(1).toDouble(), typed.toDouble());

@@ -24,7 +24,8 @@ const QString kSource = "card_in", kSink = "card_out";
 void Capture(int amplitude) {
   std::vector<std::int16_t> buffer(22050);
   for (std::size_t i = 0; i < buffer.size(); ++i)
-    buffer[i] = static_cast<std::int16_t>(std::lround(amplitude * std::sin(static_cast<double>(i / 2) * 0.0142)));
+    buffer[i] =
+        static_cast<std::int16_t>(std::lround(amplitude * std::sin(static_cast<double>(i / 2) * 0.0142)));
   InProcessDevice::Capturing()->Capture(buffer);
   QCoreApplication::processEvents();
 }
@@ -51,8 +52,9 @@ struct Bench {
   }
   // The reading before any factor that a calibration of `row` is taken against (mV).
   double Reading(Row row) const {
-    return instrument::Entry(row).channel ? engine.Current().rows[row].rawMv
-                                          : instrument::SourceReading(engine.Amplitude(), std::nullopt).meterMv;
+    return instrument::Entry(row).channel
+               ? engine.Current().rows[row].rawMv
+               : instrument::SourceReading(engine.Amplitude(), std::nullopt).meterMv;
   }
   void Calibrate(Row row, double volts) {
     calibration.Start(row, volts);
