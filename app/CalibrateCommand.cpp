@@ -10,6 +10,7 @@
 #include "common/Numeric.h"
 #include "instrument/Calibration.h"
 #include "instrument/Instrument.h"
+#include "instrument/PlausibleFactor.h"
 
 namespace app {
 
@@ -47,6 +48,24 @@ std::string RefusalWords(const instrument::Calibration::Outcome& outcome) {
   return {};
 }
 
+// A factor outside the plausible span, said with the numbers it came from.
+std::string ImplausibleWords(const instrument::Calibration::Outcome& outcome) {
+  const QChar decimal = kavolt::CzechLocale() ? ',' : '.';
+  const auto volts = [decimal](double v) { return instrument::QuestionVolts(v, decimal).toStdString(); };
+  const std::string low = volts(instrument::kLowestPlausibleFactor),
+                    high = volts(instrument::kHighestPlausibleFactor),
+                    factor = instrument::QuestionFactor(outcome.factor, decimal).toStdString();
+  return kavolt::Say(
+      "zadali jste " + volts(outcome.trueVolts) + " V, přístroj ukazuje " + volts(outcome.readingVolts) +
+          " V: činitel " + factor + " leží mimo rozsah " + low + " až " + high +
+          ", který skutečné linkové vstupy a výstupy potřebují (zkontrolujte zapojení, "
+          "kanál a rozsah multimetru); přijme jej --force",
+      "you gave " + volts(outcome.trueVolts) + " V, the instrument reads " + volts(outcome.readingVolts) +
+          " V: the factor " + factor + " lies outside " + low + " to " + high +
+          ", the span real line inputs and outputs need (check the wiring, the channel and "
+          "the multimeter's range); --force takes it");
+}
+
 }  // namespace
 
 int RunCalibrate(const Plan& plan, int& argc, char** argv) {
@@ -73,12 +92,19 @@ int RunCalibrate(const Plan& plan, int& argc, char** argv) {
   engine.ReloadCalibration();
 
   instrument::Calibration calibration(engine);
+  const bool force = plan.calibrate.force;
   QObject::connect(
-      &calibration, &instrument::Calibration::Finished, [](const instrument::Calibration::Outcome& outcome) {
+      &calibration, &instrument::Calibration::Finished,
+      [&calibration, force](const instrument::Calibration::Outcome& outcome) {
         if (outcome.noSound) {
           Say(kavolt::Say("ze vstupu nepřichází zvuk; kalibrace neproběhla",
                           "no sound comes from the input; nothing was calibrated"));
           return QCoreApplication::exit(kExitNoSound);
+        }
+        if (outcome.unconfirmed) {
+          if (force) return calibration.Confirm();  // Finished again, calibrated
+          Say(kavolt::Say("kalibrace odmítnuta: ", "calibration refused: ") + ImplausibleWords(outcome));
+          return QCoreApplication::exit(kExitRefused);
         }
         if (!outcome.Calibrated()) {
           Say(kavolt::Say("kalibrace odmítnuta: ", "calibration refused: ") + RefusalWords(outcome));

@@ -300,6 +300,8 @@ Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
                       "--calibrate: " + Quoted(value) + " is not ROW=VOLTS with a row of " + RowKeys() +
                           " and a voltage above 0 (e.g. yellow=0.5)");
       calibrate = true;
+    } else if (option == "--force") {
+      plan.calibrate.force = true;
     } else if (option == "--amplitude") {
       if (!needsValue()) return Refuse("--amplitude potřebuje číslo", "--amplitude needs a number");
       if (!Number(value, plan.sweep.amplitude))
@@ -352,7 +354,7 @@ Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
          {std::pair{plan.count.has_value(), "--count"}, std::pair{seconds, "--seconds"},
           std::pair{plan.generate.has_value(), "--generate"}, std::pair{!plan.logPath.empty(), "--log"},
           std::pair{plan.speak.has_value(), "--speak"}, std::pair{calibrate, "--calibrate"},
-          std::pair{plan.frequency, "--frequency"}})
+          std::pair{plan.frequency, "--frequency"}, std::pair{plan.calibrate.force, "--force"}})
       if (given)
         return Refuse(std::string(name) + " nejde s --sweep",
                       std::string(name) + " does not go with --sweep");
@@ -361,6 +363,8 @@ Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
     return {plan, {}};
   }
   if (amplitude) return Refuse("--amplitude platí jen s --sweep", "--amplitude works only with --sweep");
+  if (plan.calibrate.force && !calibrate)
+    return Refuse("--force platí jen s --calibrate", "--force works only with --calibrate");
   if (calibrate) {
     for (const auto& [given, name] :
          {std::pair{measure, "--measure"}, std::pair{plan.count.has_value(), "--count"},
@@ -445,6 +449,8 @@ std::string HelpText(bool czech) {
            "                        efektivního napětí z multimetru (ve voltech) a vypíše\n"
            "                        ŘÁDEK ČINITEL ZAŘÍZENÍ; s --generate A,F zároveň hraje\n"
            "                        (zdroj: jeho amplituda, bez ní 3000 a 50 Hz jako okno)\n"
+           "    --force             přijme i činitel mimo 0,2..5 (jinak odmítnut, kód 5:\n"
+           "                        takový činitel bývá omyl v zapojení, kanálu či rozsahu)\n"
            "  --help                tato nápověda\n"
            "  --version             verze programu\n"
            "\n"
@@ -507,6 +513,9 @@ std::string HelpText(bool czech) {
          "                        against the RMS volts a multimeter shows, and print\n"
          "                        ROW FACTOR DEVICE; with --generate A,F it also plays\n"
          "                        (the source: that amplitude; without, 3000 at 50 Hz as the window)\n"
+         "    --force             take a factor outside 0.2..5 too (else refused with\n"
+         "                        status 5: such a factor is mostly a wrong wire,\n"
+         "                        channel or range)\n"
          "  --help                this help\n"
          "  --version             the program's version\n"
          "\n"

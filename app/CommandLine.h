@@ -13,8 +13,9 @@
 //                                   on standard error (on standard output with --text)
 //   kavolt --sweep FROM,TO,POINTS [--amplitude A] [--csv | --text]
 //                                   no window: a frequency-response sweep, one line per point
-//   kavolt --calibrate ROW=VOLTS [--generate A,F]
-//                                   no window: the calibration the dialog runs, one line out
+//   kavolt --calibrate ROW=VOLTS [--generate A,F] [--force]
+//                                   no window: the calibration the dialog runs, one line out;
+//                                   --force takes a factor outside the plausible span
 //   kavolt --help | --version
 // A bad command line starts nothing and ends with exit status 2.
 #pragma once
@@ -66,6 +67,7 @@ struct SpectrumPlan {
 struct Calibrate {
   instrument::Row row = instrument::Row::Yellow;
   double volts = 0;
+  bool force = false;  // --force: a factor outside the plausible span is taken, not refused
 };
 
 struct Plan {

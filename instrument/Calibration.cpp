@@ -1,6 +1,7 @@
 #include "instrument/Calibration.h"
 
 #include "instrument/Instrument.h"
+#include "instrument/PlausibleFactor.h"
 
 namespace instrument {
 
@@ -18,15 +19,17 @@ Calibration::Calibration(Instrument& engine, QObject* parent) : QObject(parent),
 }
 
 void Calibration::Start(Row row, double trueVolts) {
+  unconfirmed_.reset();
   if (!Entry(row).channel) {
     // The set voltage before the factor, from the one place that computes it.
     const double setMv = SourceReading(engine_.Amplitude(), std::nullopt).meterMv;
     Outcome outcome;
     outcome.row = row;
+    outcome.trueVolts = trueVolts;
     outcome.refusal = measure::SourceFactor(trueVolts, setMv, outcome.factor);
-    if (outcome.Calibrated()) {
+    if (outcome.refusal == measure::Refusal::None) {
       outcome.device = engine_.PlaybackDevice();
-      engine_.StoreFactor(row, outcome.device, outcome.factor);
+      Conclude(outcome);
     }
     emit Finished(outcome);
     return;
@@ -63,11 +66,32 @@ void Calibration::Finish() {
   outcome.row = *measuring_;
   measuring_.reset();
   wait_.stop();
+  outcome.trueVolts = trueVolts_;
   outcome.refusal = measure::InputFactor(trueVolts_, readings_, clipped_, outcome.factor);
-  if (outcome.Calibrated()) {
+  if (outcome.refusal == measure::Refusal::None) {
     outcome.device = QString::fromStdString(device_);
-    engine_.StoreFactor(outcome.row, outcome.device, outcome.factor);
+    Conclude(outcome);
   }
+  emit Finished(outcome);
+}
+
+void Calibration::Conclude(Outcome& outcome) {
+  // The reading the factor came from, from the factor itself (factor = true / reading).
+  outcome.readingVolts = outcome.trueVolts / outcome.factor;
+  if (!PlausibleFactor(outcome.factor)) {
+    outcome.unconfirmed = true;
+    unconfirmed_ = outcome;
+    return;
+  }
+  engine_.StoreFactor(outcome.row, outcome.device, outcome.factor);
+}
+
+void Calibration::Confirm() {
+  if (!unconfirmed_) return;
+  Outcome outcome = *unconfirmed_;
+  unconfirmed_.reset();
+  outcome.unconfirmed = false;
+  engine_.StoreFactor(outcome.row, outcome.device, outcome.factor);
   emit Finished(outcome);
 }
 

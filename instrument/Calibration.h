@@ -10,7 +10,10 @@
 // no sound. The source row is taken at once against the set voltage of what plays (its
 // reading before the factor, instrument::SourceReading) and belongs to the output device.
 // A factor taken is stored for its device (CalibrationStore) and used at once where that
-// device is in use (Instrument::StoreFactor).
+// device is in use (Instrument::StoreFactor). A factor outside the span real line inputs
+// and outputs need (instrument/PlausibleFactor.h) is a likely mistake: its outcome says
+// so, nothing is stored, and it waits for Confirm (the dialog's question, --calibrate's
+// --force); another Start, or Discard, drops it.
 //
 // Thread: the thread of the instrument; the outcome comes as Finished, within Start for
 // the source row and for a refused true value.
@@ -41,9 +44,13 @@ class Calibration : public QObject {
     Row row = Row::Yellow;
     measure::Refusal refusal = measure::Refusal::None;  // None: calibrated
     bool noSound = false;  // no buffer came within kWaitMs (refusal stays None, nothing stored)
-    double factor = 0;     // the factor stored, when calibrated
-    QString device;        // the device it was stored for
-    bool Calibrated() const { return refusal == measure::Refusal::None && !noSound; }
+    // The factor is outside the plausible span: found but not stored; Confirm stores it.
+    bool unconfirmed = false;
+    double factor = 0;        // the factor stored (or waiting to be confirmed)
+    QString device;           // the device it was stored (or is to be stored) for
+    double trueVolts = 0;     // what the user gave
+    double readingVolts = 0;  // the reading before any factor that the factor came from
+    bool Calibrated() const { return refusal == measure::Refusal::None && !noSound && !unconfirmed; }
   };
 
   explicit Calibration(Instrument& engine, QObject* parent = nullptr);
@@ -54,6 +61,12 @@ class Calibration : public QObject {
   // An input row's calibration is waiting for buffers.
   bool Measuring() const { return measuring_.has_value(); }
   std::optional<Row> MeasuringRow() const { return measuring_; }
+  // A factor outside the plausible span waits to be confirmed.
+  bool Unconfirmed() const { return unconfirmed_.has_value(); }
+  // Stores the factor waiting to be confirmed; its outcome, now calibrated, comes as
+  // Finished. Without one, nothing happens.
+  void Confirm();
+  void Discard() { unconfirmed_.reset(); }
 
  signals:
   void Finished(const instrument::Calibration::Outcome& outcome);
@@ -61,7 +74,8 @@ class Calibration : public QObject {
  private:
   void TakeBuffer(const Reading& reading);
   void Finish();
-  void Store(Row row, const QString& device, double factor);
+  // Stores a factor taken, or keeps it for Confirm when it is outside the plausible span.
+  void Conclude(Outcome& outcome);
 
   Instrument& engine_;
   std::optional<Row> measuring_;
@@ -70,6 +84,7 @@ class Calibration : public QObject {
   std::vector<double> readings_;
   bool clipped_ = false;
   QTimer wait_;
+  std::optional<Outcome> unconfirmed_;
 };
 
 }  // namespace instrument

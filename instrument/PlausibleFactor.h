@@ -26,6 +26,11 @@ inline bool PlausibleFactor(double factor) {
 
 // The question for a factor outside the plausible span, from what the user typed (volts)
 // and what the instrument reads (volts): "Zadali jste 5 V, přístroj ukazuje 0,29 V: …".
+// The numbers of that question with `decimal` for the decimal separator: volts up to three
+// significant decimals ("0.29"), a factor with four decimals.
+QString QuestionVolts(double volts, QChar decimal = ',');
+QString QuestionFactor(double factor, QChar decimal = ',');
+
 QString ImplausibleFactorQuestion(double typedVolts, double readingVolts, double factor);
 
 }  // namespace instrument

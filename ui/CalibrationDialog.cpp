@@ -3,10 +3,12 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "instrument/PlausibleFactor.h"
 #include "measure/Calibration.h"
 #include "vcl/ScreenReaderEvents.h"
 #include "vcl/SpokenReading.h"
@@ -163,6 +165,7 @@ void CalibrationDialog::Calibrate(instrument::Row id) {
     Tell(QStringLiteral("„%1“ není číslo. Zadejte napětí ve voltech, například 0,5.").arg(text));
     return;
   }
+  if (question_) question_->reject();  // a new calibration drops the one asked about
   calibration_.Start(id, *volts);
   if (calibration_.Measuring())
     Tell(QStringLiteral("Měřím %1…").arg(QString::fromUtf8(Entry(id).accessibleName)));
@@ -173,9 +176,33 @@ void CalibrationDialog::Told(const instrument::Calibration::Outcome& outcome) {
   if (outcome.refusal == measure::Refusal::TooSmall && !Entry(outcome.row).channel)
     return Tell(QStringLiteral("Generátor je ztlumený. Nastavte amplitudu větší než nula."));
   if (outcome.refusal != measure::Refusal::None) return Tell(RefusalText(outcome.refusal));
+  if (outcome.unconfirmed) return Ask(outcome);
   Tell(QStringLiteral("%1 kalibrován (činitel %2).")
            .arg(QString::fromUtf8(Entry(outcome.row).calibratedName))
            .arg(CzechFactor(outcome.factor)));
+}
+
+// Not exec(): the readings go on while the question is open, and a nested loop would let a
+// second calibration start under it.
+void CalibrationDialog::Ask(const instrument::Calibration::Outcome& outcome) {
+  Tell({});
+  auto* box = new QMessageBox(
+      QMessageBox::Question, QStringLiteral("kalibrace"),
+      instrument::ImplausibleFactorQuestion(outcome.trueVolts, outcome.readingVolts, outcome.factor),
+      QMessageBox::Yes | QMessageBox::No, this);
+  box->button(QMessageBox::Yes)->setText(QStringLiteral("&Ano"));
+  box->button(QMessageBox::No)->setText(QStringLiteral("&Ne"));
+  box->setDefaultButton(QMessageBox::No);
+  box->setEscapeButton(QMessageBox::No);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  connect(box, &QMessageBox::finished, this, [this, box] {
+    if (box->clickedButton() == box->button(QMessageBox::Yes)) return calibration_.Confirm();
+    if (!calibration_.Unconfirmed()) return;  // dropped by a newer calibration
+    calibration_.Discard();
+    Tell(QStringLiteral("Kalibrace zrušena, činitel nebyl uložen."));
+  });
+  question_ = box;
+  box->open();
 }
 
 CalibrationDialog* OpenCalibrationDialog(QWidget* parent, instrument::Instrument& engine) {

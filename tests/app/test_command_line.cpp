@@ -205,10 +205,14 @@ class CommandLineTest : public QObject {
     QTest::addColumn<int>("row");
     QTest::addColumn<double>("volts");
     QTest::addColumn<int>("amplitude");  // -1: no generator
-    QTest::newRow("yellow") << "--calibrate yellow=0.5" << int(instrument::Row::Yellow) << 0.5 << -1;
-    QTest::newRow("decimal comma") << "--calibrate blue=0,18" << int(instrument::Row::Blue) << 0.18 << -1;
-    QTest::newRow("source with the generator")
-        << "--generate 6000,100 --calibrate source=0.36" << int(instrument::Row::Source) << 0.36 << 6000;
+    QTest::addColumn<bool>("force");
+    QTest::newRow("yellow") << "--calibrate yellow=0.5" << int(instrument::Row::Yellow) << 0.5 << -1 << false;
+    QTest::newRow("decimal comma") << "--calibrate blue=0,18" << int(instrument::Row::Blue) << 0.18 << -1
+                                   << false;
+    QTest::newRow("source with the generator") << "--generate 6000,100 --calibrate source=0.36"
+                                               << int(instrument::Row::Source) << 0.36 << 6000 << false;
+    QTest::newRow("forced") << "--force --calibrate blue=5" << int(instrument::Row::Blue) << 5.0 << -1
+                            << true;
   }
   void calibrateLines() {
     QFETCH(QString, line);
@@ -218,6 +222,7 @@ class CommandLineTest : public QObject {
     QTEST(int(parsed.plan->calibrate.row), "row");
     QTEST(parsed.plan->calibrate.volts, "volts");
     QTEST(parsed.plan->generate ? parsed.plan->generate->amplitude : -1, "amplitude");
+    QTEST(parsed.plan->calibrate.force, "force");
   }
 
   // A calibration with no sound server: --measure's exit status 3, one line why, no output.
@@ -267,6 +272,10 @@ class CommandLineTest : public QObject {
                                                  << "kavolt: --calibrate needs ROW=VOLTS";
     QTest::newRow("calibrate and log") << "--calibrate blue=1"
                                        << "kavolt: --log does not go with --calibrate";
+    QTest::newRow("force alone") << "--force"
+                                 << "kavolt: --force works only with --calibrate";
+    QTest::newRow("force with a measurement") << "--measure --force"
+                                              << "kavolt: --force works only with --calibrate";
     QTest::newRow("unknown option") << "--bogus"
                                     << "kavolt: unknown option '--bogus' (see kavolt --help)";
     QTest::newRow("a plain word") << "mereni.csv"

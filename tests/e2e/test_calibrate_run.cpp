@@ -86,6 +86,34 @@ class CalibrateRunTest : public QObject {
     QVERIFY2(std::fabs(Measured(config, column) / perVolt - volts) <= 0.005 * volts, qPrintable(run.out));
   }
 
+  // A factor outside the plausible span (ten times the reading) is refused, naming the
+  // reading, the voltage given and the span, and stored only with --force.
+  void implausibleFactorNeedsForce() {
+    QTemporaryDir config;
+    const double before = Measured(config, 2);
+    QVERIFY(before > 0);
+    const QString typed = QString::number(10 * before, 'f', 3);
+    const QStringList calibrate{"--calibrate", "blue=" + typed, "--generate", "3000,50"};
+    const Run refused = Kavolt(config, calibrate);
+    QCOMPARE(refused.exitCode, app::kExitRefused);
+    QCOMPARE(refused.out, QString());
+    const auto m = QRegularExpression(
+                       "^kavolt: calibration refused: you gave ([\\d.]+) V, the instrument reads "
+                       "([\\d.]+) V: the factor (\\d+\\.\\d{4}) lies outside 0\\.2 to 5, .*--force")
+                       .match(refused.errors);
+    QVERIFY2(m.hasMatch(), qPrintable(refused.errors));
+    QCOMPARE(m.captured(1).toDouble(), typed.toDouble());
+    QVERIFY2(std::fabs(m.captured(2).toDouble() - before) <= 0.01 * before, qPrintable(refused.errors));
+    QVERIFY2(std::fabs(m.captured(3).toDouble() - 10) <= 0.1, qPrintable(refused.errors));
+    QVERIFY(std::fabs(Measured(config, 2) - before) <= 0.005 * before);  // nothing stored
+
+    const Run forced = Kavolt(config, calibrate + QStringList{"--force"});
+    QCOMPARE(forced.exitCode, 0);
+    QVERIFY2(forced.out.startsWith("blue " + m.captured(3).left(4)), qPrintable(forced.out + forced.errors));
+    QVERIFY2(std::fabs(Measured(config, 2) - typed.toDouble()) <= 0.005 * typed.toDouble(),
+             qPrintable(forced.out));
+  }
+
   void refusals_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");

@@ -276,6 +276,48 @@ class CalibrationTest : public QObject {
     QFile::remove(QFileInfo(path).dir().filePath(kept[0]));
   }
 
+  // A factor outside the plausible span is asked about, by keyboard, with the reading and
+  // the voltage typed; it is stored only on "Ano".
+  void implausibleFactorAsked_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("Enter: the default, Ne") << int(Qt::Key_Return) << int(Qt::NoModifier) << false;
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier) << false;
+    QTest::newRow("Alt+N") << int(Qt::Key_N) << int(Qt::AltModifier) << false;
+    QTest::newRow("Alt+A") << int(Qt::Key_A) << int(Qt::AltModifier) << true;
+  }
+  void implausibleFactorAsked() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, stored);
+    TForm1 form;
+    Feed(form, Sine(8720), kSilence);
+    const double readingMv = form.Engine->Current().rows[Row::Blue].rawMv;
+    ui::CalibrationDialog* dialog = OpenDialog(form);
+    dialog->show();
+    const ui::CalibrationDialog::Row& blue = dialog->rows[Row::Blue];
+    blue.trueVolts->setText("5");
+    blue.calibrate->click();
+    for (int i = 0; i < ui::CalibrationDialog::kBuffersTaken; ++i) Feed(form, Sine(8720), kSilence);
+    QMessageBox* question = dialog->Question();
+    QVERIFY2(question, qPrintable(dialog->message->text() + QString::number(readingMv)));
+    QTRY_VERIFY(question->isVisible());
+    const QString expected = "Zadali jste 5 V, přístroj ukazuje " +
+                             QString::number(readingMv / 1000, 'g', 3).replace('.', ',') + " V: činitel ";
+    QVERIFY2(question->text().startsWith(expected), qPrintable(question->text() + " / " + expected));
+    QVERIFY(question->text().contains("mimo rozsah 0,2 až 5"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(question)->role(), QAccessible::AlertMessage);
+    QVERIFY(StoredKeys().isEmpty());
+    QVERIFY(!form.Engine->FactorsInUse()[Row::Blue]);
+    QTest::keyClick(question, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_VERIFY(!dialog->Question());
+    QCOMPARE(!StoredKeys().isEmpty(), stored);
+    QCOMPARE(form.Engine->FactorsInUse()[Row::Blue].has_value(), stored);
+    QVERIFY2(dialog->message->text().startsWith(stored ? "Modrý kanál kalibrován" : "Kalibrace zrušena"),
+             qPrintable(dialog->message->text()));
+  }
+
   // Everything the dialog must refuse: a clear message, nothing stored.
   void refusals_data() {
     QTest::addColumn<int>("row");  // Factor
