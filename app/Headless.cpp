@@ -75,6 +75,21 @@ void Play(instrument::Instrument& engine, const Generate& g) {
                        std::move(signal));
 }
 
+bool StartGenerating(instrument::Instrument& engine, const std::optional<Generate>& generate) {
+  engine.SetGenerating(generate.has_value());
+  if (!generate) return true;
+  Play(engine, *generate);
+  if (engine.Out().Start()) return true;
+  Say(kavolt::Say("zvukový výstup nelze otevřít: ", "the sound output cannot be opened: ") + Reason(engine.Out()));
+  return false;
+}
+
+bool StartInput(instrument::Instrument& engine) {
+  if (engine.In().Start()) return true;
+  Say(kavolt::Say("žádný zvukový vstup: ", "no sound input: ") + Reason(engine.In()));
+  return false;
+}
+
 int RunMeasure(const Plan& plan, int& argc, char** argv) {
   QCoreApplication application(argc, argv);
   EndOnSignals endOnSignals([](int signal) { QCoreApplication::exit(kExitSignalBase + signal); });
@@ -83,15 +98,7 @@ int RunMeasure(const Plan& plan, int& argc, char** argv) {
   const instrument::Columns columns = engine.LogColumns();
   if (!plan.logPath.empty()) engine.OpenLog(plan.logPath);
 
-  engine.SetGenerating(plan.generate.has_value());
-  if (plan.generate) {
-    Play(engine, *plan.generate);
-    if (!engine.Out().Start()) {
-      Say(kavolt::Say("zvukový výstup nelze otevřít: ", "the sound output cannot be opened: ") +
-          Reason(engine.Out()));
-      return kExitNoSound;
-    }
-  }
+  if (!StartGenerating(engine, plan.generate)) return kExitNoSound;
 
   tools::TalkingMeter talking;
   if (plan.speak && !talking.Speak(plan.speak, tools::TalkingMeter::kOnChange))
@@ -113,10 +120,7 @@ int RunMeasure(const Plan& plan, int& argc, char** argv) {
       QCoreApplication::exit(0);
     }
   });
-  if (!engine.In().Start()) {
-    Say(kavolt::Say("žádný zvukový vstup: ", "no sound input: ") + Reason(engine.In()));
-    return kExitNoSound;
-  }
+  if (!StartInput(engine)) return kExitNoSound;
   engine.ReloadCalibration();
   std::optional<int> outputEnd;
   if (plan.format == Format::Csv) outputEnd = Print(instrument::CsvHeader(columns));

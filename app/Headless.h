@@ -36,6 +36,10 @@ int RunUntilExit(instrument::Instrument& engine, std::optional<int> outputEnd = 
 // sine, or a waveform held at the device's rate (its amplitude in the readings that of
 // the sine of its RMS);
 void Play(instrument::Instrument& engine, const Generate& generate);
+// Starts the output for what --generate asks (nothing plays without it) and the input, each
+// saying why when it cannot be opened (the run then ends with kExitNoSound).
+bool StartGenerating(instrument::Instrument& engine, const std::optional<Generate>& generate);
+bool StartInput(instrument::Instrument& engine);
 // why a sound stream failed, in the locale's language.
 std::string Reason(const audioio::TAudioIO& stream);
 

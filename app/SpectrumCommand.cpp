@@ -55,15 +55,7 @@ int RunSpectrum(const Plan& plan, int& argc, char** argv) {
   QCoreApplication application(argc, argv);
   EndOnSignals endOnSignals([](int signal) { QCoreApplication::exit(kExitSignalBase + signal); });
   instrument::Instrument engine;
-  engine.SetGenerating(plan.generate.has_value());
-  if (plan.generate) {
-    Play(engine, *plan.generate);
-    if (!engine.Out().Start()) {
-      Say(kavolt::Say("zvukový výstup nelze otevřít: ", "the sound output cannot be opened: ") +
-          Reason(engine.Out()));
-      return kExitNoSound;
-    }
-  }
+  if (!StartGenerating(engine, plan.generate)) return kExitNoSound;
   const int points = plan.spectrum.points;
   // The blocks are averaged all alike: an exponential weight of 1 / n is the mean of the
   // n blocks so far, with no block kept.
@@ -133,10 +125,7 @@ int RunSpectrum(const Plan& plan, int& argc, char** argv) {
       }
     if (++taken >= *plan.buffers) QCoreApplication::exit(finish());
   });
-  if (!engine.In().Start()) {
-    Say(kavolt::Say("žádný zvukový vstup: ", "no sound input: ") + Reason(engine.In()));
-    return kExitNoSound;
-  }
+  if (!StartInput(engine)) return kExitNoSound;
   engine.ReloadCalibration();
   return RunUntilExit(engine);
 }
