@@ -142,6 +142,7 @@ class TForm1 : public vcl::TForm {
   bool SoundWatched = false;
   void ShowSoundState();
   QString LoggedSoundProblem;  // the last problem written to standard error
+  instrument::SoundFacts SoundNow;  // the sound's state as last looked at: what the rows lack
 
   // What the last refresh pass showed: the engine's reading at that pass.
   instrument::Reading Shown;
