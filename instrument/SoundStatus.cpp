@@ -45,7 +45,8 @@ QString InputReason(const SoundFacts& facts, bool czech) {
 }
 
 QString OutputReason(const SoundFacts& facts, bool czech) {
-  return facts.outputRunning ? QString() : QString::fromStdString(kavolt::AudioReason(facts.outputError, czech));
+  return facts.outputRunning ? QString()
+                             : QString::fromStdString(kavolt::AudioReason(facts.outputError, czech));
 }
 
 QString SoundProblem(const SoundFacts& facts, bool czech) {

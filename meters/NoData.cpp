@@ -5,8 +5,9 @@
 namespace meters {
 
 namespace {
-// Dark red: a warning on every hue of the case, and no colour a face or a needle has.
-constexpr vcl::TColor kWarning = vcl::RGB(150, 0, 0);
+// Dark crimson: a warning on every hue of the case, and no colour of a face (black) or of a
+// needle's wedge (pure reds).
+constexpr vcl::TColor kWarning = vcl::RGB(130, 0, 40);
 }  // namespace
 
 void DrawNoData(vcl::TCanvas& canvas, Hue hue, const QString& what, const QString& reason) {

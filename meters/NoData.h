@@ -1,5 +1,5 @@
 // The case of a needle row whose data is missing: the row's case with no face and no
-// needle, and across it, in large dark red letters, "žádná data" (or what the row lacks)
+// needle, and across it, in large dark crimson letters, "žádná data" (or what the row lacks)
 // and the reason under it. Without scale, numbers or needle, nothing on it reads as a value.
 #pragma once
 

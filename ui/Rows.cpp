@@ -107,8 +107,8 @@ void PaintNeedle(WindowRow& row) {
   meters::DrawNeedle(row.canvas->Canvas(), row.entry->needle, row.needleX, row.needleDrawnX);
 }
 
-// While the input delivers nothing, the reading has no value for an input row and its
-// needle rests, so that an old value is never taken for a current one. The source's
+// While the input delivers nothing, the reading has no value for an input row (and its
+// needle meter shows none), so that an old value is never taken for a current one. The source's
 // readouts follow the generator's setting (TForm1::ShowSourceReadouts), not the pass.
 void Measure(WindowRow& row, const instrument::Reading& reading) {
   const instrument::RowReading& r = reading.rows[row.entry->id];
@@ -120,13 +120,13 @@ void Measure(WindowRow& row, const instrument::Reading& reading) {
 // generator's setting, which needs no input, but only while the output runs: otherwise
 // nothing plays that voltage.
 void Lacks(WindowRow& row, const instrument::Reading& reading, const instrument::SoundFacts& facts) {
-  if (instrument::Entry(row.entry->id).channel)
-    row.missing = reading.live ? std::nullopt
-                               : std::optional<Missing>({QStringLiteral("žádná data"), instrument::InputReason(facts)});
+  const bool input = instrument::Entry(row.entry->id).channel != nullptr;
+  if (input ? reading.live : facts.outputRunning)
+    row.missing.reset();
+  else if (input)
+    row.missing = Missing{QStringLiteral("žádná data"), instrument::InputReason(facts)};
   else
-    row.missing = facts.outputRunning ? std::nullopt
-                                      : std::optional<Missing>({QStringLiteral("zdroj nehraje"),
-                                                                instrument::OutputReason(facts)});
+    row.missing = Missing{QStringLiteral("zdroj nehraje"), instrument::OutputReason(facts)};
 }
 
 void Update(WindowRow& row) {

@@ -114,7 +114,7 @@ struct WindowRow {
   // the output does not run), its needle meter shows this instead of a face and needle.
   std::optional<Missing> missing;
   std::optional<Missing> missingShown;  // what its canvas shows now
-  QColor textColour;       // the readout's letters while in range (input rows)
+  QColor textColour;                    // the readout's letters while in range (input rows)
 };
 
 // Shown in a row's digital readout while its input delivers nothing (the reading's text).
