@@ -32,7 +32,22 @@ QString Reason(const std::string& error) {
   return error.empty() ? QString() : QStringLiteral(" (%1)").arg(QString::fromStdString(error));
 }
 
+// Running, but no data within the wait for the first or since the last buffer.
+bool DeliversNothing(const SoundFacts& facts) {
+  return facts.inputBuffers == 0 ? facts.inputAgeMs > kFirstDataMs : !InputLive(facts);
+}
+
 }  // namespace
+
+QString InputReason(const SoundFacts& facts, bool czech) {
+  if (!facts.inputRunning) return QString::fromStdString(kavolt::AudioReason(facts.inputError, czech));
+  return DeliversNothing(facts) ? Text(kNoData, czech) : QString();
+}
+
+QString OutputReason(const SoundFacts& facts, bool czech) {
+  return facts.outputRunning ? QString()
+                             : QString::fromStdString(kavolt::AudioReason(facts.outputError, czech));
+}
 
 QString SoundProblem(const SoundFacts& facts, bool czech) {
   const std::string inputError = kavolt::AudioReason(facts.inputError, czech);
@@ -45,7 +60,7 @@ QString SoundProblem(const SoundFacts& facts, bool czech) {
   QString problem;
   if (!facts.inputRunning)
     problem = Text(kNoInput, czech).arg(Reason(inputError));
-  else if (facts.inputBuffers == 0 ? facts.inputAgeMs > kFirstDataMs : !InputLive(facts))
+  else if (DeliversNothing(facts))
     problem = Text(kNoData, czech);
   if (!facts.outputRunning) {
     if (!problem.isEmpty()) problem += QStringLiteral("; ");

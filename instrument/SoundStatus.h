@@ -33,6 +33,12 @@ bool InputLive(const SoundFacts& facts);
 // Text of the problem, empty when all is well: Czech for the window, or in the locale's
 // language for standard error (`czech` false: English).
 QString SoundProblem(const SoundFacts& facts, bool czech = true);
+// Why the input delivers nothing, in the caption's own words ("zvukový server neběží",
+// "zvukový vstup nedodává data"): what a needle row shows on its case while it lacks data.
+// Empty while it delivers, while its first data is awaited, or where no reason is known.
+QString InputReason(const SoundFacts& facts, bool czech = true);
+// Why the output is not running, in the same words; empty while it runs.
+QString OutputReason(const SoundFacts& facts, bool czech = true);
 // The part of it that says which other instances play into the same output.
 QString SharedOutput(const std::vector<long long>& otherInstances, bool czech = true);
 // True if the problem is one that standard error should hear of (a device that cannot

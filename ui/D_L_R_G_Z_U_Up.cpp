@@ -78,6 +78,7 @@ void TForm1::ConnectEvents() {
 
 void TForm1::ShowSoundState() {
   const instrument::SoundFacts facts = Engine->Facts();
+  SoundNow = facts;
   const QString problem = instrument::SoundProblem(facts);
   const QString caption = instrument::AnyFactor(Engine->FactorsInUse()) ? kCaption + kCalibrated : kCaption;
   SetCaption(problem.isEmpty() ? caption : caption + QStringLiteral("   ⚠ ") + problem);
@@ -138,6 +139,7 @@ void TForm1::MyIdleEvent(QObject*, bool& Done) {
   const PassOutput before = OutputOf(*this);
   Shown = Engine->Current();
   for (ui::WindowRow& row : Rows.values) ui::Measure(row, Shown);
+  for (ui::WindowRow& row : Rows.values) ui::Lacks(row, Shown, SoundNow);
   for (ui::WindowRow& row : Rows.values) ui::Update(row);
   ShowOverRange();
   // The loop may wait for the next message only after a pass that left everything it

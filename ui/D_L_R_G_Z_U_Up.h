@@ -141,7 +141,8 @@ class TForm1 : public vcl::TForm {
   // while none comes), from the end of start-up until the window closes.
   bool SoundWatched = false;
   void ShowSoundState();
-  QString LoggedSoundProblem;  // the last problem written to standard error
+  QString LoggedSoundProblem;       // the last problem written to standard error
+  instrument::SoundFacts SoundNow;  // the sound's state as last looked at: what the rows lack
 
   // What the last refresh pass showed: the engine's reading at that pass.
   instrument::Reading Shown;

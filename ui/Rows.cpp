@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "meters/Case.h"
+#include "meters/NoData.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
 #include "ui/Spaces.h"
 
@@ -64,6 +65,13 @@ void ShowReadouts(WindowRow& row, const std::array<bool, kMaxReadouts>& shown) {
     if (row.readouts[i]) row.readouts[i]->SetVisible(shown[i]);
 }
 
+// Ranging and painting of the needle meter from the row's value.
+void Swing(WindowRow& row) {
+  RowPainter painter(row);
+  meters::UpdateMeter(row.entry->ranges, row.value, row.analogOff, {row.face, row.needleX, row.needleDrawnX},
+                      painter);
+}
+
 void ShowGeneratorControls(TForm1& form) {
   form.TrackBar1->SetVisible(true);
   form.Edit2->SetVisible(true);
@@ -88,6 +96,7 @@ void PaintCase(TForm1& form, WindowRow& row) {
   form.Refresh();
   meters::DrawRowCase(row.canvas->Canvas(), row.entry->hue);
   if (row.rim) meters::DrawRim(row.rim->Canvas());
+  row.missingShown.reset();
 }
 
 void PaintFace(WindowRow& row, Range range) {
@@ -98,8 +107,8 @@ void PaintNeedle(WindowRow& row) {
   meters::DrawNeedle(row.canvas->Canvas(), row.entry->needle, row.needleX, row.needleDrawnX);
 }
 
-// While the input delivers nothing, the reading has no value for an input row and its
-// needle rests, so that an old value is never taken for a current one. The source's
+// While the input delivers nothing, the reading has no value for an input row (and its
+// needle meter shows none), so that an old value is never taken for a current one. The source's
 // readouts follow the generator's setting (TForm1::ShowSourceReadouts), not the pass.
 void Measure(WindowRow& row, const instrument::Reading& reading) {
   const instrument::RowReading& r = reading.rows[row.entry->id];
@@ -107,10 +116,50 @@ void Measure(WindowRow& row, const instrument::Reading& reading) {
   if (instrument::Entry(row.entry->id).channel) row.readouts[0]->SetCaption(QString::fromStdString(r.text));
 }
 
+// An input row lacks data while the input delivers nothing. The source's needle shows the
+// generator's setting, which needs no input, but only while the output runs: otherwise
+// nothing plays that voltage.
+void Lacks(WindowRow& row, const instrument::Reading& reading, const instrument::SoundFacts& facts) {
+  const bool input = instrument::Entry(row.entry->id).channel != nullptr;
+  if (input ? reading.live : facts.outputRunning)
+    row.missing.reset();
+  else if (input)
+    row.missing = Missing{QStringLiteral("žádná data"), instrument::InputReason(facts)};
+  else
+    row.missing = Missing{QStringLiteral("zdroj nehraje"), instrument::OutputReason(facts)};
+}
+
 void Update(WindowRow& row) {
-  RowPainter painter(row);
-  meters::UpdateMeter(row.entry->ranges, row.value, row.analogOff, {row.face, row.needleX, row.needleDrawnX},
-                      painter);
+  if (!row.analogOff && row.missing) {
+    // No face and no needle, so that nothing on the case reads as a value; the needle's
+    // state is that of a fresh case, from which the data's first pass ranges it.
+    if (row.missingShown != row.missing) {
+      meters::DrawNoData(row.canvas->Canvas(), row.entry->hue, row.missing->what, row.missing->reason);
+      if (row.rim) meters::DrawRim(row.rim->Canvas());
+      row.missingShown = row.missing;
+    }
+    row.face = Range::None;
+    row.needleX = row.needleDrawnX = 0;
+    // The unit letters stay those of the rest range, as beside a needle at rest.
+    if (const char* unit = meters::FindRange(row.entry->ranges, 0).unit) RowPainter(row).ShowUnit(unit);
+    row.canvas->SetReading(kNoReading);
+    return;
+  }
+  if (!row.analogOff && row.missingShown) {
+    // The data is back: the row comes back as from start-up, its needle at rest on its
+    // face, and swings from there to the reading, as after any start.
+    const double value = row.value;
+    meters::DrawRowCase(row.canvas->Canvas(), row.entry->hue);
+    if (row.rim) meters::DrawRim(row.rim->Canvas());
+    if (row.entry->faceAtStart) PaintFace(row, *row.entry->faceAtStart);
+    row.missingShown.reset();
+    row.face = Range::None;
+    row.needleX = row.needleDrawnX = 0;
+    row.value = 0;
+    Swing(row);
+    row.value = value;
+  }
+  Swing(row);
   // A screen reader reads the needle as the row's readout text; a row that shows no
   // needle reads nothing.
   row.canvas->SetReading(row.analogOff ? QString() : row.readouts[0]->Caption());
@@ -144,7 +193,7 @@ void Choose(TForm1& form, WindowRow& row, std::size_t index) {
       row.needleDrawnX = 0;
       if (entry.needleReturn != NeedleReturn::On300mVFace) row.needleX = 0;
       row.analogOff = false;
-      if (entry.needleReturn == NeedleReturn::On300mVFace) {
+      if (entry.needleReturn == NeedleReturn::On300mVFace && !row.missing) {
         PaintFace(row, Range::mV300);
         PaintNeedle(row);
       } else {
@@ -173,7 +222,8 @@ PassState StateOf(const WindowRow& row) {
           row.needleX,
           row.needleDrawnX,
           row.readouts[0]->Caption(),
-          row.unitLetters ? row.unitLetters->Caption() : QString()};
+          row.unitLetters ? row.unitLetters->Caption() : QString(),
+          row.missing};
 }
 
 }  // namespace ui

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "instrument/Reading.h"
+#include "instrument/SoundStatus.h"
 #include "meters/Face.h"
 #include "meters/Hue.h"
 #include "meters/Needle.h"
@@ -82,6 +83,12 @@ struct MeterRow {
 // The entries, one per row, in the order of instrument::Row.
 std::span<const MeterRow> MeterRows();
 
+// What a needle row says on its case while it lacks data: what is missing, and why.
+struct Missing {
+  QString what, reason;
+  bool operator==(const Missing&) const = default;
+};
+
 // The window's part of one row: the controls the layout and the menu made for it and the
 // state of its needle meter. The window's names of these (Image1, Panel3, YellowValue,
 // BlueNeedleX, ...) are references into them.
@@ -103,7 +110,11 @@ struct WindowRow {
   meters::Range face = meters::Range::None;
   std::int32_t needleX = 0, needleDrawnX = 0;
   bool analogOff = false;  // the needle meter is not shown
-  QColor textColour;       // the readout's letters while in range (input rows)
+  // While the row lacks its data (an input row: the input delivers nothing; the source:
+  // the output does not run), its needle meter shows this instead of a face and needle.
+  std::optional<Missing> missing;
+  std::optional<Missing> missingShown;  // what its canvas shows now
+  QColor textColour;                    // the readout's letters while in range (input rows)
 };
 
 // Shown in a row's digital readout while its input delivers nothing (the reading's text).
@@ -115,6 +126,8 @@ void PaintFace(WindowRow& row, meters::Range range);
 void PaintNeedle(WindowRow& row);
 // Takes the row's value from the reading, and an input row's readout text.
 void Measure(WindowRow& row, const instrument::Reading& reading);
+// Whether the row lacks its data, from the reading and the sound's state.
+void Lacks(WindowRow& row, const instrument::Reading& reading, const instrument::SoundFacts& facts);
 void Update(WindowRow& row);
 // Start-up: the row's case (and first face) painted, its state at rest.
 void Start(TForm1& form, WindowRow& row);
@@ -128,6 +141,7 @@ struct PassState {
   meters::Range face;
   std::int32_t needleX, needleDrawnX;
   QString readout, unitLetters;
+  std::optional<Missing> missing;
   bool operator==(const PassState&) const = default;
 };
 PassState StateOf(const WindowRow& row);

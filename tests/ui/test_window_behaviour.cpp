@@ -66,6 +66,39 @@ QString RowState(TForm1& f, int row) {
   }
 }
 
+// Needle wedges on a canvas: runs of columns holding the wedge's red (r, 0, 0), r 150 to 240.
+int Wedges(const QImage& canvas) {
+  int wedges = 0;
+  bool inWedge = false;
+  for (int x = 0; x < canvas.width(); ++x) {
+    bool red = false;
+    for (int y = 140; y <= std::min(173, canvas.height() - 1); ++y) {
+      const QRgb c = canvas.pixel(x, y);
+      red = red || (qRed(c) >= 150 && qRed(c) <= 240 && qGreen(c) == 0 && qBlue(c) == 0);
+    }
+    if (red && !inWedge) ++wedges;
+    inWedge = red;
+  }
+  return wedges;
+}
+
+// Pixels of the scale band (rows 10-128) in a colour: a face's black ticks and numbers,
+// or the no-data case's letters.
+int ScalePixels(const QImage& canvas, QRgb colour) {
+  int n = 0;
+  for (int y = 10; y <= 128; ++y)
+    for (int x = 0; x < canvas.width(); ++x) n += (canvas.pixel(x, y) & 0xffffff) == (colour & 0xffffff);
+  return n;
+}
+
+// A needle meter that shows no value: no needle, no face, and the no-data letters.
+void CheckShowsNoValue(vcl::TImage& canvas) {
+  QCOMPARE(Wedges(canvas.Bitmap()), 0);
+  QCOMPARE(ScalePixels(canvas.Bitmap(), qRgb(0, 0, 0)), 0);
+  QVERIFY(ScalePixels(canvas.Bitmap(), qRgb(130, 0, 40)) > 500);
+  QCOMPARE(canvas.Reading(), QString("- - -"));  // spoken "žádná data"
+}
+
 struct CommandCase {
   int row;
   Command command;
@@ -137,18 +170,24 @@ class WindowBehaviourTest : public QObject {
   }
 
   void firstPassWithoutCapture() {
-    // Nothing captured yet: no reading, not a zero that looks measured; needles at rest.
+    // Nothing captured yet: no reading, not a zero that looks measured; the input rows'
+    // needle meters show neither face nor needle but that there is no data (no reason
+    // yet: the first data is still awaited); the source's needle stands at its setting.
     QVERIFY(!Pass(*form));  // faces and needles are set: not at rest yet
     QCOMPARE(form->Panel3->Caption(), QString("- - -"));
     QCOMPARE(form->Panel2->Caption(), QString("- - -"));
-    QCOMPARE(form->Panel11->Caption(), QString("mV"));
-    QCOMPARE(form->YellowFace, Range::mV10);
-    QCOMPARE(form->BlueFace, Range::mV300);
+    QCOMPARE(form->Panel11->Caption(), QString("mV"));  // the unit of the rest range
+    for (ui::WindowRow* row : {&form->Yellow(), &form->Blue()}) {
+      QCOMPARE(row->missing, std::optional<ui::Missing>({"žádná data", ""}));
+      QCOMPARE(row->face, Range::None);
+      QCOMPARE(row->needleX, 0);
+      CheckShowsNoValue(*row->canvas);
+    }
+    QVERIFY(Pass(*form));  // and nothing is painted again while it stays so
+    QCOMPARE(form->Source().missing, std::nullopt);
     QCOMPARE(form->SourceFace, Range::mV300);
     QCOMPARE(form->SourceNeedleX, 458);
     QCOMPARE(form->SourceNeedleDrawnX, 458);
-    QCOMPARE(form->YellowNeedleX, 50);
-    QCOMPARE(form->BlueNeedleX, 50);
     QVERIFY(std::fabs(form->SourceValue - 174.857142857) < 1e-6);
     // The source needle stands at x = 458 (canvas), its wedge red below the apex.
     QCOMPARE(qRed(form->Image2->Bitmap().pixel(458, 150)) > 100, true);
@@ -169,24 +208,63 @@ class WindowBehaviourTest : public QObject {
   }
 
   void anInputThatStopsDeliveringShowsNoReading() {
+    // As after any start: no data before the first buffer. A face's labels drawn for the
+    // first time on a canvas may differ from later drawings by one level at a few glyph
+    // edges, so the picture to match is that of data come back once already.
+    Pass(*form);
     CaptureConstant(*form, 1000, 1000);
     Pass(*form);
     QCOMPARE(form->Panel3->Caption(), QString("47.2 mV"));
-    // Four capture buffers' time without data: no reading, needles at rest, caption says why.
+    QTest::qWait(int(instrument::kStaleInputMs) + 300);
+    Pass(*form);
+    CaptureConstant(*form, 1000, 1000);
+    Pass(*form);
+    const QImage yellow = form->Image1->Bitmap(), blue = form->Image3->Bitmap();
+    // Four capture buffers' time without data: no reading, no needles, the caption and
+    // the cases say why.
     QTest::qWait(int(instrument::kStaleInputMs) + 300);
     Pass(*form);
     QCOMPARE(form->Panel3->Caption(), QString("- - -"));
     QCOMPARE(form->Panel2->Caption(), QString("- - -"));
-    QCOMPARE(form->YellowNeedleX, 50);
-    QCOMPARE(form->BlueNeedleX, 50);
     QVERIFY2(form->Caption().endsWith("   ⚠ zvukový vstup nedodává data"), qPrintable(form->Caption()));
-    // Data again: everything as before.
+    for (ui::WindowRow* row : {&form->Yellow(), &form->Blue()}) {
+      QCOMPARE(row->missing, std::optional<ui::Missing>({"žádná data", "zvukový vstup nedodává data"}));
+      QCOMPARE(row->needleX, 0);
+      CheckShowsNoValue(*row->canvas);
+    }
+    // Data again: everything as before, to the pixel.
     CaptureConstant(*form, 1000, 1000);
     Pass(*form);
     QCOMPARE(form->Panel3->Caption(), QString("47.2 mV"));
     QCOMPARE(form->YellowNeedleX, 160);
+    QVERIFY(form->Image1->Bitmap() == yellow);
+    QVERIFY(form->Image3->Bitmap() == blue);
+    QCOMPARE(form->Image1->Reading(), QString("47.2 mV"));
     QTest::qWait(400);  // the watch looks four times a second
     QVERIFY(!form->Caption().contains("⚠"));
+  }
+
+  // Whatever command brings a row's needle meter back while there is no data, it shows
+  // no value.
+  void aRowWithoutDataShowsNoValueWhateverItsCommands_data() {
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QStringList>("commands");
+    for (const QString row : {"yellow", "blue"}) {
+      const QByteArray r = row.toUtf8();
+      QTest::newRow(r + " digital, needle") << row << QStringList{row + " digital", row + " needle"};
+      QTest::newRow(r + " hidden, needle") << row << QStringList{row + " hidden", row + " needle"};
+      QTest::newRow(r + " needle twice") << row << QStringList{row + " needle", row + " needle"};
+    }
+  }
+  void aRowWithoutDataShowsNoValueWhateverItsCommands() {
+    QFETCH(QString, row);
+    QFETCH(QStringList, commands);
+    Pass(*form);
+    for (const QString& command : commands) {
+      (form.get()->*Commands().at(command).command)(nullptr);
+      Pass(*form);
+    }
+    CheckShowsNoValue(row == "yellow" ? *form->Image1 : *form->Image3);
   }
 
   void capturedSamplesArriveThroughTheComponent() {
@@ -282,20 +360,8 @@ class WindowBehaviourTest : public QObject {
       if (step == 'p') Pass(*form);
       if (step == 'c') (form.get()->*Commands().at(command).command)(nullptr);
     }
-    // Needle wedges: runs of columns holding the wedge's red (r, 0, 0), r 150 to 240.
     vcl::TImage* images[] = {form->Image1, form->Image3, form->Image2};
-    const QImage canvas = images[row]->Bitmap();
-    int wedges = 0;
-    bool inWedge = false;
-    for (int x = 0; x < canvas.width(); ++x) {
-      bool red = false;
-      for (int y = 140; y <= 173; ++y) {
-        const QRgb c = canvas.pixel(x, y);
-        red = red || (qRed(c) >= 150 && qRed(c) <= 240 && qGreen(c) == 0 && qBlue(c) == 0);
-      }
-      if (red && !inWedge) ++wedges;
-      inWedge = red;
-    }
+    const int wedges = Wedges(images[row]->Bitmap());
     QCOMPARE(wedges, 1);
   }
 

@@ -111,6 +111,24 @@ class WindowSoundTest : public QObject {
       QVERIFY2(form.Caption().endsWith(
                    "   ⚠ nelze otevřít zvukový vstup ani výstup (zvukový server neběží), zkouším znovu"),
                qPrintable(form.Caption()));
+      // Every needle meter says so on its case instead of a face and a needle: the inputs
+      // deliver no data, and the source's setting plays nowhere. The source's needle
+      // command, which puts its needle back on the 300 mV face at once, does so only
+      // with the output.
+      bool done = true;
+      form.MyIdleEvent(nullptr, done);
+      form.digitlnvoltmetrstejnosmrnhozdroje2Click(nullptr);
+      form.zobrazitvoltmetrstejnosmrnhozdroje3Click(nullptr);
+      const std::pair<instrument::Row, const char*> rows[] = {{instrument::Row::Yellow, "žádná data"},
+                                                              {instrument::Row::Blue, "žádná data"},
+                                                              {instrument::Row::Source, "zdroj nehraje"}};
+      for (const auto& [id, what] : rows) {
+        const ui::WindowRow& row = form.Rows[id];
+        QCOMPARE(row.missing, std::optional<ui::Missing>({what, "zvukový server neběží"}));
+        QCOMPARE(row.missingShown, row.missing);
+        QCOMPARE(row.face, meters::Range::None);
+        QCOMPARE(row.canvas->Reading(), QString("- - -"));
+      }
     }
     qputenv("PULSE_SERVER", previous);
   }

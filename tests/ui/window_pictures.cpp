@@ -3,9 +3,13 @@
 // known capture buffer, with buffers that drive both inputs over range, and with no data.
 //   window_pictures shoot FOLDER          writes FOLDER/<state>-<y><b><s>.png
 //   window_pictures compare FOLDER FOLDER  counts the differing pixels; exit 1 if any
+//   window_pictures nosound FOLDER        the real sound code with no server to reach: the
+//     window and each row with needles (nosound-*.png) and with digits (nosound-digital.png)
 // Uses only what the window offered before the instrument engine, so that the same file
 // builds against an older tree. Run with QT_QPA_PLATFORM=offscreen.
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <cmath>
 #include <cstdio>
@@ -71,6 +75,33 @@ int Shoot(const QString& folder) {
   return 0;
 }
 
+int ShootNoSound(const QString& folder) {
+  QDir().mkpath(folder);
+  qputenv("PULSE_SERVER", "unix:/nonexistent/kavolt-pictures");
+  auto form = std::make_unique<TForm1>();
+  form->show();
+  // Until the caption says why, and a little longer, as a user would first see it.
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 5000 && !form->Caption().contains(QStringLiteral("⚠"))) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    Pass(*form);
+  }
+  Pass(*form);
+  std::printf("caption: %s\n", qPrintable(form->Caption()));
+  const auto save = [&](QWidget& widget, const char* name) {
+    return widget.grab().toImage().save(QString("%1/nosound-%2.png").arg(folder, name));
+  };
+  if (!save(*form, "window") || !save(*form->Image1, "yellow") || !save(*form->Image3, "blue") ||
+      !save(*form->Image2, "source"))
+    return 2;
+  (form.get()->*kYellow[1])(nullptr);
+  (form.get()->*kBlue[1])(nullptr);
+  (form.get()->*kSource[2])(nullptr);
+  Pass(*form);
+  return save(*form, "digital") ? 0 : 2;
+}
+
 int Compare(const QString& a, const QString& b) {
   long long differing = 0;
   int pictures = 0;
@@ -96,10 +127,11 @@ int Compare(const QString& a, const QString& b) {
 int main(int argc, char** argv) {
   vcl::TApplication app(argc, argv);
   app.Initialize();
-  audioio::InProcessDevice::Install();
   const QStringList args = app.arguments();
+  if (args.size() == 3 && args[1] == "nosound") return ShootNoSound(args[2]);
+  audioio::InProcessDevice::Install();
   if (args.size() == 3 && args[1] == "shoot") return Shoot(args[2]);
   if (args.size() == 4 && args[1] == "compare") return Compare(args[2], args[3]);
-  std::fprintf(stderr, "usage: window_pictures shoot FOLDER | compare FOLDER FOLDER\n");
+  std::fprintf(stderr, "usage: window_pictures shoot FOLDER | compare FOLDER FOLDER | nosound FOLDER\n");
   return 2;
 }
