@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "common/CzechPlural.h"
 #include "audioio/TAudioIO.h"
+#include "common/CzechPlural.h"
 #include "common/Messages.h"
 #include "common/Numeric.h"
 #include "generator/Sine.h"

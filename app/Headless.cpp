@@ -80,7 +80,8 @@ bool StartGenerating(instrument::Instrument& engine, const std::optional<Generat
   if (!generate) return true;
   Play(engine, *generate);
   if (engine.Out().Start()) return true;
-  Say(kavolt::Say("zvukový výstup nelze otevřít: ", "the sound output cannot be opened: ") + Reason(engine.Out()));
+  Say(kavolt::Say("zvukový výstup nelze otevřít: ", "the sound output cannot be opened: ") +
+      Reason(engine.Out()));
   return false;
 }
 

@@ -167,7 +167,8 @@ int RtAudioBackend::Callback(void* output, void* input, unsigned int frames, dou
 
 // The module's entry point (AlsaModule.h).
 extern "C" __attribute__((visibility("default"))) const audioio::AlsaModule* kavolt_alsa_module() {
-  static const audioio::AlsaModule module{&audioio::RtAudioBackend::CardPresent,
-                                          []() -> audioio::AlsaStream* { return new audioio::RtAudioBackend; }};
+  static const audioio::AlsaModule module{
+      &audioio::RtAudioBackend::CardPresent,
+      []() -> audioio::AlsaStream* { return new audioio::RtAudioBackend; }};
   return &module;
 }

@@ -17,8 +17,8 @@ struct Buffer {
   measure::SweepBuffer buffer;
   explicit Buffer(double frequency) {
     for (int n = 0; n < 11025; ++n)
-      values[2 * n] = values[2 * n + 1] =
-          static_cast<std::int32_t>(std::lround(10000 * std::sin(2 * std::numbers::pi * frequency * n / 44100)));
+      values[2 * n] = values[2 * n + 1] = static_cast<std::int32_t>(
+          std::lround(10000 * std::sin(2 * std::numbers::pi * frequency * n / 44100)));
     buffer.samples = values;
     buffer.yellow.mvPerPeak = buffer.blue.mvPerPeak = 0.033376;
   }

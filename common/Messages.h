@@ -47,13 +47,11 @@ inline std::string Say(const Message& message, std::string_view argument) {
 }
 
 // Said by the window and by the measuring run without one.
-inline constexpr Message kLogUnwritable{
-    "záznam měření nelze zapsat: %1; měřím dál",
-    "the measurement log cannot be written: %1; measuring goes on"};
+inline constexpr Message kLogUnwritable{"záznam měření nelze zapsat: %1; měřím dál",
+                                        "the measurement log cannot be written: %1; measuring goes on"};
 // Said when the log can be written again after a spell of failures; %1 lines are missing.
-inline constexpr Message kLogWrittenAgain{
-    "záznam měření se znovu zapisuje; chybí v něm řádků: %1",
-    "the measurement log is written again; lines missing from it: %1"};
+inline constexpr Message kLogWrittenAgain{"záznam měření se znovu zapisuje; chybí v něm řádků: %1",
+                                          "the measurement log is written again; lines missing from it: %1"};
 
 // Why a sound stream failed, as the audio code says it.
 namespace audio {

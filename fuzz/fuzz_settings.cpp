@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "measure/Calibration.h"
 #include "instrument/CalibrationStore.h"
+#include "measure/Calibration.h"
 
 namespace {
 
@@ -55,8 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   for (const QString& device : kDevices) {
     const instrument::Factors c = instrument::LoadCalibration(device, device);
-    for (const auto& factor : c.values)
-      Require(!factor || measure::UsableFactor(*factor));
+    for (const auto& factor : c.values) Require(!factor || measure::UsableFactor(*factor));
   }
 
   Require(file.open(QIODevice::ReadOnly));

@@ -18,7 +18,9 @@ RowReading InputReading(Row row, double rawMv, const std::optional<double>& fact
   return r;
 }
 
-const RowSpec& SampleScaleRow(Row row, const Factors& factors) { return Entry(factors[row] ? row : Row::Yellow); }
+const RowSpec& SampleScaleRow(Row row, const Factors& factors) {
+  return Entry(factors[row] ? row : Row::Yellow);
+}
 
 measure::ScopeMeasures WaveformReading(const measure::Store& store, int bufferSizeBytes,
                                        const Factors& factors) {

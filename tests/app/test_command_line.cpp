@@ -183,10 +183,12 @@ class CommandLineTest : public QObject {
     QTest::addColumn<int>("points");
     QTest::addColumn<int>("amplitude");
     QTest::addColumn<bool>("text");
-    QTest::newRow("the whole band, slider's start amplitude") << "--sweep 20,10000,20" << 20 << 10000 << 20 << 3000 << false;
-    QTest::newRow("limits, text") << "--sweep 9999,10000,2 --amplitude 32767 --text" << 9999 << 10000 << 2 << 32767
-                                  << true;
-    QTest::newRow("amplitude first, csv") << "--amplitude 1 --csv --sweep 20,21,2" << 20 << 21 << 2 << 1 << false;
+    QTest::newRow("the whole band, slider's start amplitude")
+        << "--sweep 20,10000,20" << 20 << 10000 << 20 << 3000 << false;
+    QTest::newRow("limits, text") << "--sweep 9999,10000,2 --amplitude 32767 --text" << 9999 << 10000 << 2
+                                  << 32767 << true;
+    QTest::newRow("amplitude first, csv")
+        << "--amplitude 1 --csv --sweep 20,21,2" << 20 << 21 << 2 << 1 << false;
   }
   void sweepLines() {
     QFETCH(QString, line);
@@ -354,17 +356,20 @@ class CommandLineTest : public QObject {
         << "--sweep 1000,100,5"
         << "kavolt: --sweep: from-frequency 1000 Hz is not below to-frequency 100 Hz";
     QTest::newRow("sweep of one frequency")
-        << "--sweep 100,100,5" << "kavolt: --sweep: from-frequency 100 Hz is not below to-frequency 100 Hz";
-    QTest::newRow("sweep of one point") << "--sweep 20,10000,1" << "kavolt: --sweep: 1 points is outside 2..200";
-    QTest::newRow("sweep of too many points")
-        << "--sweep 20,10000,201" << "kavolt: --sweep: 201 points is outside 2..200";
+        << "--sweep 100,100,5"
+        << "kavolt: --sweep: from-frequency 100 Hz is not below to-frequency 100 Hz";
+    QTest::newRow("sweep of one point") << "--sweep 20,10000,1"
+                                        << "kavolt: --sweep: 1 points is outside 2..200";
+    QTest::newRow("sweep of too many points") << "--sweep 20,10000,201"
+                                              << "kavolt: --sweep: 201 points is outside 2..200";
     QTest::newRow("sweep of points on the same hertz")
         << "--sweep 9999,10000,200"
-        << "kavolt: --sweep: 200 points would repeat frequencies; at most 2 points fit from 9999 Hz to 10000 Hz";
-    QTest::newRow("sweep amplitude zero")
-        << "--sweep 20,10000,20 --amplitude 0" << "kavolt: --amplitude: 0 is outside 1..32767";
-    QTest::newRow("sweep amplitude too high")
-        << "--sweep 20,10000,20 --amplitude 32768" << "kavolt: --amplitude: 32768 is outside 1..32767";
+        << "kavolt: --sweep: 200 points would repeat frequencies; at most 2 points fit from 9999 Hz to 10000 "
+           "Hz";
+    QTest::newRow("sweep amplitude zero") << "--sweep 20,10000,20 --amplitude 0"
+                                          << "kavolt: --amplitude: 0 is outside 1..32767";
+    QTest::newRow("sweep amplitude too high") << "--sweep 20,10000,20 --amplitude 32768"
+                                              << "kavolt: --amplitude: 32768 is outside 1..32767";
     QTest::newRow("sweep amplitude not a number")
         << "--sweep 20,10000,20 --amplitude 3e3"
         << "kavolt: --amplitude: '3e3' is not a whole number (e.g. 3000)";

@@ -10,10 +10,10 @@
 #include <cmath>
 #include <functional>
 
+#include "instrument/CalibrationStore.h"
 #include "tests/SoundServer.h"
 #include "tests/TestMain.h"
 #include "ui/CalibrationDialog.h"
-#include "instrument/CalibrationStore.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
 
 namespace {
@@ -83,7 +83,11 @@ class CalibrationServerTest : public QObject {
     QCOMPARE(QString::fromStdString(form.AudioIn1->DeviceName()), QString("kavolt_inject_in"));
     const QColor yellow = form.Panel3->FontColor(), blue = form.Panel2->FontColor();
     Injection injection(file.fileName());
-    QVERIFY(testsound::WaitFor([&] { return form.Engine->Current().rows[instrument::Row::Yellow].overRange && form.YellowValue > 1000; }, 10000));
+    QVERIFY(testsound::WaitFor(
+        [&] {
+          return form.Engine->Current().rows[instrument::Row::Yellow].overRange && form.YellowValue > 1000;
+        },
+        10000));
     testsound::WaitFor([] { return false; }, 100);  // a pass or two to paint it
     QCOMPARE(form.Panel11->FontColor(), QColor(Qt::red));
     QCOMPARE(form.Panel3->FontColor(), QColor(Qt::red));
@@ -96,11 +100,16 @@ class CalibrationServerTest : public QObject {
       form.digitlnstdavamprmetr50Hz1Click(nullptr);
       form.rukovstdavvoltmetr1Click(nullptr);
       testsound::WaitFor([] { return false; }, 300);
-      if (form.Engine->Current().rows[instrument::Row::Yellow].overRange) form.grab().save(shots + "/over-range-readouts.png");
+      if (form.Engine->Current().rows[instrument::Row::Yellow].overRange)
+        form.grab().save(shots + "/over-range-readouts.png");
     }
     qInfo("clipped: yellow %s, blue %s", qPrintable(form.Panel3->Caption()),
           qPrintable(form.Panel2->Caption()));
-    QVERIFY(testsound::WaitFor([&] { return !form.Engine->Current().rows[instrument::Row::Yellow].overRange && form.YellowValue < 1000; }, 10000));
+    QVERIFY(testsound::WaitFor(
+        [&] {
+          return !form.Engine->Current().rows[instrument::Row::Yellow].overRange && form.YellowValue < 1000;
+        },
+        10000));
     testsound::WaitFor([] { return false; }, 100);
     QCOMPARE(form.Panel11->FontColor(), yellow);
     QCOMPARE(form.Panel3->FontColor(), yellow);
@@ -132,7 +141,9 @@ class CalibrationServerTest : public QObject {
             qPrintable(dialog->message->text()));
     }
     TForm1 form;
-    QVERIFY(testsound::WaitFor([&] { return form.YellowValue > 300 && form.Engine->FactorsInUse()[instrument::Row::Yellow]; }, 10000));
+    QVERIFY(testsound::WaitFor(
+        [&] { return form.YellowValue > 300 && form.Engine->FactorsInUse()[instrument::Row::Yellow]; },
+        10000));
     testsound::WaitFor([] { return false; }, 600);
     qInfo("yellow before: %.1f mV, after (new window): %s, caption: %s", before,
           qPrintable(form.Panel3->Caption()), qPrintable(form.Caption()));

@@ -394,7 +394,8 @@ class MeasureRunTest : public QObject {
       QVERIFY(program->waitForStarted());
       if (program == &first) QVERIFY(testsound::WaitFor([&] { return LineCount(path) >= 2; }, 20000));
     }
-    const QString firstPid = QString::number(first.processId()), secondPid = QString::number(second.processId());
+    const QString firstPid = QString::number(first.processId()),
+                  secondPid = QString::number(second.processId());
     QString firstSaid, secondSaid;
     QVERIFY(testsound::WaitFor(
         [&] {
@@ -404,8 +405,8 @@ class MeasureRunTest : public QObject {
                  firstSaid.contains("(PID " + secondPid + ") plays into the same output");
         },
         20000));
-    QVERIFY2(secondSaid.contains("the measurement log cannot be written: " + path + ": another running KAVOLT (PID " +
-                                 firstPid + ") writes it"),
+    QVERIFY2(secondSaid.contains("the measurement log cannot be written: " + path +
+                                 ": another running KAVOLT (PID " + firstPid + ") writes it"),
              qPrintable(secondSaid));
     for (QProcess* program : {&second, &first}) {
       program->terminate();

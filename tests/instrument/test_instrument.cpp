@@ -291,8 +291,9 @@ class InstrumentTest : public QObject {
       QVERIFY(!engine.OpenLog(path.toStdString()));
       QCOMPARE(failed.size(), 1);
       const QString said = failed[0][0].toString();
-      QVERIFY2(said.startsWith(QString::fromLocal8Bit(path) + ": ") && said.contains(QString("PID %1").arg(other)),
-               qPrintable(said));
+      QVERIFY2(
+          said.startsWith(QString::fromLocal8Bit(path) + ": ") && said.contains(QString("PID %1").arg(other)),
+          qPrintable(said));
     }
     QCOMPARE(QFile(QString::fromLocal8Bit(path)).size(), 0);
     kill(other, SIGKILL);
@@ -322,8 +323,9 @@ class InstrumentTest : public QObject {
   }
   void implausibleFactorQuestion() {
     const QString question = instrument::ImplausibleFactorQuestion(5, 0.29, 5 / 0.29);
-    QVERIFY2(question.startsWith(QString::fromUtf8("Zadali jste 5 V, přístroj ukazuje 0,29 V: činitel 17,2414 ")),
-             qPrintable(question));
+    QVERIFY2(
+        question.startsWith(QString::fromUtf8("Zadali jste 5 V, přístroj ukazuje 0,29 V: činitel 17,2414 ")),
+        qPrintable(question));
     QVERIFY2(question.contains(QString::fromUtf8("mimo rozsah 0,2 až 5")), qPrintable(question));
   }
 };

@@ -216,7 +216,8 @@ class LogLineTest : public QObject {
     QVERIFY(!file.Open("mem.csv", "header\n"));
     QVERIFY(!file.Write("two\n"));
     QCOMPARE(QString::fromStdString(disk.content), before);
-    QVERIFY2(file.Error().find("mem.csv: its first line is not this log's header (header)") == 0, file.Error().c_str());
+    QVERIFY2(file.Error().find("mem.csv: its first line is not this log's header (header)") == 0,
+             file.Error().c_str());
   }
 
   void failuresAreSaid() {

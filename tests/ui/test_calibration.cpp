@@ -22,11 +22,11 @@
 
 #include "audioio/InProcessDevice.h"
 #include "generator/Sine.h"
+#include "instrument/CalibrationStore.h"
 #include "measure/Calibration.h"
 #include "meters/Ranging.h"
 #include "tests/TestMain.h"
 #include "ui/CalibrationDialog.h"
-#include "instrument/CalibrationStore.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
 
 using audioio::Direction;
@@ -180,8 +180,10 @@ class CalibrationTest : public QObject {
     if (generator) instrument::StoreFactor(instrument::Row::Source, kSink, generator);
     TForm1 form;
     Feed(form, Sine(12000), Sine(6000));
-    const double yellowExpected = yellow ? form.Engine->Current().rows[instrument::Row::Yellow].rawMv * yellow : form.Engine->Current().rows[instrument::Row::Yellow].rawMv;
-    const double blueExpected = blue ? form.Engine->Current().rows[instrument::Row::Blue].rawMv * blue : form.Engine->Current().rows[instrument::Row::Blue].rawMv;
+    const double yellowExpected = yellow ? form.Engine->Current().rows[instrument::Row::Yellow].rawMv * yellow
+                                         : form.Engine->Current().rows[instrument::Row::Yellow].rawMv;
+    const double blueExpected = blue ? form.Engine->Current().rows[instrument::Row::Blue].rawMv * blue
+                                     : form.Engine->Current().rows[instrument::Row::Blue].rawMv;
     QCOMPARE(std::bit_cast<std::uint64_t>(form.YellowValue), std::bit_cast<std::uint64_t>(yellowExpected));
     QCOMPARE(std::bit_cast<std::uint64_t>(form.BlueValue), std::bit_cast<std::uint64_t>(blueExpected));
     QCOMPARE(form.Panel3->Caption(),
@@ -354,7 +356,8 @@ class CalibrationTest : public QObject {
     const bool unsteady = QString(QTest::currentDataTag()) == "unsteady";
     auto feed = [&] {
       const SampleOf now = unsteady && buffer++ % 2 ? Sine(10000) : signal;
-      Feed(form, factor == instrument::Row::Blue ? now : kSilence, factor == instrument::Row::Yellow ? now : kSilence);
+      Feed(form, factor == instrument::Row::Blue ? now : kSilence,
+           factor == instrument::Row::Yellow ? now : kSilence);
     };
     feed();
     ui::CalibrationDialog* dialog = OpenDialog(form);
@@ -501,7 +504,8 @@ class CalibrationTest : public QObject {
     QFETCH(int, said);
     const QString path = instrument::CalibrationSettings().fileName();
     // A valid file written by the program, then its yellow factor replaced.
-    instrument::StoreFactor(instrument::Row::Yellow, yellow.isEmpty() ? QString("alsa_input.other") : kSource, 1.25);
+    instrument::StoreFactor(instrument::Row::Yellow, yellow.isEmpty() ? QString("alsa_input.other") : kSource,
+                            1.25);
     instrument::StoreFactor(instrument::Row::Source, "alsa_output.other", 2.0);
     WaitForSaves();
     QFile file(path);

@@ -101,14 +101,15 @@ class PlainIniTest : public QObject {
     QTest::newRow("section given twice: added after its last key")
         << QByteArray("[s]\na=1\n[t]\nb=2\n[s]\nc=3\n\n[u]\n") << "set s/k=2"
         << QByteArray("[s]\na=1\n[t]\nb=2\n[s]\nc=3\nk=2\n\n[u]\n");
-    QTest::newRow("repeated key made one") << QByteArray("[s]\nk=1\nj=0\nk=2\n") << "set s/k=3"
-                                           << QByteArray("[s]\nk=3\nj=0\n");
+    QTest::newRow("repeated key made one")
+        << QByteArray("[s]\nk=1\nj=0\nk=2\n") << "set s/k=3" << QByteArray("[s]\nk=3\nj=0\n");
     QTest::newRow("last key removed with its section")
-        << QByteArray("[a]\nx=1\n\n[s]\nk=1\n\n[b]\ny=2\n") << "remove s/k" << QByteArray("[a]\nx=1\n\n[b]\ny=2\n");
-    QTest::newRow("a comment keeps the section") << QByteArray("[s]\n; why\nk=1\n") << "remove s/k"
-                                                 << QByteArray("[s]\n; why\n");
-    QTest::newRow("other keys of the section stay") << QByteArray("[s]\nk=1\nfuture=x\n") << "remove s/k"
-                                                    << QByteArray("[s]\nfuture=x\n");
+        << QByteArray("[a]\nx=1\n\n[s]\nk=1\n\n[b]\ny=2\n") << "remove s/k"
+        << QByteArray("[a]\nx=1\n\n[b]\ny=2\n");
+    QTest::newRow("a comment keeps the section")
+        << QByteArray("[s]\n; why\nk=1\n") << "remove s/k" << QByteArray("[s]\n; why\n");
+    QTest::newRow("other keys of the section stay")
+        << QByteArray("[s]\nk=1\nfuture=x\n") << "remove s/k" << QByteArray("[s]\nfuture=x\n");
   }
   void edits() {
     QFETCH(QByteArray, text);

@@ -44,7 +44,9 @@ class SoundStatusTest : public QObject {
         << QString("na stejný výstup hraje i jiný KAVOLT (PID 812, 1024), generátory se sčítají") << false;
     QTest::newRow("another on the same output, input stalled")
         << SoundFacts{true, "", 9, 1001, true, "", {812}} << false
-        << QString("zvukový vstup nedodává data; na stejný výstup hraje i jiný KAVOLT (PID 812), generátory se sčítají")
+        << QString(
+               "zvukový vstup nedodává data; na stejný výstup hraje i jiný KAVOLT (PID 812), generátory se "
+               "sčítají")
         << false;
   }
   void problem() {

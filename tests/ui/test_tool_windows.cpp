@@ -28,10 +28,10 @@
 #include "instrument/Reading.h"
 #include "instrument/Rows.h"
 #include "tests/TestMain.h"
+#include "tools/Sweeper.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
 #include "ui/SweepWindow.h"
 #include "ui/ToolWindows.h"
-#include "tools/Sweeper.h"
 #include "ui/TrendWindow.h"
 
 namespace {
@@ -532,7 +532,8 @@ class ToolWindowsTest : public QObject {
     const QString caption = window.Caption();
     const QDate today = QDate::currentDate();
     for (const QString& part :
-         {QString("amplituda 5000 (%1)").arg(QString::fromStdString(instrument::SourceReading(5000, std::nullopt).text)),
+         {QString("amplituda 5000 (%1)")
+              .arg(QString::fromStdString(instrument::SourceReading(5000, std::nullopt).text)),
           QString("%1. %2. %3 ").arg(today.day()).arg(today.month()).arg(today.year()),
           QString("vstup: test_capture, výstup: test_playback"), QString("; nekalibrováno")})
       QVERIFY2(caption.contains(part), qPrintable(caption + " lacks " + part));

@@ -6,11 +6,11 @@
 
 #include "audioio/InProcessDevice.h"
 #include "generator/Sine.h"
+#include "instrument/SoundStatus.h"
 #include "meters/Face.h"
 #include "tests/TestMain.h"
 #include "tests/ui/DeliverCapture.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
-#include "instrument/SoundStatus.h"
 
 using audioio::InProcessDevice;
 using meters::Range;

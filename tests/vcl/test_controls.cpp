@@ -3,9 +3,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProxyStyle>
-#include <QToolButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 #include "tests/TestMain.h"
 #include "vcl/TApplication.h"
@@ -130,10 +130,8 @@ class ControlsTest : public QObject {
     QVERIFY(arrow && arrow->isVisible());
     const auto* style = qobject_cast<const QProxyStyle*>(QApplication::style());
     QVERIFY(style);
-    const QImage expected = style->baseStyle()
-                                ->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton)
-                                .pixmap(16)
-                                .toImage();
+    const QImage expected =
+        style->baseStyle()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton).pixmap(16).toImage();
     QVERIFY(!expected.isNull());
     QCOMPARE(arrow->icon().pixmap(16).toImage(), expected);
   }
