@@ -10,7 +10,7 @@ namespace {
 constexpr vcl::TColor kWarning = vcl::RGB(130, 0, 40);
 }  // namespace
 
-void DrawNoData(vcl::TCanvas& canvas, Hue hue, const QString& what, const QString& reason) {
+void DrawNoData(vcl::TCanvas& canvas, Hue hue, std::string_view what, std::string_view reason) {
   DrawRowCase(canvas, hue);
   canvas.Brush().SetStyle(vcl::bsClear);
   canvas.Font().SetColor(kWarning);
@@ -18,9 +18,9 @@ void DrawNoData(vcl::TCanvas& canvas, Hue hue, const QString& what, const QStrin
   // Both in the scale band (rows 10-128), which every row shows whole: the words left of
   // the unit box, which reaches row 80; the reason under it, where the whole width is free.
   canvas.Font().SetSize(34);
-  canvas.TextOut(30, 20, what.toStdString());
+  canvas.TextOut(30, 20, what);
   canvas.Font().SetSize(20);
-  canvas.TextOut(30, 88, reason.toStdString());
+  canvas.TextOut(30, 88, reason);
 }
 
 }  // namespace meters

@@ -3,7 +3,7 @@
 // and the reason under it. Without scale, numbers or needle, nothing on it reads as a value.
 #pragma once
 
-#include <QString>
+#include <string_view>
 
 #include "meters/Hue.h"
 #include "vcl/TCanvas.h"
@@ -11,6 +11,7 @@
 namespace meters {
 
 // Paints the case anew and the two lines on it; an empty reason leaves the lower band plain.
-void DrawNoData(vcl::TCanvas& canvas, Hue hue, const QString& what, const QString& reason);
+void DrawNoData(vcl::TCanvas& canvas, Hue hue, std::string_view what, std::string_view reason);
+// `what` and `reason` are UTF-8.
 
 }  // namespace meters

@@ -134,7 +134,8 @@ void Update(WindowRow& row) {
     // No face and no needle, so that nothing on the case reads as a value; the needle's
     // state is that of a fresh case, from which the data's first pass ranges it.
     if (row.missingShown != row.missing) {
-      meters::DrawNoData(row.canvas->Canvas(), row.entry->hue, row.missing->what, row.missing->reason);
+      meters::DrawNoData(row.canvas->Canvas(), row.entry->hue, row.missing->what.toStdString(),
+                         row.missing->reason.toStdString());
       if (row.rim) meters::DrawRim(row.rim->Canvas());
       row.missingShown = row.missing;
     }
