@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "generator/Sine.h"
+#include "generator/Waveform.h"
 
 namespace {
 
@@ -54,6 +56,19 @@ bool Given(const std::vector<std::string>& arguments, const char* word) {
   for (const auto& a : arguments)
     if (a == word) return true;
   return false;
+}
+
+// --generate: the sliders' sine within the sliders' ranges, or a tone held at the device's
+// rate within the waveforms' range.
+void RequireGenerate(const app::Plan& p) {
+  if (!p.generate) return;
+  const app::Generate& g = *p.generate;
+  Require(g.amplitude >= 0 && g.amplitude <= 32767);
+  if (g.Held())
+    Require(g.frequency >= generator::kMinWaveformFrequency &&
+            g.frequency <= generator::kMaxWaveformFrequency);
+  else
+    Require(g.frequency >= generator::kMinFrequency && g.frequency <= generator::kMaxFrequency);
 }
 
 }  // namespace
@@ -99,10 +114,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Require(!p.count || p.buffers == p.count);
       Require(!p.buffers || *p.buffers >= 1);
       Require(p.format == app::Format::Csv || Given(arguments, "--text"));
-      if (p.generate) {
-        Require(p.generate->amplitude >= 0 && p.generate->amplitude <= 32767);
-        Require(p.generate->frequency >= 20 && p.generate->frequency <= 999);
-      }
+      RequireGenerate(p);
+      break;
+    case app::Mode::Calibrate:
+      Require(Given(arguments, "--calibrate"));
+      RequireGenerate(p);
+      break;
+    case app::Mode::Spectrum:
+      Require(Given(arguments, "--spectrum"));
+      RequireGenerate(p);
       break;
     case app::Mode::Sweep:
       Require(Given(arguments, "--sweep"));
