@@ -27,7 +27,7 @@
 #include "generator/Sine.h"
 #include "generator/Waveform.h"
 #include "instrument/Rows.h"
-#include "measure/Spectrum.h"
+#include "measure/FftAnalysis.h"
 #include "measure/Sweep.h"
 
 namespace app {

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "app/AnalyseCommand.h"
 #include "app/CalibrateCommand.h"
 #include "app/CommandLine.h"
 #include "app/Desktop.h"
 #include "app/Headless.h"
 #include "app/Output.h"
 #include "app/Signals.h"
-#include "app/SpectrumCommand.h"
 #include "app/SweepCommand.h"
 #include "common/Messages.h"
 #include "ui/D_L_R_G_Z_U_Up.h"

@@ -8,7 +8,7 @@
 #include <numbers>
 #include <vector>
 
-#include "measure/Spectrum.h"
+#include "measure/FftAnalysis.h"
 
 namespace {
 

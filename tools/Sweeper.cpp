@@ -27,8 +27,9 @@ void Sweeper::Stop() {
 measure::SweepBuffer SweepBufferOf(const instrument::Reading& reading, const Capture& capture) {
   using instrument::Row;
   const auto scale = [&](Row row) {
-    const instrument::RowSpec& spec = instrument::SampleScaleRow(row, capture.factors);
-    return measure::SweepScale{measure::MillivoltsPerPeak(*spec.channel, spec.gain), capture.factors[row]};
+    const instrument::RowSpec& scaleRow = instrument::SampleScaleRow(row, capture.factors);
+    return measure::SweepScale{measure::MillivoltsPerPeak(*scaleRow.channel, scaleRow.gain),
+                               capture.factors[row]};
   };
   measure::SweepBuffer buffer;
   buffer.live = reading.live;

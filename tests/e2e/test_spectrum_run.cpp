@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "generator/Waveform.h"
-#include "measure/Spectrum.h"
+#include "measure/FftAnalysis.h"
 #include "tests/SoundServer.h"
 
 namespace {

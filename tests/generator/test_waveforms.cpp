@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "generator/Waveform.h"
-#include "measure/Spectrum.h"
+#include "measure/FftAnalysis.h"
 
 using generator::HeldWaveform;
 using generator::Level;

@@ -44,7 +44,7 @@ Fit FitSine(const std::vector<std::int16_t>& x, std::size_t count, int hertz) {
   return fit;
 }
 
-// A sink's line of `pactl list short sinks`: index, name, driver, sample spec, state.
+// A sink's line of `pactl list short sinks`: index, name, driver, sample format, state.
 QStringList SinkLine(const QString& sink) {
   QProcess list;
   list.start("pactl", {"list", "short", "sinks"});

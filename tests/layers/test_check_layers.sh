@@ -27,7 +27,7 @@ probes=(
   'generator/Sine.cpp|#include "pulse/simple.h"'
   'tools/Trend.cpp|#include <QtWidgets/QWidget>'
   'measure/Sweep.cpp|#include "../common/Numeric.h"'
-  'measure/Spectrum.cpp|#include <pulse/simple.h>'
+  'measure/FftAnalysis.cpp|#include <pulse/simple.h>'
   'common/Numeric.h|#include <unistd.h>'
   'audioio/TAudioIO.cpp|#include "vcl/TPanel.h"'
 )

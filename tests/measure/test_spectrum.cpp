@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "measure/Spectrum.h"
+#include "measure/FftAnalysis.h"
 
 using measure::Analyser;
 using measure::SpectrumWindow;

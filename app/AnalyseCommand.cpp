@@ -1,4 +1,4 @@
-#include "app/SpectrumCommand.h"
+#include "app/AnalyseCommand.h"
 
 #include <QCoreApplication>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include "common/Messages.h"
 #include "common/Numeric.h"
 #include "instrument/Instrument.h"
-#include "measure/Spectrum.h"
+#include "measure/FftAnalysis.h"
 #include "measure/Sweep.h"
 
 namespace app {

@@ -1,4 +1,4 @@
-#include "measure/Spectrum.h"
+#include "measure/FftAnalysis.h"
 
 #include <kiss_fftr.h>
 
@@ -21,7 +21,7 @@ constexpr int kNeighbourLobes = 16;
 constexpr double kMaxShapeMisfit = 0.05;
 constexpr double kMinNoiseShare = 1e-3;
 
-struct WindowSpec {
+struct WindowShape {
   SpectrumWindow window;
   std::string_view name;
   std::vector<double> a;  // cosine-sum coefficients a_0, a_1, ...
@@ -29,8 +29,8 @@ struct WindowSpec {
 };
 // Hann; the 4-term Blackman-Harris (-92 dB side lobes); the 5-term flat-top (level within
 // 0.01 dB wherever the tone falls between bins).
-const std::array<WindowSpec, 3>& Windows() {
-  static const std::array<WindowSpec, 3> windows{{
+const std::array<WindowShape, 3>& Windows() {
+  static const std::array<WindowShape, 3> windows{{
       {SpectrumWindow::Hann, "hann", {0.5, 0.5}, 2},
       {SpectrumWindow::BlackmanHarris, "blackman-harris", {0.35875, 0.48829, 0.14128, 0.01168}, 4},
       {SpectrumWindow::FlatTop,
@@ -40,8 +40,8 @@ const std::array<WindowSpec, 3>& Windows() {
   }};
   return windows;
 }
-const WindowSpec& SpecOf(SpectrumWindow window) {
-  for (const WindowSpec& s : Windows())
+const WindowShape& ShapeOf(SpectrumWindow window) {
+  for (const WindowShape& s : Windows())
     if (s.window == window) return s;
   return Windows()[0];
 }
@@ -143,10 +143,10 @@ bool FftPointsValid(int points) {
   return points >= kMinFftPoints && points <= kMaxFftPoints && (points & (points - 1)) == 0;
 }
 
-std::string_view WindowName(SpectrumWindow window) { return SpecOf(window).name; }
+std::string_view WindowName(SpectrumWindow window) { return ShapeOf(window).name; }
 
 std::optional<SpectrumWindow> WindowNamed(std::string_view name) {
-  for (const WindowSpec& s : Windows())
+  for (const WindowShape& s : Windows())
     if (s.name == name) return s.window;
   return std::nullopt;
 }
@@ -172,9 +172,9 @@ Analyser::Analyser(int points, SpectrumWindow window, int frameRate, AveragingSe
       averaging_(averaging),
       fft_(std::make_unique<Fft>()) {
   averaging_.count = std::max(averaging_.count, 1);
-  const WindowSpec& spec = SpecOf(window);
-  coefficients_ = spec.a;
-  lobe_ = spec.lobe;
+  const WindowShape& shape = ShapeOf(window);
+  coefficients_ = shape.a;
+  lobe_ = shape.lobe;
   window_samples_.resize(points_);
   windowed_.resize(points_);
   double sum = 0, squares = 0;

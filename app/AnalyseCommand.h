@@ -1,4 +1,4 @@
-// kavolt --spectrum --seconds S: the spectrum analysis (measure/Spectrum.h) of both input
+// kavolt --spectrum --seconds S: the spectrum analysis (measure/FftAnalysis.h) of both input
 // channels without a window. Blocks of the FFT's length, half overlapping, from the
 // capture buffers of S seconds (after the first second when --generate plays: the tone
 // reaches the input late), averaged all alike. Standard output gets the CSV
