@@ -3,6 +3,8 @@
 // tools and `kavolt --sweep` read the same engine through it. Thread of the engine.
 #pragma once
 
+#include <vector>
+
 #include "instrument/Instrument.h"
 #include "tools/Feed.h"
 
@@ -15,14 +17,21 @@ class EngineFeed : public Feed {
   int SliderAmplitude() const override { return engine_.Amplitude(); }
   void SetGenerator(int amplitude, int frequencyHz) override;
   void RestoreGenerator() override;
+  void HoldSignal(int amplitude, int frequencyHz,
+                  std::unique_ptr<const generator::HeldSignal> signal) override;
   Capture LastCapture() const override;
+  void WantLive(bool want) override;
 
  signals:
   // The generator's setting changed (held or given back): views show what plays.
   void GeneratorChanged();
 
  private:
+  void HandOverBuffer();
+
   instrument::Instrument& engine_;
+  int liveViews_ = 0;
+  std::vector<std::int16_t> live_;
 };
 
 }  // namespace tools

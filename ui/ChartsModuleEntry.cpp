@@ -1,12 +1,23 @@
-// The entry point of kavolt-charts.so (ChartsModule.h).
+// The entry point of kavolt-charts.so (ChartsModule.h): its windows by name.
 #include "ui/ChartsModule.h"
 #include "ui/SweepWindow.h"
 #include "ui/TrendWindow.h"
 
+namespace {
+
+template <class Window>
+QWidget* Make(tools::Feed& feed, QWidget* parent) {
+  return new Window(feed, parent);
+}
+
+const ui::ModuleWindow kWindows[] = {
+    {"sweep", Make<ui::SweepWindow>},
+    {"trend", Make<ui::TrendWindow>},
+};
+
+}  // namespace
+
 extern "C" __attribute__((visibility("default"))) const ui::ChartsModule* kavolt_charts_module() {
-  static const ui::ChartsModule module = {
-      [](tools::Feed& feed, QWidget* parent) -> QWidget* { return new ui::SweepWindow(feed, parent); },
-      [](tools::Feed& feed, QWidget* parent) -> QWidget* { return new ui::TrendWindow(feed, parent); },
-  };
+  static const ui::ChartsModule module{kWindows};
   return &module;
 }

@@ -69,10 +69,6 @@ void TForm1::ConnectEvents() {
     for (std::size_t i = 0; i < row.entry->commands.size(); ++i)
       row.items[i]->OnClick = [this, &row, i](QObject*) { ui::Choose(*this, row, i); };
   mixnpult1->OnClick = std::bind_front(&TForm1::mixnpult1Click, this);
-  kalibrace1->OnClick = std::bind_front(&TForm1::kalibrace1Click, this);
-  frekvenncharakteristika1->OnClick = std::bind_front(&TForm1::frekvenncharakteristika1Click, this);
-  prbhmen1->OnClick = std::bind_front(&TForm1::prbhmen1Click, this);
-  hlasovvstup1->OnClick = std::bind_front(&TForm1::hlasovvstup1Click, this);
   if (vcl::Application) vcl::Application->OnIdle = std::bind_front(&TForm1::MyIdleEvent, this);
 }
 
@@ -252,12 +248,6 @@ void TForm1::ShowOverRange() {
     if (readout->accessibleDescription() != description) readout->setAccessibleDescription(description);
   }
 }
-
-void TForm1::kalibrace1Click(QObject*) { ui::OpenCalibrationDialog(this, *Engine); }
-void TForm1::frekvenncharakteristika1Click(QObject*) { ui::OpenSweepWindow(*this); }
-void TForm1::prbhmen1Click(QObject*) { ui::OpenTrendWindow(*this); }
-
-void TForm1::hlasovvstup1Click(QObject*) { ui::OpenTalkingMeterDialog(*this); }
 
 void TForm1::ShowGeneratorSetting() {
   ShowSourceReadouts();

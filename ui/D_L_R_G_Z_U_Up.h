@@ -205,10 +205,6 @@ class TForm1 : public vcl::TForm {
   void digitlnvoltmetrstejnosmrnhozdroje2Click(QObject* Sender);
   void digitlnvoltmetrstdavhozdroje50Hz1Click(QObject* Sender);
   void zobrazitvoltmetrstejnosmrnhozdroje4Click(QObject* Sender);
-  void kalibrace1Click(QObject* Sender);
-  void frekvenncharakteristika1Click(QObject* Sender);
-  void prbhmen1Click(QObject* Sender);
-  void hlasovvstup1Click(QObject* Sender);
   // Writes the source readouts for what the generator plays (a tool's setting, or the sliders').
   void ShowGeneratorSetting();
 

@@ -4,13 +4,15 @@
 #include <algorithm>
 
 #include "ui/D_L_R_G_Z_U_Up.h"
+#include "ui/ToolWindows.h"
 #include "vcl/Fonts.h"
 
 using vcl::TMenuItem;
 
 namespace {
 
-// The instructions menu, first on the bar; the rows' menus follow it.
+// The instructions menu, first on the bar, then the tools (ui/ToolWindows.h); the rows'
+// menus follow it.
 struct Entry {
   TMenuItem* TForm1::*field;
   QString caption;
@@ -19,11 +21,7 @@ const std::vector<Entry>& InstructionsMenu() {
   static const std::vector<Entry> entries{
       {&TForm1::propojtevstupLINEINaLINEOUTnamixnmpultunastavteWAVEMASTERLINEINnamaximum1,
        "na mixážním pultu nastavte posuvné regulátory WAVE a  VOLUME na maximum, zvolte vstup "
-       "RECORD LINE IN a nastavte posuvným ovládačem maximum. "},
-      {&TForm1::kalibrace1, "kalibrace…"},
-      {&TForm1::frekvenncharakteristika1, "frekvenční charakteristika…"},
-      {&TForm1::prbhmen1, "průběh měření…"},
-      {&TForm1::hlasovvstup1, "hlasový výstup"}};
+       "RECORD LINE IN a nastavte posuvným ovládačem maximum. "}};
   return entries;
 }
 
@@ -34,6 +32,10 @@ void TForm1::CreateMenu() {
   setMenuBar(MainMenu1->Bar());
   nvod1 = MainMenu1->Add("návod");
   for (const Entry& entry : InstructionsMenu()) this->*entry.field = nvod1->Add(entry.caption);
+  for (const ui::Tool& tool : ui::ToolTable()) {
+    vcl::TMenuItem* item = this->*tool.item = nvod1->Add(tool.caption);
+    item->OnClick = [this, &tool](QObject*) { ui::OpenTool(*this, tool); };
+  }
   std::vector<ui::WindowRow*> onBar;
   for (ui::WindowRow& row : Rows.values) onBar.push_back(&row);
   std::ranges::sort(onBar, {}, [](const ui::WindowRow* row) { return row->entry->menuBarPlace; });

@@ -4,12 +4,17 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QHash>
 #include <QMessageBox>
 #include <QPointer>
+#include <algorithm>
+#include <string_view>
 
 #include "tools/EngineFeed.h"
+#include "ui/CalibrationDialog.h"
 #include "ui/ChartsModule.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
+#include "ui/TalkingMeterDialog.h"
 
 // Defined where the windows are linked in (the tests); in the program it stays null and
 // the module's own is looked up.
@@ -59,25 +64,6 @@ void TellMissing(TForm1& form, const QString& why) {
   box->raise();
 }
 
-using Maker = QWidget* (*ChartsModule::*)(tools::Feed&, QWidget*);
-
-QWidget* Open(TForm1& form, QPointer<QWidget>& open, Maker make) {
-  if (!open) {
-    QString why;
-    const ChartsModule* charts = Charts(why);
-    if (!charts) {
-      TellMissing(form, why);
-      return nullptr;
-    }
-    open = (charts->*make)(FeedOf(form), &form);
-    open->setAttribute(Qt::WA_DeleteOnClose);
-  }
-  open->show();
-  open->raise();
-  open->activateWindow();
-  return open;
-}
-
 }  // namespace
 
 const ChartsModule* Charts(QString& why) {
@@ -87,14 +73,51 @@ const ChartsModule* Charts(QString& why) {
   return module;
 }
 
-QWidget* OpenSweepWindow(TForm1& form) {
-  static QPointer<QWidget> open;
-  return Open(form, open, &ChartsModule::newSweepWindow);
+std::span<const Tool> ToolTable() {
+  static const Tool tools[] = {
+      {"kalibrace…", &TForm1::kalibrace1, nullptr,
+       [](TForm1& form) { OpenCalibrationDialog(&form, *form.Engine); }},
+      {"frekvenční charakteristika…", &TForm1::frekvenncharakteristika1, "sweep", nullptr},
+      {"průběh měření…", &TForm1::prbhmen1, "trend", nullptr},
+      {"hlasový výstup", &TForm1::hlasovvstup1, nullptr, [](TForm1& form) { OpenTalkingMeterDialog(form); }},
+  };
+  return tools;
 }
 
-QWidget* OpenTrendWindow(TForm1& form) {
-  static QPointer<QWidget> open;
-  return Open(form, open, &ChartsModule::newTrendWindow);
+QWidget* OpenTool(TForm1& form, const Tool& tool) {
+  if (!tool.moduleWindow) {
+    tool.openInProgram(form);
+    return nullptr;
+  }
+  // One window of each kind: the open ones by name.
+  static QHash<QString, QPointer<QWidget>> open;
+  QPointer<QWidget>& window = open[QString::fromLatin1(tool.moduleWindow)];
+  if (!window) {
+    QString why;
+    const ChartsModule* charts = Charts(why);
+    if (!charts) {
+      TellMissing(form, why);
+      return nullptr;
+    }
+    const auto made =
+        std::ranges::find(charts->windows, std::string_view(tool.moduleWindow), &ModuleWindow::name);
+    if (made == charts->windows.end()) {
+      TellMissing(form, QStringLiteral("modul nemá okno ") + QString::fromLatin1(tool.moduleWindow));
+      return nullptr;
+    }
+    window = made->make(FeedOf(form), &form);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  window->show();
+  window->raise();
+  window->activateWindow();
+  return window;
+}
+
+QWidget* OpenTool(TForm1& form, const char* moduleWindow) {
+  for (const Tool& tool : ToolTable())
+    if (tool.moduleWindow && std::string_view(tool.moduleWindow) == moduleWindow) return OpenTool(form, tool);
+  return nullptr;
 }
 
 }  // namespace ui

@@ -23,6 +23,7 @@
 #include <complex>
 
 #include "audioio/InProcessDevice.h"
+#include "generator/HeldSignal.h"
 #include "generator/Sine.h"
 #include "instrument/LogLine.h"
 #include "instrument/Reading.h"
@@ -60,7 +61,11 @@ class ScriptedFeed : public tools::Feed {
     frequency = frequencyHz;
     ++settings;
   }
+  void HoldSignal(int amplitude, int frequencyHz, std::unique_ptr<const generator::HeldSignal>) override {
+    SetGenerator(amplitude, frequencyHz);
+  }
   void RestoreGenerator() override { held = false; }
+  void WantLive(bool) override {}
   tools::Capture LastCapture() const override { return {samples, 44100, {}}; }
   void Send(double yellowMv, double blueMv, bool live = true, bool yellowOver = false) {
     // Uncalibrated, the sweep reads both channels on the yellow row's scale.
