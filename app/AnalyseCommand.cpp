@@ -11,6 +11,7 @@
 #include "common/Messages.h"
 #include "common/Numeric.h"
 #include "instrument/Instrument.h"
+#include "instrument/Reading.h"
 #include "measure/FftAnalysis.h"
 #include "measure/Sweep.h"
 
@@ -76,11 +77,8 @@ int RunSpectrum(const Plan& plan, int& argc, char** argv) {
   const long long skip = plan.generate ? kSettleBuffers : 0;
 
   const auto finish = [&]() -> int {
-    for (Channel& c : channels) {
-      const auto factor = engine.FactorsInUse()[c.row->row];
-      c.voltsPerCount =
-          measure::VoltsPerCount(measure::MillivoltsPerPeak(*c.row->channel, c.row->gain), factor);
-    }
+    for (Channel& c : channels)
+      c.voltsPerCount = instrument::SampleVoltsPerCount(c.row->row, engine.FactorsInUse());
     bool calibrated = false;
     for (const Channel& c : channels)
       calibrated = calibrated || engine.FactorsInUse()[c.row->row].has_value();
@@ -99,18 +97,9 @@ int RunSpectrum(const Plan& plan, int& argc, char** argv) {
       return Print(text).value_or(0);
     }
     for (const std::string& line : figures) Say(line);
-    std::string csv = "frequency_Hz";
-    for (const Channel& c : channels) csv += std::string(",") + c.row->key + "_dBV";
-    csv += '\n';
-    const measure::Analyser& first = *channels[0].analyser;
-    for (int k = 0; k <= points / 2; ++k) {
-      csv += Decimals(first.BinFrequency(k), 4);
-      for (const Channel& c : channels) {
-        const double volts = std::sqrt(c.analyser->Level(k)) * c.voltsPerCount;
-        csv += ',' + (volts > 0 ? Decimals(measure::DbV(volts), 3) : std::string());
-      }
-      csv += '\n';
-    }
+    std::vector<measure::SpectrumColumn> columns;
+    for (const Channel& c : channels) columns.push_back({c.row->key, c.analyser.get(), c.voltsPerCount});
+    const std::string csv = measure::SpectrumCsv(columns);
     return Print(csv).value_or(0);
   };
 

@@ -22,17 +22,21 @@ const RowSpec& SampleScaleRow(Row row, const Factors& factors) {
   return Entry(factors[row] ? row : Row::Yellow);
 }
 
+double SampleVoltsPerCount(Row row, const Factors& factors) {
+  const RowSpec& scale = SampleScaleRow(row, factors);
+  return measure::VoltsPerCount(*scale.channel, scale.gain, factors[row]);
+}
+
 measure::ScopeMeasures WaveformReading(const measure::Store& store, int bufferSizeBytes,
                                        const Factors& factors) {
   const std::span<const std::int32_t> samples(
       store.values.data(),
       static_cast<std::size_t>(std::clamp(bufferSizeBytes / 2, 0, measure::kStorePositions)));
   auto trace = [&](Row row) {
-    const RowSpec& scale = SampleScaleRow(row, factors);
     measure::Trace t;
     t.samples = samples;
     t.channel = Entry(row).channel->firstPosition;
-    t.voltsPerCount = measure::VoltsPerCount(*scale.channel, scale.gain, factors[row]);
+    t.voltsPerCount = SampleVoltsPerCount(row, factors);
     return t;
   };
   return measure::MeasureScope(trace(Row::Yellow), trace(Row::Blue));

@@ -58,6 +58,9 @@ struct Reading {
 // row's meter, so it multiplies its own row's scale. The waveform's measurements and the
 // frequency response both read the samples so.
 const RowSpec& SampleScaleRow(Row row, const Factors& factors);
+// Volts of one raw sample count of an input row's channel so (measure::VoltsPerCount of its
+// scale row under its own factor): the scope's, the spectrum's and --spectrum's.
+double SampleVoltsPerCount(Row row, const Factors& factors);
 
 // An input row's reading from the measured value (millivolts) under its factor.
 RowReading InputReading(Row row, double rawMv, const std::optional<double>& factor, bool overRange);

@@ -8,6 +8,7 @@
 #include <complex>
 #include <numbers>
 
+#include "common/Numeric.h"
 #include "measure/Calibration.h"
 
 namespace measure {
@@ -381,6 +382,32 @@ void FrameHistory::Append(const Store& store, int bufferSizeBytes) {
     right_[at] = static_cast<float>(store.values[2 * i + 1]);
     ++total_;
   }
+}
+
+void FrameHistory::Append(std::span<const std::int16_t> frames) {
+  for (std::size_t i = 0; i + 1 < frames.size(); i += 2) {
+    const auto at = static_cast<std::size_t>(total_ % size_);
+    left_[at] = frames[i];
+    right_[at] = frames[i + 1];
+    ++total_;
+  }
+}
+
+std::string SpectrumCsv(std::span<const SpectrumColumn> columns) {
+  std::string csv = "frequency_Hz";
+  for (const SpectrumColumn& c : columns) csv += std::string(",") + std::string(c.name) + "_dBV";
+  csv += '\n';
+  if (columns.empty()) return csv;
+  const Analyser& first = *columns[0].analyser;
+  for (int k = 0; k <= first.Points() / 2; ++k) {
+    csv += kavolt::CsvNumber(first.BinFrequency(k), 1, 4);
+    for (const SpectrumColumn& c : columns) {
+      const double volts = std::sqrt(c.analyser->Level(k)) * c.voltsPerCount;
+      csv += ',' + (volts > 0 ? kavolt::CsvNumber(DbV(volts), 1, 3) : std::string());
+    }
+    csv += '\n';
+  }
+  return csv;
 }
 
 bool FrameHistory::Take(int channel, long long end, int count, std::vector<float>& out) const {

@@ -37,6 +37,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -149,12 +150,25 @@ class Analyser {
   bool fitted_ = false;
 };
 
+// The averaged spectra as CSV: "frequency_Hz,<name>_dBV,...", then one line per bin
+// 0 .. N/2 of the first column's analyser (all of one length and rate): its frequency and
+// each channel's level in dBV (a sine centred on the bin reads its RMS), an empty field
+// where a bin is exactly 0. The one writer of the spectrum's CSV.
+struct SpectrumColumn {
+  std::string_view name;  // "yellow"
+  const Analyser* analyser;
+  double voltsPerCount;
+};
+std::string SpectrumCsv(std::span<const SpectrumColumn> columns);
+
 // The newest frames of both channels, appended capture buffer by capture buffer.
 class FrameHistory {
  public:
   explicit FrameHistory(int frames);
   // Appends a store's newest buffer (bufferSizeBytes / 4 stereo frames).
   void Append(const Store& store, int bufferSizeBytes);
+  // Appends interleaved stereo frames of 16-bit samples (a live block of the capture).
+  void Append(std::span<const std::int16_t> frames);
   long long Total() const { return total_; }  // frames appended since made
   // The `count` frames of a channel (0 first sample, 1 second) before frame `end`,
   // oldest first; false where they are no longer (or not yet) all held.

@@ -6,12 +6,13 @@
 #include <numbers>
 
 #include "measure/Calibration.h"
+#include "measure/FftAnalysis.h"
 #include "measure/Sweep.h"
 
 namespace measure {
 
 double VoltsPerCount(const ChannelRow& row, double gain, const std::optional<double>& factor) {
-  return Calibrated(std::numbers::sqrt2 * MillivoltsPerPeak(row, gain) / 1000, factor);
+  return VoltsPerCount(MillivoltsPerPeak(row, gain), factor);  // the spectrum's rule (FftAnalysis.h)
 }
 
 Trace Trace::Part(std::size_t first, std::size_t count) const {

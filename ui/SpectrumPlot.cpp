@@ -1,0 +1,251 @@
+#include "ui/SpectrumPlot.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace ui {
+
+namespace {
+
+constexpr int kLeft = 58, kRight = 16, kTop = 10, kBottom = 40;
+constexpr int kCaptionHeight = 34;
+
+QString HzLabel(double hz) {
+  return hz >= 1000 ? QString::number(hz / 1000) + QStringLiteral("k") : QString::number(hz);
+}
+
+}  // namespace
+
+SpectrumPlot::SpectrumPlot(QWidget* parent) : QWidget(parent) {
+  setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(true);
+  setMinimumSize(640, 320);
+  axes_.db = [](double level) { return 10 * std::log10(level); };
+}
+
+void SpectrumPlot::SetAxes(const SpectrumAxes& axes) {
+  axes_ = axes;
+  Redraw();
+}
+
+void SpectrumPlot::SetTraces(std::vector<SpectrumTrace> traces, const QString& message) {
+  traces_ = std::move(traces);
+  message_ = message;
+  Redraw();
+}
+
+void SpectrumPlot::SetCursorHz(double hz) {
+  hz = std::clamp(hz, axes_.fromHz, axes_.toHz);
+  if (hz == cursorHz_) return;
+  cursorHz_ = hz;
+  update();
+  emit CursorMoved(hz);
+}
+
+QRect SpectrumPlot::Area(QSize size) const {
+  return QRect(kLeft, kTop, std::max(size.width() - kLeft - kRight, 10),
+               std::max(size.height() - kTop - kBottom, 10));
+}
+
+double SpectrumPlot::HzAt(double x, QRect area) const {
+  const double t = std::clamp((x - area.left()) / std::max(area.width() - 1, 1), 0.0, 1.0);
+  if (axes_.logarithmic) return axes_.fromHz * std::pow(axes_.toHz / axes_.fromHz, t);
+  return axes_.fromHz + t * (axes_.toHz - axes_.fromHz);
+}
+
+double SpectrumPlot::XOf(double hz, QRect area) const {
+  const double t = axes_.logarithmic ? std::log(hz / axes_.fromHz) / std::log(axes_.toHz / axes_.fromHz)
+                                     : (hz - axes_.fromHz) / (axes_.toHz - axes_.fromHz);
+  return area.left() + t * (area.width() - 1);
+}
+
+double SpectrumPlot::HzAt(double x) const { return HzAt(x, Area(size())); }
+double SpectrumPlot::XOf(double hz) const { return XOf(hz, Area(size())); }
+
+void SpectrumPlot::Draw(QPainter& painter, QRect area) const {
+  painter.fillRect(painter.viewport(), Qt::white);
+  const double span = axes_.topDb - axes_.bottomDb;
+  const auto yOf = [&](double db) {
+    return area.top() + (axes_.topDb - std::clamp(db, axes_.bottomDb, axes_.topDb)) / span * (area.height() - 1);
+  };
+  const QColor minor(232, 232, 232), major(190, 190, 190);
+  QFont font = painter.font();
+  font.setPixelSize(12);
+  painter.setFont(font);
+  // dB lines every 10 dB, labelled every 20.
+  for (double db = std::ceil(axes_.bottomDb / 10) * 10; db <= axes_.topDb; db += 10) {
+    const bool labelled = std::fmod(std::abs(db), 20) < 1e-9;
+    painter.setPen(labelled ? major : minor);
+    painter.drawLine(QPointF(area.left(), yOf(db)), QPointF(area.right(), yOf(db)));
+    if (labelled) {
+      painter.setPen(Qt::black);
+      painter.drawText(QRectF(0, yOf(db) - 8, kLeft - 6, 16), Qt::AlignRight | Qt::AlignVCenter,
+                       QString::number(db));
+    }
+  }
+  // Frequency lines: 1 .. 9 x 10^n (logarithmic), every kHz (linear); labels at 1, 2, 5.
+  std::vector<std::pair<double, bool>> lines;  // frequency, labelled
+  if (axes_.logarithmic) {
+    for (double decade = 1; decade <= axes_.toHz; decade *= 10)
+      for (int m = 1; m <= 9; ++m) lines.push_back({m * decade, m == 1 || m == 2 || m == 5});
+  } else {
+    for (double hz = 0; hz <= axes_.toHz; hz += 1000)
+      lines.push_back({hz, std::fmod(hz, 2000) == 0 && hz < axes_.toHz - 500});
+  }
+  for (const auto& [hz, labelled] : lines) {
+    if (hz < axes_.fromHz || hz > axes_.toHz) continue;
+    const double x = XOf(hz, area);
+    painter.setPen(labelled ? major : minor);
+    painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
+    if (labelled) {
+      painter.setPen(Qt::black);
+      painter.drawText(QRectF(x - 30, area.bottom() + 3, 60, 16), Qt::AlignHCenter | Qt::AlignTop, HzLabel(hz));
+    }
+  }
+  painter.setPen(Qt::black);
+  painter.drawRect(area.adjusted(0, 0, -1, -1));
+  painter.drawText(QRectF(area.left(), area.bottom() + 20, area.width(), 16), Qt::AlignHCenter | Qt::AlignTop,
+                   QStringLiteral("kmitočet [Hz]"));
+  painter.save();
+  painter.translate(12, area.center().y());
+  painter.rotate(-90);
+  painter.drawText(QRectF(-80, -10, 160, 20), Qt::AlignCenter, QStringLiteral("úroveň [%1]").arg(axes_.unit));
+  painter.restore();
+
+  if (traces_.empty()) {
+    QFont big = font;
+    big.setPixelSize(22);
+    big.setBold(true);
+    painter.setFont(big);
+    painter.setPen(QColor(90, 90, 90));
+    painter.drawText(area, Qt::AlignCenter, message_);
+    painter.setFont(font);
+    return;
+  }
+  painter.setClipRect(area);
+  painter.setRenderHint(QPainter::Antialiasing);
+  // Held peaks first, under the traces; each column the largest level of its bins.
+  for (bool held : {true, false})
+    for (const SpectrumTrace& trace : traces_) {
+      if (trace.held != held || trace.bins <= 1) continue;
+      QPolygonF line;
+      int column = INT_MIN;
+      double largest = 0, x = 0;
+      const auto flush = [&] {
+        if (column != INT_MIN) line << QPointF(x, yOf(largest > 0 ? axes_.db(largest) : axes_.bottomDb));
+      };
+      for (int k = 1; k < trace.bins; ++k) {
+        const double hz = k * trace.binHz;
+        if (hz < axes_.fromHz) continue;
+        if (hz > axes_.toHz) break;
+        const double at = XOf(hz, area);
+        const int c = static_cast<int>(std::floor(at));
+        const double level = trace.level(k);
+        if (c != column) {
+          flush();
+          column = c, largest = level, x = at;
+        } else if (level > largest) {
+          largest = level, x = at;
+        }
+      }
+      flush();
+      QPen pen(held ? trace.colour.lighter(170) : trace.colour, held ? 1.0 : 1.5);
+      painter.setPen(pen);
+      painter.drawPolyline(line);
+    }
+  painter.setClipping(false);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  // The legend, top right: each channel's name in its hue.
+  int y = area.top() + 8;
+  for (const SpectrumTrace& trace : traces_) {
+    if (trace.held) continue;
+    const QRectF box(area.right() - 110, y, 100, 16);
+    painter.fillRect(box.adjusted(-4, -1, 4, 1), Qt::white);
+    painter.setPen(QPen(trace.colour, 2));
+    painter.drawLine(QPointF(box.left(), box.center().y()), QPointF(box.left() + 24, box.center().y()));
+    painter.setPen(Qt::black);
+    painter.drawText(box.adjusted(30, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, trace.name);
+    y += 18;
+  }
+}
+
+void SpectrumPlot::Redraw() {
+  if (picture_.size() != size()) picture_ = QImage(size(), QImage::Format_RGB32);
+  QPainter painter(&picture_);
+  Draw(painter, Area(size()));
+  update();
+}
+
+QImage SpectrumPlot::Picture(QSize size, const QString& caption) const {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  QFont font = painter.font();
+  font.setPixelSize(15);
+  painter.setFont(font);
+  painter.setPen(Qt::black);
+  painter.drawText(QRect(kLeft, 0, size.width() - kLeft - kRight, kCaptionHeight),
+                   Qt::AlignLeft | Qt::AlignVCenter, caption);
+  painter.setViewport(0, kCaptionHeight, size.width(), size.height() - kCaptionHeight);
+  painter.setWindow(0, 0, size.width(), size.height() - kCaptionHeight);
+  Draw(painter, Area(QSize(size.width(), size.height() - kCaptionHeight)));
+  painter.setPen(QPen(QColor(200, 0, 0), 1, Qt::DashLine));
+  const QRect area = Area(QSize(size.width(), size.height() - kCaptionHeight));
+  const double x = XOf(cursorHz_, area);
+  painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
+  return image;
+}
+
+void SpectrumPlot::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  if (picture_.size() != size()) return;  // resizeEvent draws it
+  painter.drawImage(0, 0, picture_);
+  const QRect area = Area(size());
+  painter.setPen(QPen(QColor(200, 0, 0), 1, Qt::DashLine));
+  const double x = XOf(cursorHz_, area);
+  painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
+  if (hasFocus()) {
+    painter.setPen(QPen(palette().highlight().color(), 2));
+    painter.drawRect(rect().adjusted(1, 1, -1, -1));
+  }
+}
+
+void SpectrumPlot::resizeEvent(QResizeEvent*) { Redraw(); }
+
+void SpectrumPlot::keyPressEvent(QKeyEvent* event) {
+  const QRect area = Area(size());
+  const double x = XOf(cursorHz_, area);
+  const double step = event->modifiers() & Qt::ShiftModifier ? 10 : 1;
+  switch (event->key()) {
+    case Qt::Key_Left:
+      SetCursorHz(HzAt(std::round(x) - step, area));
+      break;
+    case Qt::Key_Right:
+      SetCursorHz(HzAt(std::round(x) + step, area));
+      break;
+    case Qt::Key_Home:
+      SetCursorHz(axes_.fromHz);
+      break;
+    case Qt::Key_End:
+      SetCursorHz(axes_.toHz);
+      break;
+    default:
+      QWidget::keyPressEvent(event);
+  }
+}
+
+void SpectrumPlot::mouseMoveEvent(QMouseEvent* event) {
+  if (Area(size()).contains(event->position().toPoint())) SetCursorHz(HzAt(event->position().x()));
+}
+
+void SpectrumPlot::mousePressEvent(QMouseEvent* event) {
+  setFocus(Qt::MouseFocusReason);
+  mouseMoveEvent(event);
+}
+
+}  // namespace ui

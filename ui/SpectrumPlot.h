@@ -1,0 +1,86 @@
+// The spectrum window's plot: levels in dB against frequency, 10 Hz .. 22 kHz on a
+// logarithmic or linear axis, one trace per channel (and its held peaks, lighter), a
+// cursor, and a message instead of the traces while there is none. Drawn with QPainter
+// into a retained picture, once per update (at most ten a second) and on a resize; the
+// cursor is drawn over it, so moving it redraws nothing else. A trace has a few thousand
+// bins, more than the plot has columns: each column draws the largest level of its bins
+// (a peak is never lost between columns), so a redraw costs one pass over the bins and a
+// line of about twice the width in points.
+//
+// The keyboard moves the cursor (Left/Right one column, with Shift ten, Home/End); the
+// mouse over the plot moves it too. Window thread only.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+namespace ui {
+
+struct SpectrumTrace {
+  QString name;  // in the legend
+  QColor colour;
+  bool held = false;  // a peak-hold trace: thin and lighter
+  int bins = 0;       // k = 0 .. bins - 1
+  double binHz = 1;
+  std::function<double(int k)> level;  // the bin's level, any linear power measure
+};
+
+struct SpectrumAxes {
+  bool logarithmic = true;
+  double fromHz = 10, toHz = 22000;
+  double topDb = 0, bottomDb = -140;
+  QString unit = QStringLiteral("dBV");
+  // The shown dB of a level (SpectrumTrace::level's measure): the unit's conversion.
+  std::function<double(double level)> db;
+};
+
+class SpectrumPlot : public QWidget {
+  Q_OBJECT
+ public:
+  explicit SpectrumPlot(QWidget* parent = nullptr);
+
+  void SetAxes(const SpectrumAxes& axes);
+  // The traces, drawn now; no traces: `message` (two lines) in their place.
+  void SetTraces(std::vector<SpectrumTrace> traces, const QString& message = {});
+  const SpectrumAxes& Axes() const { return axes_; }
+  const std::vector<SpectrumTrace>& Traces() const { return traces_; }
+  const QString& Message() const { return message_; }
+
+  double CursorHz() const { return cursorHz_; }
+  void SetCursorHz(double hz);
+  // The frequency at column x of the plot's area, and back.
+  double HzAt(double x) const;
+  double XOf(double hz) const;
+
+  // The whole plot drawn at `size` with `caption` above it (the PNG).
+  QImage Picture(QSize size, const QString& caption) const;
+
+ signals:
+  void CursorMoved(double hz);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  QRect Area(QSize size) const;
+  double HzAt(double x, QRect area) const;
+  double XOf(double hz, QRect area) const;
+  void Draw(QPainter& painter, QRect area) const;
+  void Redraw();
+
+  SpectrumAxes axes_;
+  std::vector<SpectrumTrace> traces_;
+  QString message_;
+  QImage picture_;
+  double cursorHz_ = 1000;
+};
+
+}  // namespace ui
