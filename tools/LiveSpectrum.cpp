@@ -42,9 +42,10 @@ void LiveSpectrum::Reset() {
 void LiveSpectrum::Make(int frameRate) {
   frameRate_ = frameRate;
   for (const instrument::RowSpec& row : instrument::Rows())
-    analysers_[row.row] = row.channel ? std::make_unique<measure::Analyser>(settings_.points, settings_.window,
-                                                                            frameRate, settings_.averaging)
-                                      : nullptr;
+    analysers_[row.row] = row.channel
+                              ? std::make_unique<measure::Analyser>(settings_.points, settings_.window,
+                                                                    frameRate, settings_.averaging)
+                              : nullptr;
 }
 
 void LiveSpectrum::SetNoData(bool noData) {

@@ -71,7 +71,8 @@ void SpectrumPlot::Draw(QPainter& painter, QRect area) const {
   painter.fillRect(painter.viewport(), Qt::white);
   const double span = axes_.topDb - axes_.bottomDb;
   const auto yOf = [&](double db) {
-    return area.top() + (axes_.topDb - std::clamp(db, axes_.bottomDb, axes_.topDb)) / span * (area.height() - 1);
+    return area.top() +
+           (axes_.topDb - std::clamp(db, axes_.bottomDb, axes_.topDb)) / span * (area.height() - 1);
   };
   const QColor minor(232, 232, 232), major(190, 190, 190);
   QFont font = painter.font();
@@ -104,7 +105,8 @@ void SpectrumPlot::Draw(QPainter& painter, QRect area) const {
     painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
     if (labelled) {
       painter.setPen(Qt::black);
-      painter.drawText(QRectF(x - 30, area.bottom() + 3, 60, 16), Qt::AlignHCenter | Qt::AlignTop, HzLabel(hz));
+      painter.drawText(QRectF(x - 30, area.bottom() + 3, 60, 16), Qt::AlignHCenter | Qt::AlignTop,
+                       HzLabel(hz));
     }
   }
   painter.setPen(Qt::black);

@@ -29,7 +29,9 @@ constexpr measure::Averaging kAveragings[] = {measure::Averaging::None, measure:
 constexpr double kDbSpan = 160;  // from the top of the scale down: a 16-bit card's noise per bin shows
 
 QString Name(Row row) { return QString::fromUtf8(instrument::Entry(row).textName); }
-QString Decimals(double value, int decimals) { return QString::fromStdString(kavolt::CsvNumber(value, 1, decimals)); }
+QString Decimals(double value, int decimals) {
+  return QString::fromStdString(kavolt::CsvNumber(value, 1, decimals));
+}
 QColor Hue(Row row) { return QColor::fromRgb(instrument::Entry(row).plotColour); }
 
 // A labelled control in a grid row: the label's buddy, and the control named by it.
@@ -125,13 +127,14 @@ SpectrumWindow::SpectrumWindow(tools::Feed& feed, QWidget* parent)
   });
   connect(plot, &SpectrumPlot::CursorMoved, this, &SpectrumWindow::ShowReadouts);
   connect(saveCsv, &QPushButton::clicked, this, [this] {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("uložit CSV"),
-                                                      QStringLiteral("spektrum.csv"), QStringLiteral("CSV (*.csv)"));
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("uložit CSV"), QStringLiteral("spektrum.csv"), QStringLiteral("CSV (*.csv)"));
     if (!path.isEmpty() && !SaveCsv(path)) status->Say(QStringLiteral("CSV nelze uložit: ") + path);
   });
   connect(savePng, &QPushButton::clicked, this, [this] {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("uložit obrázek"),
-                                                      QStringLiteral("spektrum.png"), QStringLiteral("PNG (*.png)"));
+    const QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("uložit obrázek"), QStringLiteral("spektrum.png"),
+                                     QStringLiteral("PNG (*.png)"));
     if (!path.isEmpty() && !SavePng(path)) status->Say(QStringLiteral("obrázek nelze uložit: ") + path);
   });
   resize(1000, 680);
@@ -182,27 +185,31 @@ QString SpectrumWindow::DistortionText(Row row) const {
   const double noise = LevelDb(row, std::sqrt(d.noisePerHz));
   return QStringLiteral("%1: základní %2 Hz; THD %3; THD+N %4; SINAD %5 dB; šum %6 %7/√Hz")
       .arg(Name(row), Decimals(d.fundamental.frequencyHz, 3),
-           d.harmonics > 0 ? ratio(d.thd) : QStringLiteral("- (žádná harmonická pod polovinou vzorkovacího kmitočtu)"),
-           ratio(d.thdN), Decimals(d.sinadDb, 2), std::isfinite(noise) ? Decimals(noise, 1) : QStringLiteral("-"),
-           unit->currentText());
+           d.harmonics > 0 ? ratio(d.thd)
+                           : QStringLiteral("- (žádná harmonická pod polovinou vzorkovacího kmitočtu)"),
+           ratio(d.thdN), Decimals(d.sinadDb, 2),
+           std::isfinite(noise) ? Decimals(noise, 1) : QStringLiteral("-"), unit->currentText());
 }
 
 QString SpectrumWindow::CursorText() const {
   const measure::Analyser* first = spectrum_.Analysis(Row::Yellow);
   if (!first || !spectrum_.HasSpectrum())
     return QStringLiteral("%1 Hz: bez spektra").arg(Decimals(plot->CursorHz(), 1));
-  const int k = std::clamp(static_cast<int>(std::lround(plot->CursorHz() / first->BinHz())), 0, first->Points() / 2);
+  const int k =
+      std::clamp(static_cast<int>(std::lround(plot->CursorHz() / first->BinHz())), 0, first->Points() / 2);
   QStringList levels;
   for (const instrument::RowSpec& row : instrument::Rows()) {
     const measure::Analyser* a = spectrum_.Analysis(row.row);
     if (!row.channel || !a) continue;
-    QString text = QStringLiteral("%1 %2 %3")
-                       .arg(Name(row.row), Decimals(LevelDb(row.row, std::sqrt(a->Level(k))), 2), unit->currentText());
+    QString text =
+        QStringLiteral("%1 %2 %3")
+            .arg(Name(row.row), Decimals(LevelDb(row.row, std::sqrt(a->Level(k))), 2), unit->currentText());
     if (peakHold->isChecked())
       text += QStringLiteral(" (špička %1)").arg(Decimals(LevelDb(row.row, std::sqrt(a->HeldLevel(k))), 2));
     levels << text;
   }
-  return QStringLiteral("%1 Hz: %2").arg(Decimals(first->BinFrequency(k), 2), levels.join(QStringLiteral(", ")));
+  return QStringLiteral("%1 Hz: %2")
+      .arg(Decimals(first->BinFrequency(k), 2), levels.join(QStringLiteral(", ")));
 }
 
 QString SpectrumWindow::Caption() const {
@@ -219,11 +226,12 @@ QString SpectrumWindow::Caption() const {
       averaged = QStringLiteral("průměr %1 bloků").arg(s.averaging.count);
       break;
   }
-  QString text = QStringLiteral("spektrum: okno %1, %2 bodů, %3%4; %5")
-                     .arg(window->currentText())
-                     .arg(s.points)
-                     .arg(averaged, peakHold->isChecked() ? QStringLiteral(", držené špičky") : QString(),
-                          spectrum_.Calibrated() ? QStringLiteral("kalibrováno") : QStringLiteral("nekalibrováno"));
+  QString text =
+      QStringLiteral("spektrum: okno %1, %2 bodů, %3%4; %5")
+          .arg(window->currentText())
+          .arg(s.points)
+          .arg(averaged, peakHold->isChecked() ? QStringLiteral(", držené špičky") : QString(),
+               spectrum_.Calibrated() ? QStringLiteral("kalibrováno") : QStringLiteral("nekalibrováno"));
   if (!device_.isEmpty()) text += QStringLiteral("; vstup: ") + device_;
   const QDateTime when = lastData_.isValid() ? lastData_ : QDateTime::currentDateTime();
   text += QStringLiteral("; ") + when.toString(QStringLiteral("d. M. yyyy hh:mm:ss"));
@@ -239,7 +247,9 @@ void SpectrumWindow::Redraw() {
   const LevelUnit u = Unit();
   axes.db = [u](double level) {
     const double rms = std::sqrt(level);
-    return u == LevelUnit::DbV ? measure::DbV(rms) : u == LevelUnit::DbU ? measure::DbU(rms) : measure::DbFs(rms);
+    return u == LevelUnit::DbV   ? measure::DbV(rms)
+           : u == LevelUnit::DbU ? measure::DbU(rms)
+                                 : measure::DbFs(rms);
   };
   double top = -1e300;
   for (const instrument::RowSpec& row : instrument::Rows())
@@ -256,15 +266,15 @@ void SpectrumWindow::Redraw() {
       const double scale = u == LevelUnit::DbFs ? 1 : v * v;
       for (bool held : {false, true}) {
         if (held && !peakHold->isChecked()) continue;
-        traces.push_back({Name(row.row), Hue(row.row), held, a->Points() / 2 + 1, a->BinHz(),
-                          held ? std::function<double(int)>([a, scale](int k) { return a->HeldLevel(k) * scale; })
-                               : std::function<double(int)>([a, scale](int k) { return a->Level(k) * scale; })});
+        traces.push_back(
+            {Name(row.row), Hue(row.row), held, a->Points() / 2 + 1, a->BinHz(),
+             held ? std::function<double(int)>([a, scale](int k) { return a->HeldLevel(k) * scale; })
+                  : std::function<double(int)>([a, scale](int k) { return a->Level(k) * scale; })});
       }
     }
   }
-  plot->SetTraces(std::move(traces), spectrum_.NoData()
-                                         ? QStringLiteral("žádná data\nvstup nedodává zvuk")
-                                         : QStringLiteral("čekám na data…"));
+  plot->SetTraces(std::move(traces), spectrum_.NoData() ? QStringLiteral("žádná data\nvstup nedodává zvuk")
+                                                        : QStringLiteral("čekám na data…"));
   ShowReadouts();
 }
 

@@ -22,11 +22,11 @@
 #include "generator/HeldSignal.h"
 #include "generator/Waveform.h"
 #include "instrument/Reading.h"
+#include "measure/Sweep.h"
 #include "tests/TestMain.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
 #include "ui/SpectrumWindow.h"
 #include "vcl/ScreenReaderEvents.h"
-#include "measure/Sweep.h"
 #include "vcl/TMenu.h"
 
 namespace {
@@ -46,7 +46,9 @@ Signal Tone(double hz, double peak, double h2 = 0, double h3 = 0, double bluePea
   };
 }
 
-std::int16_t Count(double value) { return static_cast<std::int16_t>(std::clamp(std::nearbyint(value), -32768.0, 32767.0)); }
+std::int16_t Count(double value) {
+  return static_cast<std::int16_t>(std::clamp(std::nearbyint(value), -32768.0, 32767.0));
+}
 
 // Live blocks of a signal, the frames counted from the first one sent; a live reading
 // with every 0.25 s of them, as the engine sends its buffers.
@@ -59,7 +61,8 @@ class LiveFeed : public tools::Feed {
   tools::Capture LastCapture() const override { return {}; }
   void WantLive(bool want) override { wanted += want ? 1 : -1; }
 
-  void Send(const Signal& signal, long long frames, int blockFrames, const instrument::Factors& factors = {}) {
+  void Send(const Signal& signal, long long frames, int blockFrames,
+            const instrument::Factors& factors = {}) {
     for (long long done = 0; done < frames; done += blockFrames) {
       const int count = static_cast<int>(std::min<long long>(blockFrames, frames - done));
       block.resize(2 * static_cast<std::size_t>(count));
@@ -93,7 +96,9 @@ std::unique_ptr<measure::Analyser> Reference(const Signal& signal, int channel, 
   return analyser;
 }
 
-QString Decimals(double value, int decimals) { return QString::fromStdString(kavolt::CsvNumber(value, 1, decimals)); }
+QString Decimals(double value, int decimals) {
+  return QString::fromStdString(kavolt::CsvNumber(value, 1, decimals));
+}
 
 // The number after `before` in a readout.
 double NumberAfter(const QString& text, const QString& before) {
@@ -118,10 +123,12 @@ class SpectrumWindowTest : public QObject {
     QTest::addColumn<int>("blockFrames");
     QTest::addColumn<double>("thdPercent");  // the signal's own; < 0: not checked
     const double thd = 100 * std::sqrt(0.01 * 0.01 + 0.005 * 0.005);
-    QTest::newRow("1 kHz, 1 % + 0.5 %, 10 ms blocks") << 1000.0 << 10000.0 << 0.01 << 0.005 << 1 << 441 << thd;
-    QTest::newRow("1 kHz, 1 % + 0.5 %, 0.25 s blocks") << 1000.0 << 10000.0 << 0.01 << 0.005 << 1 << 11025 << thd;
-    QTest::newRow("997 Hz at -1 dBFS, Hann, 20 ms") << 997.0 << 32768 * std::pow(10, -1 / 20.0) << 0.0 << 0.0 << 0
-                                                    << 882 << -1.0;
+    QTest::newRow("1 kHz, 1 % + 0.5 %, 10 ms blocks")
+        << 1000.0 << 10000.0 << 0.01 << 0.005 << 1 << 441 << thd;
+    QTest::newRow("1 kHz, 1 % + 0.5 %, 0.25 s blocks")
+        << 1000.0 << 10000.0 << 0.01 << 0.005 << 1 << 11025 << thd;
+    QTest::newRow("997 Hz at -1 dBFS, Hann, 20 ms")
+        << 997.0 << 32768 * std::pow(10, -1 / 20.0) << 0.0 << 0.0 << 0 << 882 << -1.0;
     QTest::newRow("1234.5 Hz, flat-top, 13 ms") << 1234.5 << 20000.0 << 0.0 << 0.0 << 2 << 573 << -1.0;
   }
   void figuresAreTheAnalysis() {
@@ -145,8 +152,8 @@ class SpectrumWindowTest : public QObject {
                qPrintable(QString::number(w.Spectrum().Updates())));
     for (const Row row : {Row::Yellow, Row::Blue}) {
       const int channel = instrument::Entry(row).channel->firstPosition;
-      const auto reference = Reference(signal, channel, w.Spectrum().AnalysedEnd(), 16384,
-                                       measure::kSpectrumWindows[window]);
+      const auto reference =
+          Reference(signal, channel, w.Spectrum().AnalysedEnd(), 16384, measure::kSpectrumWindows[window]);
       const measure::Distortion d = reference->Distortions();
       QVERIFY(d.valid);
       const QString shown = w.distortions[row]->text();
@@ -157,10 +164,12 @@ class SpectrumWindowTest : public QObject {
       const double volts = instrument::SampleVoltsPerCount(row, {});
       // no noise figure where the harmonics are all there is
       const double noise = measure::DbV(std::sqrt(d.noisePerHz) * volts);
-      QVERIFY2(shown.contains("šum " + (std::isfinite(noise) ? Decimals(noise, 1) : "-") + " dBV/√Hz"), qPrintable(shown));
+      QVERIFY2(shown.contains("šum " + (std::isfinite(noise) ? Decimals(noise, 1) : "-") + " dBV/√Hz"),
+               qPrintable(shown));
       const QString peakShown = w.peaks[row]->text();
       QCOMPARE(NumberAfter(peakShown, "špička "), Decimals(d.fundamental.frequencyHz, 3).toDouble());
-      QCOMPARE(NumberAfter(peakShown, "Hz, "), Decimals(measure::DbV(d.fundamental.rmsCounts * volts), 2).toDouble());
+      QCOMPARE(NumberAfter(peakShown, "Hz, "),
+               Decimals(measure::DbV(d.fundamental.rmsCounts * volts), 2).toDouble());
       // and what the signal is
       QVERIFY2(std::abs(NumberAfter(peakShown, "špička ") - hz) < 0.01, qPrintable(peakShown));
       if (thdPercent >= 0)
@@ -181,7 +190,8 @@ class SpectrumWindowTest : public QObject {
     const double dbv = 20 * std::log10(peak / std::numbers::sqrt2 * volts);
     const double dbu = 20 * std::log10(1 / std::sqrt(0.6));  // dBu over dBV
     QTest::newRow("dBFS") << 2 << 0.0 << 20 * std::log10(peak / 32768) << 20 * std::log10(bluePeak / 32768);
-    QTest::newRow("dBFS, calibrated") << 2 << 2.0 << 20 * std::log10(peak / 32768) << 20 * std::log10(bluePeak / 32768);
+    QTest::newRow("dBFS, calibrated")
+        << 2 << 2.0 << 20 * std::log10(peak / 32768) << 20 * std::log10(bluePeak / 32768);
     QTest::newRow("dBV") << 0 << 0.0 << dbv << dbv - 20;
     QTest::newRow("dBV, yellow factor 2") << 0 << 2.0 << dbv + 20 * std::log10(2.0) << dbv - 20;
     QTest::newRow("dBu") << 1 << 0.0 << dbv + dbu << dbv + dbu - 20;
@@ -263,8 +273,10 @@ class SpectrumWindowTest : public QObject {
     QVERIFY(!w.SaveCsv(dir.filePath("none.csv")));  // nothing to save yet
     const Signal signal = Tone(2000, 8000, 0, 0, 800);
     feed.Send(signal, kRate, 882);
-    const auto yellow = Reference(signal, 0, w.Spectrum().AnalysedEnd(), 4096, measure::SpectrumWindow::FlatTop);
-    const auto blue = Reference(signal, 1, w.Spectrum().AnalysedEnd(), 4096, measure::SpectrumWindow::FlatTop);
+    const auto yellow =
+        Reference(signal, 0, w.Spectrum().AnalysedEnd(), 4096, measure::SpectrumWindow::FlatTop);
+    const auto blue =
+        Reference(signal, 1, w.Spectrum().AnalysedEnd(), 4096, measure::SpectrumWindow::FlatTop);
     const double volts = instrument::SampleVoltsPerCount(Row::Yellow, {});
     const measure::SpectrumColumn columns[] = {{"yellow", yellow.get(), volts}, {"blue", blue.get(), volts}};
     QVERIFY(w.SaveCsv(dir.filePath("s.csv")));
@@ -330,11 +342,13 @@ class SpectrumWindowTest : public QObject {
       w.hide();
       QCOMPARE(feed.wanted, 0);
       w.show();
-      for (QWidget* control : std::initializer_list<QWidget*>{w.points, w.window, w.unit, w.axis, w.averaging, w.count})
+      for (QWidget* control :
+           std::initializer_list<QWidget*>{w.points, w.window, w.unit, w.axis, w.averaging, w.count})
         QVERIFY(!QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name).isEmpty());
       // a combo box is named by its choice, and labelled by its label
       QStringList labels;
-      for (const auto& [label, relation] : QAccessible::queryAccessibleInterface(w.points)->relations(QAccessible::Label))
+      for (const auto& [label, relation] :
+           QAccessible::queryAccessibleInterface(w.points)->relations(QAccessible::Label))
         labels << label->text(QAccessible::Name);
       QVERIFY2(labels.contains("délka FFT"), qPrintable(labels.join('|')));
       feed.Send(Tone(1000, 8000), kRate / 2, 441);
@@ -359,7 +373,8 @@ class SpectrumWindowTest : public QObject {
   void pictures_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<double>("thdPercent");
-    QTest::newRow("square") << "spectrum-square.png" << 100 * std::sqrt(1 / 9.0 + 1 / 25.0 + 1 / 49.0 + 1 / 81.0);
+    QTest::newRow("square") << "spectrum-square.png"
+                            << 100 * std::sqrt(1 / 9.0 + 1 / 25.0 + 1 / 49.0 + 1 / 81.0);
     QTest::newRow("clipped sine") << "spectrum-clipped-sine.png" << -1.0;
   }
   void pictures() {
@@ -382,8 +397,10 @@ class SpectrumWindowTest : public QObject {
     };
     feed.Send(thdPercent > 0 ? square : clipped, 2 * kRate, 441);
     const QString shown = w.distortions[Row::Yellow]->text();
-    if (thdPercent > 0) QVERIFY2(std::abs(NumberAfter(shown, "THD ") - thdPercent) < 0.05, qPrintable(shown));
-    else QVERIFY2(NumberAfter(shown, "THD ") > 10, qPrintable(shown));
+    if (thdPercent > 0)
+      QVERIFY2(std::abs(NumberAfter(shown, "THD ") - thdPercent) < 0.05, qPrintable(shown));
+    else
+      QVERIFY2(NumberAfter(shown, "THD ") > 10, qPrintable(shown));
     QTemporaryDir dir;
     const QString shots = qEnvironmentVariable("KAVOLT_SHOTS");
     const QString path = (shots.isEmpty() ? dir.path() : shots) + "/" + name;

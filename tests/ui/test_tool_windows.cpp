@@ -148,8 +148,8 @@ class ToolWindowsTest : public QObject {
  private slots:
   void initTestCase() { audioio::InProcessDevice::Install(); }
 
-  // "návod" gains the two windows and the talking meter after "kalibrace…" (more tools follow); a sweep from the window's menu
-  // plays its setting in the source row and gives the sliders' back when stopped.
+  // "návod" gains the two windows and the talking meter after "kalibrace…" (more tools follow); a sweep from
+  // the window's menu plays its setting in the source row and gives the sliders' back when stopped.
   void openedFromTheMenu() {
     TForm1 form;
     QStringList captions;
