@@ -78,21 +78,29 @@ SineFit FitSine(std::span<const float> y, double w) {
   SineFit fit;
   for (int iteration = 0; iteration < 4; ++iteration) {
     // Normal equations of the columns 1, cos, sin and (with a, b of the last step) d/dw.
-    std::array<double, 16> m{};
-    std::array<double, 4> r{};
-    const std::complex<double> step = std::polar(1.0, w);
-    std::complex<double> z = std::polar(1.0, -w * centre);
+    // The sums are written out, and cosine and sine stepped as two reals: the loop is the
+    // spectrum's largest cost (the 4 x 4 products as loops and the complex type's
+    // multiplication made it four times slower).
+    const double stepC = std::cos(w), stepS = std::sin(w);
+    double zc = std::cos(-w * centre), zs = std::sin(-w * centre);
+    double sc = 0, ss = 0, sd = 0, scc = 0, scs = 0, scd = 0, sss = 0, ssd = 0, sdd = 0;
+    double ry = 0, rc = 0, rs = 0, rd = 0;
     for (int i = 0; i < n; ++i) {
-      const double t = i - centre;
-      const double cs = z.real(), sn = z.imag();
-      const std::array<double, 4> col{1.0, cs, sn, t * (b * cs - a * sn)};
-      for (int p = 0; p < 4; ++p) {
-        r[p] += col[p] * y[i];
-        for (int q = p; q < 4; ++q) m[p * 4 + q] += col[p] * col[q];
+      const double t = i - centre, v = y[i];
+      const double cs = zc, sn = zs, d = t * (b * cs - a * sn);
+      sc += cs, ss += sn, sd += d;
+      scc += cs * cs, scs += cs * sn, scd += cs * d;
+      sss += sn * sn, ssd += sn * d, sdd += d * d;
+      ry += v, rc += cs * v, rs += sn * v, rd += d * v;
+      zc = cs * stepC - sn * stepS;
+      zs = sn * stepC + cs * stepS;
+      if ((i & 1023) == 1023) {
+        const double norm = std::hypot(zc, zs);
+        zc /= norm, zs /= norm;
       }
-      z *= step;
-      if ((i & 1023) == 1023) z /= std::abs(z);
     }
+    std::array<double, 16> m{static_cast<double>(n), sc, ss, sd, 0, scc, scs, scd, 0, 0, sss, ssd, 0, 0, 0, sdd};
+    std::array<double, 4> r{ry, rc, rs, rd};
     const int unknowns = iteration == 0 ? 3 : 4;  // the first pass finds a and b at w
     for (int p = 0; p < 4; ++p)
       for (int q = 0; q < p; ++q) m[p * 4 + q] = m[q * 4 + p];
@@ -124,13 +132,18 @@ SineFit FitSine(std::span<const float> y, double w) {
   }
   // The residual at the fitted parameters.
   double e = 0;
-  const std::complex<double> step = std::polar(1.0, w);
-  std::complex<double> z = std::polar(1.0, -w * centre);
+  const double stepC = std::cos(w), stepS = std::sin(w);
+  double zc = std::cos(-w * centre), zs = std::sin(-w * centre);
   for (int i = 0; i < n; ++i) {
-    const double d = y[i] - (c + a * z.real() + b * z.imag());
+    const double d = y[i] - (c + a * zc + b * zs);
     e += d * d;
-    z *= step;
-    if ((i & 1023) == 1023) z /= std::abs(z);
+    const double cs = zc;
+    zc = cs * stepC - zs * stepS;
+    zs = zs * stepC + cs * stepS;
+    if ((i & 1023) == 1023) {
+      const double norm = std::hypot(zc, zs);
+      zc /= norm, zs /= norm;
+    }
   }
   fit.sine = (a * a + b * b) / 2;
   fit.residual = e / n;
