@@ -99,7 +99,8 @@ SineFit FitSine(std::span<const float> y, double w) {
         zc /= norm, zs /= norm;
       }
     }
-    std::array<double, 16> m{static_cast<double>(n), sc, ss, sd, 0, scc, scs, scd, 0, 0, sss, ssd, 0, 0, 0, sdd};
+    std::array<double, 16> m{
+        static_cast<double>(n), sc, ss, sd, 0, scc, scs, scd, 0, 0, sss, ssd, 0, 0, 0, sdd};
     std::array<double, 4> r{ry, rc, rs, rd};
     const int unknowns = iteration == 0 ? 3 : 4;  // the first pass finds a and b at w
     for (int p = 0; p < 4; ++p)
@@ -215,6 +216,7 @@ void Analyser::Reset() {
   for (std::vector<double>* v : {&power_, &held_, &sum_}) std::fill(v->begin(), v->end(), 0.0);
   blocks_ = 0;
   fitted_ = false;
+  peak_.reset();
 }
 
 void Analyser::Add(std::span<const float> block) {
@@ -231,9 +233,10 @@ void Analyser::Add(std::span<const float> block) {
   // The newest block's tone, fitted in time: its frequency from the block's own peak.
   // The fit's two mean squares are averaged as two more entries after the bins.
   newest_[half + 1] = newest_[half + 2] = 0;
+  std::optional<SpectralPeak> peak;
   {
     std::swap(power_, newest_);
-    const std::optional<SpectralPeak> peak = Peak();
+    peak = FindPeak(kPeakFromHz);
     std::swap(power_, newest_);
     if (peak) {
       const SineFit fit = FitSine(block, 2 * kPi * peak->frequencyHz / rate_);
@@ -242,9 +245,11 @@ void Analyser::Add(std::span<const float> block) {
   }
   ++blocks_;
   const long long n = std::min<long long>(blocks_, averaging_.count);
+  peak_.reset();
   switch (averaging_.kind) {
     case Averaging::None:
       power_ = newest_;
+      peak_ = peak;  // the newest block's is the spectrum's
       break;
     case Averaging::Exponential: {
       const double weight = 1.0 / static_cast<double>(n);
@@ -317,6 +322,13 @@ std::optional<SpectralPeak> Analyser::Fit(int bin) const {
 }
 
 std::optional<SpectralPeak> Analyser::Peak(double lowestHz) const {
+  if (lowestHz == kPeakFromHz && peak_) return *peak_;
+  const std::optional<SpectralPeak> found = FindPeak(lowestHz);
+  if (lowestHz == kPeakFromHz) peak_ = found;
+  return found;
+}
+
+std::optional<SpectralPeak> Analyser::FindPeak(double lowestHz) const {
   const int half = points_ / 2;
   int best = -1;
   const int first = std::max(lobe_, static_cast<int>(std::ceil(lowestHz / BinHz())));

@@ -119,7 +119,9 @@ class Analyser {
   double BinFrequency(int k) const { return k * BinHz(); }
 
   // The largest peak of the averaged spectrum, from bin `lowestHz` up (empty for silence).
-  std::optional<SpectralPeak> Peak(double lowestHz = 10) const;
+  // From 10 Hz (the figures' and the windows' peak) it is kept until the next block.
+  std::optional<SpectralPeak> Peak(double lowestHz = kPeakFromHz) const;
+  static constexpr double kPeakFromHz = 10;
   // The peak whose largest bin lies within the main lobe's half width of `hz` (a
   // harmonic's), fitted as Peak's; empty outside 0 .. R/2 or where the spectrum is 0.
   std::optional<SpectralPeak> PeakNear(double hz) const;
@@ -130,6 +132,7 @@ class Analyser {
  private:
   double LobeSum(double bin) const;
   std::optional<SpectralPeak> Fit(int bin) const;
+  std::optional<SpectralPeak> FindPeak(double lowestHz) const;
 
   int points_, rate_;
   SpectrumWindow window_;
@@ -148,6 +151,7 @@ class Analyser {
   std::vector<std::vector<double>> ring_;
   long long blocks_ = 0;
   bool fitted_ = false;
+  mutable std::optional<std::optional<SpectralPeak>> peak_;  // Peak() from kPeakFromHz, once found
 };
 
 // The averaged spectra as CSV: "frequency_Hz,<name>_dBV,...", then one line per bin

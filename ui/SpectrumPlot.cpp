@@ -29,8 +29,10 @@ SpectrumPlot::SpectrumPlot(QWidget* parent) : QWidget(parent) {
 }
 
 void SpectrumPlot::SetAxes(const SpectrumAxes& axes) {
+  if (axes.logarithmic != axes_.logarithmic || axes.topDb != axes_.topDb || axes.bottomDb != axes_.bottomDb ||
+      axes.unit != axes_.unit || axes.fromHz != axes_.fromHz || axes.toHz != axes_.toHz)
+    backgroundStale_ = true;
   axes_ = axes;
-  Redraw();
 }
 
 void SpectrumPlot::SetTraces(std::vector<SpectrumTrace> traces, const QString& message) {
@@ -67,7 +69,7 @@ double SpectrumPlot::XOf(double hz, QRect area) const {
 double SpectrumPlot::HzAt(double x) const { return HzAt(x, Area(size())); }
 double SpectrumPlot::XOf(double hz) const { return XOf(hz, Area(size())); }
 
-void SpectrumPlot::Draw(QPainter& painter, QRect area) const {
+void SpectrumPlot::DrawBackground(QPainter& painter, QRect area) const {
   painter.fillRect(painter.viewport(), Qt::white);
   const double span = axes_.topDb - axes_.bottomDb;
   const auto yOf = [&](double db) {
@@ -118,7 +120,58 @@ void SpectrumPlot::Draw(QPainter& painter, QRect area) const {
   painter.rotate(-90);
   painter.drawText(QRectF(-80, -10, 160, 20), Qt::AlignCenter, QStringLiteral("úroveň [%1]").arg(axes_.unit));
   painter.restore();
+}
 
+std::vector<SpectrumPlot::Line> SpectrumPlot::Lines(QRect area) const {
+  const double span = axes_.topDb - axes_.bottomDb;
+  const auto yOf = [&](double db) {
+    return area.top() +
+           (axes_.topDb - std::clamp(db, axes_.bottomDb, axes_.topDb)) / span * (area.height() - 1);
+  };
+  std::vector<Line> lines;
+  // Held peaks first, under the traces; each column the largest level of its bins.
+  for (bool held : {true, false})
+    for (const SpectrumTrace& trace : traces_) {
+      if (trace.held != held || trace.bins <= 1) continue;
+      // The bins' columns, kept while the axis and the bins stay (a logarithm per bin).
+      BinColumns& xs = columns_;
+      if (xs.area != area || xs.bins != trace.bins || xs.binHz != trace.binHz ||
+          xs.logarithmic != axes_.logarithmic || xs.fromHz != axes_.fromHz || xs.toHz != axes_.toHz) {
+        xs = {area, trace.bins, trace.binHz, axes_.logarithmic, axes_.fromHz, axes_.toHz, {}};
+        xs.x.assign(static_cast<std::size_t>(trace.bins), -1);
+        for (int k = 1; k < trace.bins; ++k)
+          if (const double hz = k * trace.binHz; hz >= axes_.fromHz && hz <= axes_.toHz)
+            xs.x[k] = XOf(hz, area);
+      }
+      Line line{held ? trace.colour.lighter(170) : trace.colour, !held, {}};
+      int column = INT_MIN;
+      double largest = 0, x = 0;
+      const auto flush = [&] {
+        if (column != INT_MIN)
+          line.points << QPointF(x, yOf(largest > 0 ? axes_.db(largest) : axes_.bottomDb));
+      };
+      for (int k = 1; k < trace.bins; ++k) {
+        const double at = xs.x[k];
+        if (at < 0) continue;
+        const int c = static_cast<int>(at);
+        const double level = trace.level(k);
+        if (c != column) {
+          flush();
+          column = c, largest = level, x = at;
+        } else if (level > largest) {
+          largest = level, x = at;
+        }
+      }
+      flush();
+      lines.push_back(std::move(line));
+    }
+  return lines;
+}
+
+void SpectrumPlot::DrawTraces(QPainter& painter, QRect area, const std::vector<Line>& lines) const {
+  QFont font = painter.font();
+  font.setPixelSize(12);
+  painter.setFont(font);
   if (traces_.empty()) {
     QFont big = font;
     big.setPixelSize(22);
@@ -130,38 +183,15 @@ void SpectrumPlot::Draw(QPainter& painter, QRect area) const {
     return;
   }
   painter.setClipRect(area);
-  painter.setRenderHint(QPainter::Antialiasing);
-  // Held peaks first, under the traces; each column the largest level of its bins.
-  for (bool held : {true, false})
-    for (const SpectrumTrace& trace : traces_) {
-      if (trace.held != held || trace.bins <= 1) continue;
-      QPolygonF line;
-      int column = INT_MIN;
-      double largest = 0, x = 0;
-      const auto flush = [&] {
-        if (column != INT_MIN) line << QPointF(x, yOf(largest > 0 ? axes_.db(largest) : axes_.bottomDb));
-      };
-      for (int k = 1; k < trace.bins; ++k) {
-        const double hz = k * trace.binHz;
-        if (hz < axes_.fromHz) continue;
-        if (hz > axes_.toHz) break;
-        const double at = XOf(hz, area);
-        const int c = static_cast<int>(std::floor(at));
-        const double level = trace.level(k);
-        if (c != column) {
-          flush();
-          column = c, largest = level, x = at;
-        } else if (level > largest) {
-          largest = level, x = at;
-        }
-      }
-      flush();
-      QPen pen(held ? trace.colour.lighter(170) : trace.colour, held ? 1.0 : 1.5);
-      painter.setPen(pen);
-      painter.drawPolyline(line);
-    }
+  // Lines one pixel wide without antialiasing take the raster engine's fast path (a wide
+  // or antialiased pen is stroked as a path: a fifth of a core at four updates a second);
+  // a trace is drawn twice, a pixel apart, to stand out.
+  for (const Line& line : lines) {
+    painter.setPen(QPen(line.colour, 0));
+    painter.drawPolyline(line.points);
+    if (line.bold) painter.drawPolyline(line.points.translated(0, 1));
+  }
   painter.setClipping(false);
-  painter.setRenderHint(QPainter::Antialiasing, false);
   // The legend, top right: each channel's name in its hue.
   int y = area.top() + 8;
   for (const SpectrumTrace& trace : traces_) {
@@ -177,9 +207,15 @@ void SpectrumPlot::Draw(QPainter& painter, QRect area) const {
 }
 
 void SpectrumPlot::Redraw() {
-  if (picture_.size() != size()) picture_ = QImage(size(), QImage::Format_RGB32);
-  QPainter painter(&picture_);
-  Draw(painter, Area(size()));
+  // The grid and labels are drawn again only when the axes or the size change.
+  const bool fresh = background_.size() != size();
+  if (fresh) background_ = QImage(size(), QImage::Format_RGB32);
+  if (fresh || backgroundStale_) {
+    QPainter painter(&background_);
+    DrawBackground(painter, Area(size()));
+    backgroundStale_ = false;
+  }
+  lines_ = Lines(Area(size()));
   update();
 }
 
@@ -195,9 +231,10 @@ QImage SpectrumPlot::Picture(QSize size, const QString& caption) const {
                    Qt::AlignLeft | Qt::AlignVCenter, caption);
   painter.setViewport(0, kCaptionHeight, size.width(), size.height() - kCaptionHeight);
   painter.setWindow(0, 0, size.width(), size.height() - kCaptionHeight);
-  Draw(painter, Area(QSize(size.width(), size.height() - kCaptionHeight)));
-  painter.setPen(QPen(QColor(200, 0, 0), 1, Qt::DashLine));
+  DrawBackground(painter, Area(QSize(size.width(), size.height() - kCaptionHeight)));
   const QRect area = Area(QSize(size.width(), size.height() - kCaptionHeight));
+  DrawTraces(painter, area, Lines(area));
+  painter.setPen(QPen(QColor(200, 0, 0), 1, Qt::DashLine));
   const double x = XOf(cursorHz_, area);
   painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
   return image;
@@ -205,9 +242,10 @@ QImage SpectrumPlot::Picture(QSize size, const QString& caption) const {
 
 void SpectrumPlot::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  if (picture_.size() != size()) return;  // resizeEvent draws it
-  painter.drawImage(0, 0, picture_);
+  if (background_.size() != size()) return;  // resizeEvent draws it
+  painter.drawImage(0, 0, background_);
   const QRect area = Area(size());
+  DrawTraces(painter, area, lines_);
   painter.setPen(QPen(QColor(200, 0, 0), 1, Qt::DashLine));
   const double x = XOf(cursorHz_, area);
   painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));

@@ -13,6 +13,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPolygonF>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -43,6 +44,7 @@ class SpectrumPlot : public QWidget {
  public:
   explicit SpectrumPlot(QWidget* parent = nullptr);
 
+  // The axes: drawn with the next SetTraces.
   void SetAxes(const SpectrumAxes& axes);
   // The traces, drawn now; no traces: `message` (two lines) in their place.
   void SetTraces(std::vector<SpectrumTrace> traces, const QString& message = {});
@@ -73,13 +75,31 @@ class SpectrumPlot : public QWidget {
   QRect Area(QSize size) const;
   double HzAt(double x, QRect area) const;
   double XOf(double hz, QRect area) const;
-  void Draw(QPainter& painter, QRect area) const;
+  void DrawBackground(QPainter& painter, QRect area) const;
+  struct Line {
+    QColor colour;
+    bool bold;
+    QPolygonF points;
+  };
+  std::vector<Line> Lines(QRect area) const;
+  void DrawTraces(QPainter& painter, QRect area, const std::vector<Line>& lines) const;
   void Redraw();
 
   SpectrumAxes axes_;
   std::vector<SpectrumTrace> traces_;
   QString message_;
-  QImage picture_;
+  QImage background_;  // the grid and the labels, drawn when the axes or the size change
+  bool backgroundStale_ = true;
+  std::vector<Line> lines_;  // the traces at the widget's size, made once per update
+  struct BinColumns {
+    QRect area;
+    int bins = 0;
+    double binHz = 0;
+    bool logarithmic = true;
+    double fromHz = 0, toHz = 0;
+    std::vector<double> x;  // each bin's column, -1 outside the axis
+  };
+  mutable BinColumns columns_;
   double cursorHz_ = 1000;
 };
 

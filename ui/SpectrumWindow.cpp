@@ -45,6 +45,16 @@ Control* Labelled(QGridLayout& grid, int row, int column, const QString& label, 
   return control;
 }
 
+// A readout of one line whose size does not follow its text: a label's own size hint
+// lays the new text out as a document each time the window's layout asks, and a new text
+// makes it ask (a tenth of the window's cost at ten updates a second).
+class ReadoutLine : public QLabel {
+ public:
+  ReadoutLine() { setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed); }
+  QSize sizeHint() const override { return {400, fontMetrics().height() + 4}; }
+  QSize minimumSizeHint() const override { return {100, fontMetrics().height() + 4}; }
+};
+
 }  // namespace
 
 SpectrumWindow::SpectrumWindow(tools::Feed& feed, QWidget* parent)
@@ -90,19 +100,18 @@ SpectrumWindow::SpectrumWindow(tools::Feed& feed, QWidget* parent)
   plot->setAccessibleName(QStringLiteral("graf spektra"));
   vcl::SpeakChanges(*plot);  // its description is the caption, which follows the settings
   layout->addWidget(plot, 1);
-  cursor = new QLabel;
+  cursor = new ReadoutLine;
   cursor->setObjectName(QStringLiteral("cursor"));
   cursorSpoken_ = new vcl::SpokenReading(*cursor, QStringLiteral("kurzor"), {});
   layout->addWidget(cursor);
   for (const instrument::RowSpec& row : instrument::Rows()) {
     if (!row.channel) continue;
-    peaks[row.row] = new QLabel;
+    peaks[row.row] = new ReadoutLine;
     peaks[row.row]->setObjectName(QStringLiteral("%1Peak").arg(row.key));
-    distortions[row.row] = new QLabel;
+    distortions[row.row] = new ReadoutLine;
     distortions[row.row]->setObjectName(QStringLiteral("%1Distortion").arg(row.key));
     for (QLabel* label : {peaks[row.row], distortions[row.row]}) {
       label->setStyleSheet(QStringLiteral("color: %1").arg(Hue(row.row).name()));
-      label->setTextInteractionFlags(Qt::TextSelectableByMouse);
       layout->addWidget(label);
     }
     // readings like the main window's: reached by Tab, followed by a screen reader
