@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -45,14 +46,28 @@ Control* Labelled(QGridLayout& grid, int row, int column, const QString& label, 
   return control;
 }
 
-// A readout of one line whose size does not follow its text: a label's own size hint
-// lays the new text out as a document each time the window's layout asks, and a new text
-// makes it ask (a tenth of the window's cost at ten updates a second).
+// A readout of one line, a label to screen readers, drawn as one line of text: a label's
+// own size hint and painting lay each new text out as a document (at ten updates a second
+// a third of the window's cost under X11), and its size would follow the text.
 class ReadoutLine : public QLabel {
  public:
-  ReadoutLine() { setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed); }
+  explicit ReadoutLine(const QColor& colour = Qt::black) {
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, colour);
+    setPalette(p);
+  }
   QSize sizeHint() const override { return {400, fontMetrics().height() + 4}; }
   QSize minimumSizeHint() const override { return {100, fontMetrics().height() + 4}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(rect().adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                     fontMetrics().elidedText(text(), Qt::ElideRight, width() - 8));
+    vcl::SpokenReading::PaintFocus(*this, painter);
+  }
 };
 
 }  // namespace
@@ -97,8 +112,9 @@ SpectrumWindow::SpectrumWindow(tools::Feed& feed, QWidget* parent)
   layout->addWidget(status);
   plot = new SpectrumPlot;
   plot->setObjectName(QStringLiteral("plot"));
-  plot->setAccessibleName(QStringLiteral("graf spektra"));
-  vcl::SpeakChanges(*plot);  // its description is the caption, which follows the settings
+  // Named by the cursor's reading (heard while focused, at most once a second, as the
+  // arrows move it) and described by the settings (heard when they change).
+  plotSpoken_ = new vcl::SpokenReading(*plot, QStringLiteral("graf spektra"), {});
   layout->addWidget(plot, 1);
   cursor = new ReadoutLine;
   cursor->setObjectName(QStringLiteral("cursor"));
@@ -106,14 +122,11 @@ SpectrumWindow::SpectrumWindow(tools::Feed& feed, QWidget* parent)
   layout->addWidget(cursor);
   for (const instrument::RowSpec& row : instrument::Rows()) {
     if (!row.channel) continue;
-    peaks[row.row] = new ReadoutLine;
+    peaks[row.row] = new ReadoutLine(Hue(row.row));
     peaks[row.row]->setObjectName(QStringLiteral("%1Peak").arg(row.key));
-    distortions[row.row] = new ReadoutLine;
+    distortions[row.row] = new ReadoutLine(Hue(row.row));
     distortions[row.row]->setObjectName(QStringLiteral("%1Distortion").arg(row.key));
-    for (QLabel* label : {peaks[row.row], distortions[row.row]}) {
-      label->setStyleSheet(QStringLiteral("color: %1").arg(Hue(row.row).name()));
-      layout->addWidget(label);
-    }
+    for (QLabel* label : {peaks[row.row], distortions[row.row]}) layout->addWidget(label);
     // readings like the main window's: reached by Tab, followed by a screen reader
     peakSpoken_[row.row] = new vcl::SpokenReading(*peaks[row.row], QString(), {});
     distortionSpoken_[row.row] = new vcl::SpokenReading(*distortions[row.row], QString(), {});
@@ -134,7 +147,7 @@ SpectrumWindow::SpectrumWindow(tools::Feed& feed, QWidget* parent)
     device_ = QString::fromStdString(reading.captureDevice);
     if (reading.live) lastData_ = QDateTime::currentDateTime();
   });
-  connect(plot, &SpectrumPlot::CursorMoved, this, &SpectrumWindow::ShowReadouts);
+  connect(plot, &SpectrumPlot::CursorMoved, this, &SpectrumWindow::ShowCursor);
   connect(saveCsv, &QPushButton::clicked, this, [this] {
     const QString path = QFileDialog::getSaveFileName(
         this, QStringLiteral("uložit CSV"), QStringLiteral("spektrum.csv"), QStringLiteral("CSV (*.csv)"));
@@ -221,7 +234,7 @@ QString SpectrumWindow::CursorText() const {
       .arg(Decimals(first->BinFrequency(k), 2), levels.join(QStringLiteral(", ")));
 }
 
-QString SpectrumWindow::Caption() const {
+QString SpectrumWindow::Settings() const {
   const tools::SpectrumSettings& s = spectrum_.Settings();
   QString averaged;
   switch (s.averaging.kind) {
@@ -242,6 +255,11 @@ QString SpectrumWindow::Caption() const {
           .arg(averaged, peakHold->isChecked() ? QStringLiteral(", držené špičky") : QString(),
                spectrum_.Calibrated() ? QStringLiteral("kalibrováno") : QStringLiteral("nekalibrováno"));
   if (!device_.isEmpty()) text += QStringLiteral("; vstup: ") + device_;
+  return text;
+}
+
+QString SpectrumWindow::Caption() const {
+  QString text = Settings();
   const QDateTime when = lastData_.isValid() ? lastData_ : QDateTime::currentDateTime();
   text += QStringLiteral("; ") + when.toString(QStringLiteral("d. M. yyyy hh:mm:ss"));
   return text;
@@ -295,9 +313,16 @@ void SpectrumWindow::ShowReadouts() {
     distortions[row.row]->setText(DistortionText(row.row));
     distortionSpoken_[row.row]->Set(distortions[row.row]->text());
   }
+  ShowCursor();
+  if (const QString settings = Settings(); plot->accessibleDescription() != settings)
+    plot->setAccessibleDescription(settings);
+}
+
+void SpectrumWindow::ShowCursor() {
   cursor->setText(CursorText());
   cursorSpoken_->Set(cursor->text());
-  plot->setAccessibleDescription(Caption());
+  plotSpoken_->Set(cursor->text());
+  plot->setFocusPolicy(Qt::StrongFocus);  // the mouse gives it the focus too
 }
 
 bool SpectrumWindow::SaveCsv(const QString& path) const {

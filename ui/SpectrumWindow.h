@@ -51,7 +51,9 @@ class SpectrumWindow : public QWidget {
   QString PeakText(instrument::Row row) const;
   QString DistortionText(instrument::Row row) const;
   QString CursorText() const;
-  // The settings, the averaging, the calibration, the device and the date (the PNG's caption).
+  // The settings, the averaging, the calibration and the device (the plot's description to
+  // a screen reader); with the date of the newest data, the PNG's caption.
+  QString Settings() const;
   QString Caption() const;
   bool SaveCsv(const QString& path) const;
   bool SavePng(const QString& path) const;
@@ -74,12 +76,13 @@ class SpectrumWindow : public QWidget {
   void ApplySettings();
   void Redraw();
   void ShowReadouts();
+  void ShowCursor();
 
   tools::LiveSpectrum spectrum_;
   QString device_;
   QDateTime lastData_;
   SpectrumAxes axes_;
-  vcl::SpokenReading* cursorSpoken_;
+  vcl::SpokenReading *cursorSpoken_, *plotSpoken_;
   instrument::RowValues<vcl::SpokenReading*> peakSpoken_{}, distortionSpoken_{};
 };
 

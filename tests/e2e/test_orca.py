@@ -7,8 +7,9 @@ readouts, the frequency readout) it moves the focus there, changes the signal wh
 focus stays, and looks for the new reading in what Orca said, within 2 s of the reading's
 change. Then the sliders (their volts and hertz), the calibration dialog (a refusal and a
 result said as they appear, its readings reached by Tab), the trend window's statistics,
-a sweep point walked in the sweep window's table, and the talking meter (`--measure
---speak`, Czech words through speech-dispatcher).
+a sweep point walked in the sweep window's table, the talking meter (`--measure
+--speak`, Czech words through speech-dispatcher), and the spectrum window opened from the
+menu by keyboard (its controls and readouts heard as Tab reaches them).
 Prints what was said for each; exits non-zero on anything a blind user would miss.
 """
 import os
@@ -255,6 +256,54 @@ def sweep_point(app):
         check(bool(wanted) and all(w in heard for w in wanted), f"{step}: Orca says the cursor point {wanted}")
 
 
+def spectrum_window(app, pid):
+    """The spectrum window opened by keyboard from the main window's menu ("návod" by its
+    Alt letter, Down to "spektrum…", Enter); Tab walks its controls, each heard by its name,
+    to the yellow channel's peak and distortion readouts, heard as they show."""
+    for window_id in subprocess.run(["xdotool", "search", "--pid", str(pid), "--name", "KAVOLT"],
+                                    capture_output=True, text=True).stdout.split():
+        subprocess.run(["xdotool", "windowfocus", window_id], capture_output=True)
+    pump(0.5)
+    key("alt+n")
+    pump(0.8)
+    reached = False
+    for _ in range(40):  # the menu's title keeps the focused state beside the item's
+        reached = any(n.get_role() == Atspi.Role.MENU_ITEM and has(n, S.FOCUSED) and has(n, S.SHOWING)
+                      and n.get_name() == "spektrum…" for n in walk(app))
+        if reached:
+            break
+        key("Down")
+        pump(0.2)
+    check(reached, "the menu's item \"spektrum…\" is reached by Down")
+    key("Return")
+    pump(1.5)
+    for window_id in subprocess.run(["xdotool", "search", "--name", "^spektrum$"],
+                                    capture_output=True, text=True).stdout.split():
+        subprocess.run(["xdotool", "windowfocus", window_id], capture_output=True)
+    pump(1)
+    check(find(app, lambda n: n.get_name().startswith("graf spektra"), 3) is not None, "the spectrum window opens")
+    mark = len(said())
+    heard = []
+    for _ in range(25):
+        key("Tab")
+        pump(0.6)
+        heard = [t for _, t in said()[mark:]]
+        if any(t.startswith("žlutý: největší špička") for t in heard):
+            break
+    print(f"  Tab through the spectrum window: Orca said {heard}")
+    for name in ("okno", "úrovně", "osa kmitočtu", "průměrování", "držet špičky", "Vynulovat", "graf spektra: "):
+        check(any(name in t for t in heard), f"the spectrum's control \"{name}\" is heard by its name")
+    peak = next((t for t in heard if t.startswith("žlutý: největší špička")), "")
+    shown = re.match(r"^žlutý: největší špička (\d+\.\d{3}) Hz, (-?\d+\.\d\d) dBV", peak)
+    check(shown is not None and abs(float(shown[1]) - 50) < 0.5,
+          f"the yellow peak is heard with its frequency and level ({peak!r})")
+    mark = len(said())
+    key("Tab")
+    hit = wait_said(mark, lambda t: re.match(r"^žlutý: základní \d+\.\d{3} Hz; THD \d+\.\d{4} %", t) is not None, 2)
+    print(f"  Tab to the distortion: Orca said {[t for _, t in said()[mark:]]}")
+    check(hit is not None, "the yellow distortion (fundamental, THD, ...) is heard")
+
+
 def main():
     Atspi.init()
     # the program's own speech (the talking meter) goes to the session's server too
@@ -373,6 +422,9 @@ def main():
             print(f"  chose the yellow voltmeter: speech-dispatcher got {[t for _, t in said()[mark:]]}")
             check(hit is not None, "the window's talking meter says the yellow reading in Czech")
             key("Up")  # "vypnuto"
+
+        print("== the spectrum window")
+        spectrum_window(app, program.pid)
     finally:
         pactl("set-sink-volume", "kavolt_loop", "100%")  # the server as the other tests expect it
         pactl("suspend-source", "kavolt_loop_in", "0")
