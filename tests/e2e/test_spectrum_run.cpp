@@ -140,6 +140,10 @@ class TestSpectrumRun : public QObject {
     QTest::newRow("16-bit sine at -1 dBFS") << 997.0 << peak << 0.0 << 0.0 << "blackman-harris" << -1.0
                                             << 10 * std::log10((1 / 12.0) / (peak * peak / 2));
     QTest::newRow("1234.5 Hz, flat-top") << 1234.5 << 20000.0 << 0.0 << 0.0 << "flat-top" << -1.0 << 0.0;
+    // Half a bin of 16384 points off a bin, where a window's scalloping is the largest.
+    QTest::newRow("half a bin off, flat-top")
+        << 371.5 * kRate / 16384 << 20000.0 << 0.0 << 0.0 << "flat-top" << -1.0 << 0.0;
+    QTest::newRow("10007.3 Hz, Hann") << 10007.3 << 16000.0 << 0.0 << 0.0 << "hann" << -1.0 << 0.0;
   }
   void injected() {
     QFETCH(double, frequency);
@@ -176,16 +180,21 @@ class TestSpectrumRun : public QObject {
     player.waitForFinished();
     QCOMPARE(program.exitCode(), 0);
     const QString out = QString::fromUtf8(program.readAllStandardOutput());
-    const QRegularExpression line(
-        "yellow: (\\d+\\.\\d+) Hz (-?\\d+\\.\\d+) dBV \\(-?\\d+\\.\\d+ dBu, (-?\\d+\\.\\d+) dBFS\\); THD "
-        "(\\d+\\.\\d+) % \\(-?\\d+\\.\\d+ dB\\); THD\\+N \\d+\\.\\d+ % \\((-?\\d+\\.\\d+) dB\\)");
-    const auto m = line.match(out);
-    QVERIFY2(m.hasMatch(), qPrintable(out));
     qInfo("%s", qPrintable(out.trimmed()));
-    QVERIFY2(std::abs(m.captured(1).toDouble() - frequency) < 0.01, qPrintable(out));
-    QVERIFY2(std::abs(m.captured(3).toDouble() - 20 * std::log10(peak / 32768)) < 0.05, qPrintable(out));
-    if (thdPercent >= 0) QVERIFY2(std::abs(m.captured(4).toDouble() - thdPercent) <= 0.005, qPrintable(out));
-    if (thdNDb != 0) QVERIFY2(std::abs(m.captured(5).toDouble() - thdNDb) <= 3, qPrintable(out));
+    // Both channels carry the signal.
+    for (const QString channel : {"yellow", "blue"}) {
+      const QRegularExpression line(
+          channel +
+          ": (\\d+\\.\\d+) Hz (-?\\d+\\.\\d+) dBV \\(-?\\d+\\.\\d+ dBu, (-?\\d+\\.\\d+) dBFS\\); THD "
+          "(\\d+\\.\\d+) % \\(-?\\d+\\.\\d+ dB\\); THD\\+N \\d+\\.\\d+ % \\((-?\\d+\\.\\d+) dB\\)");
+      const auto m = line.match(out);
+      QVERIFY2(m.hasMatch(), qPrintable(out));
+      QVERIFY2(std::abs(m.captured(1).toDouble() - frequency) < 0.01, qPrintable(out));
+      QVERIFY2(std::abs(m.captured(3).toDouble() - 20 * std::log10(peak / 32768)) < 0.05, qPrintable(out));
+      if (thdPercent >= 0)
+        QVERIFY2(std::abs(m.captured(4).toDouble() - thdPercent) <= 0.005, qPrintable(out));
+      if (thdNDb != 0) QVERIFY2(std::abs(m.captured(5).toDouble() - thdNDb) <= 3, qPrintable(out));
+    }
   }
 };
 
