@@ -88,7 +88,7 @@ class PulseBackend : public AudioBackend {
   bool running_ = false;   // the stream is ready and the client has heard Opened
   bool failed_ = false;    // the client has heard Failed
   char failure_[200] = {};
-  std::string deviceName_;  // the source or sink the ready stream is connected to
+  std::string deviceName_;           // the source or sink the ready stream is connected to
   std::uint32_t askedFragment_ = 0;  // capture: the fragment last asked of the server, bytes
 };
 

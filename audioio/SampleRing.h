@@ -73,7 +73,8 @@ class SampleRing {
       }
     }
     const std::size_t at = static_cast<std::size_t>(read % slots_.size());
-    const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(end - read, slots_.size() - at));
+    const std::size_t count =
+        static_cast<std::size_t>(std::min<std::uint64_t>(end - read, slots_.size() - at));
     return {std::span<const std::int16_t>(slots_.data() + at, count), gap_ && count > 0};
   }
   // Consumer: the first `count` samples Peek gave are taken; the producer may write over them.

@@ -80,8 +80,9 @@ bool TAudioIO::StartDevice() {
   // ALSA is handed chunks of about 20 ms; the sound server takes the buffers' size for
   // its capture fragments (unless a shorter one is asked for) and keeps its own short
   // playback queue.
-  const StreamFormat format{direction_, Channels(), openRate_, std::max(64, openRate_ / 50),
-                            SamplesPerBuffer() / Channels(), fragmentFrames_};
+  const StreamFormat format{
+      direction_,     Channels(), openRate_, std::max(64, openRate_ / 50), SamplesPerBuffer() / Channels(),
+      fragmentFrames_};
   std::string error;
   if (!backend_->Begin(format, *this, error)) {
     Fail(error);

@@ -172,7 +172,7 @@ class TAudioIO : public QObject, protected StreamClient {
   int frameRate_ = 22050;
   bool followDevice_ = false;
   int deviceFrameRate_ = 0;
-  int openRate_ = 0;  // the rate the stream in use was opened at
+  int openRate_ = 0;        // the rate the stream in use was opened at
   int fragmentFrames_ = 0;  // capture: the fragment asked for (0: a buffer's)
   bool stereo_ = false;
   int quantization_ = 16;

@@ -33,8 +33,8 @@ bool TAudioIn::Start() {
 void TAudioIn::MakeRing() {
   const auto channels = static_cast<std::size_t>(Channels());
   const auto frames = static_cast<std::size_t>(FrameRate()) * kLiveRingMs / 1000;
-  ring_ = std::make_unique<SampleRing>(std::max(frames * channels, static_cast<std::size_t>(SamplesPerBuffer())),
-                                       channels);
+  ring_ = std::make_unique<SampleRing>(
+      std::max(frames * channels, static_cast<std::size_t>(SamplesPerBuffer())), channels);
 }
 
 void TAudioIn::OpenTap() {
@@ -89,7 +89,6 @@ void TAudioIn::Delivered(int index) {
       !OnBufferFilled || OnBufferFilled(buffers_[static_cast<std::size_t>(index)].data(), size);
   if (refill) full_[index].store(0, std::memory_order_release);
 }
-
 
 // Each part is raised once and then taken; a handler that closes the tap or opens the
 // stream again (a reset) ends the round, and what it left is dropped with the ring.
