@@ -35,8 +35,10 @@ class TAudioIn : public TAudioIO {
 
   TBufferEvent OnBufferFilled;
 
-  // The fragment the tap asks the device for.
-  static constexpr int kLiveFragmentMs = 10;
+  // The fragment the tap asks the device for: each one wakes the audio thread and the
+  // window thread, some 60 to 110 µs of a core each here, so 20 ms costs half of 10 ms (1 % of
+  // a core against 2 % for the engine alone) and still gives a view 50 blocks a second.
+  static constexpr int kLiveFragmentMs = 20;
   // Opens and closes the live tap (window thread). The ring holds kLiveRingMs of samples
   // for a window thread that falls behind; it is made when the tap opens and kept until
   // the stream is next opened with the tap closed.

@@ -17,13 +17,15 @@ int main(int argc, char** argv) {
   instrument::Instrument engine;
   tools::EngineFeed feed(engine);
   long long frames = 0;
-  QObject::connect(&feed, &tools::Feed::Live,
-                   [&](const tools::LiveBlock& block) { frames += static_cast<long long>(block.samples.size() / 2); });
+  QObject::connect(&feed, &tools::Feed::Live, [&](const tools::LiveBlock& block) {
+    frames += static_cast<long long>(block.samples.size() / 2);
+  });
   engine.SetGenerator(10000, 50);
   engine.ReloadCalibration();
   for (int v = 0; v < wanted; ++v) feed.WantLive(true);
   if (!engine.Out().Start() || !engine.In().Start()) {
-    std::fprintf(stderr, "live_engine: %s%s\n", engine.Out().ErrorText().c_str(), engine.In().ErrorText().c_str());
+    std::fprintf(stderr, "live_engine: %s%s\n", engine.Out().ErrorText().c_str(),
+                 engine.In().ErrorText().c_str());
     return 1;
   }
   return app.exec();

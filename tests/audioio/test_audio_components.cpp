@@ -495,8 +495,8 @@ class AudioComponentsTest : public QObject {
     QVERIFY(c.in.Start());
     QCOMPARE(c.Device().Fragment(), 2);  // a buffer's frames
     c.in.OpenTap();
-    QCOMPARE(c.Device().Fragment(), 441);  // 10 ms
-    QCOMPARE(c.in.FragmentFrames(), 441);
+    QCOMPARE(c.Device().Fragment(), 882);  // 20 ms
+    QCOMPARE(c.in.FragmentFrames(), 882);
     std::vector<std::int16_t> expected{0};  // just opened: nothing before continues into it
     const auto capture = [&](const std::vector<std::int16_t>& samples, bool deliver = true) {
       c.Device().Capture(samples);
@@ -517,7 +517,7 @@ class AudioComponentsTest : public QObject {
       }
       case Between::Reopen:
         c.in.Restart();
-        QCOMPARE(c.Device().Fragment(), 441);  // opened with the tap's fragment
+        QCOMPARE(c.Device().Fragment(), 882);  // opened with the tap's fragment
         break;
       case Between::Move:
         c.Device().Move();

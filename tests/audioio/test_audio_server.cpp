@@ -284,9 +284,16 @@ class AudioServerTest : public QObject {
     for (std::size_t i = 1; i < arrivals.size(); ++i) apart.push_back(arrivals[i] - arrivals[i - 1]);
     qInfo("fragment granted: %d frames; %zu blocks: median %zu frames, %lld ms apart", in.FragmentFrames(),
           frames.size(), Median(frames), Median(apart));
-    QVERIFY(in.FragmentFrames() <= 882);  // 20 ms
-    QVERIFY(Median(frames) <= 882);
-    QVERIFY2(Median(apart) <= 20, qPrintable(QString::number(Median(apart))));
+    // PipeWire hands over a graph cycle at a time, which the test session keeps at 1024
+    // frames at 48 kHz (21.3 ms, scripts/pipewire-session.sh); PulseAudio what it grants.
+    const bool pipewire = qEnvironmentVariableIsSet("KAVOLT_TEST_PIPEWIRE");
+    const std::size_t mostFrames = pipewire ? 941 : 882;  // 21.3 or 20 ms
+    QVERIFY(in.FragmentFrames() <= 882);
+    QVERIFY2(Median(frames) <= mostFrames, qPrintable(QString::number(Median(frames))));
+    // As they come: one block per fragment's time, not several at once.
+    const double blockMs = static_cast<double>(Median(frames)) / 44.1;
+    QVERIFY2(std::abs(static_cast<double>(Median(apart)) - blockMs) <= 3,
+             qPrintable(QString("%1 ms apart, %2 ms each").arg(Median(apart)).arg(blockMs)));
     QCOMPARE(std::count(gaps.begin(), gaps.end(), true), 1);  // the opening's only
     QCOMPARE(in.DroppedSamples(), 0u);
     // The live samples are the buffers' samples: found at one place, and equal over all

@@ -48,15 +48,16 @@ Run Capture(int views) {
   QObject::connect(&feed, &tools::Feed::Live, [&](const tools::LiveBlock& block) {
     run.live.insert(run.live.end(), block.samples.begin(), block.samples.end());
     run.gaps.push_back(block.gap);
-    run.blocksAsTheEngine = run.blocksAsTheEngine && block.frameRate == 44100 &&
-                            block.factors == engine.FactorsInUse();
+    run.blocksAsTheEngine =
+        run.blocksAsTheEngine && block.frameRate == 44100 && block.factors == engine.FactorsInUse();
   });
   for (int v = 0; v < views; ++v) feed.WantLive(true);
   if (!engine.In().Start()) return run;
   const std::vector<std::int16_t> signal = Signal();
   for (std::size_t at = 0; at < signal.size(); at += 882) {
-    InProcessDevice::Capturing()->Capture({signal.begin() + static_cast<long>(at),
-                                           signal.begin() + static_cast<long>(std::min(at + 882, signal.size()))});
+    InProcessDevice::Capturing()->Capture(
+        {signal.begin() + static_cast<long>(at),
+         signal.begin() + static_cast<long>(std::min(at + 882, signal.size()))});
     QCoreApplication::processEvents();
   }
   return run;
@@ -80,7 +81,7 @@ class LiveFeedTest : public QObject {
     QVERIFY(without.live.empty());
     QCOMPARE(with.live, Signal());
     QCOMPARE(with.gaps.size(), Signal().size() / 882 + 1);  // a block per chunk
-    QVERIFY(with.gaps.front());  // nothing came before the first
+    QVERIFY(with.gaps.front());                             // nothing came before the first
     QCOMPARE(std::count(with.gaps.begin(), with.gaps.end(), true), 1);
     QVERIFY(with.blocksAsTheEngine);
   }
@@ -90,7 +91,7 @@ class LiveFeedTest : public QObject {
   void viewsAreCounted() {
     instrument::Instrument engine;
     QVERIFY(engine.In().Start());
-    const int buffer = engine.In().BufferSize() / 4, small = 441;
+    const int buffer = engine.In().BufferSize() / 4, small = 882;
     auto first = std::make_unique<tools::EngineFeed>(engine);
     tools::EngineFeed second(engine);
     const auto tap = [&] { return engine.In().TapOpen() ? InProcessDevice::Capturing()->Fragment() : 0; };
