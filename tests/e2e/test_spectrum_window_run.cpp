@@ -42,7 +42,7 @@ class TestSpectrumWindowRun : public QObject {
     QTest::addColumn<double>("peak");
     QTest::addColumn<double>("h2");
     QTest::addColumn<double>("h3");
-    QTest::addColumn<int>("window");      // the window's list: Hann, Blackman-Harris, flat-top
+    QTest::addColumn<int>("window");         // the window's list: Hann, Blackman-Harris, flat-top
     QTest::addColumn<double>("thdPercent");  // < 0: not checked
     QTest::newRow("1 kHz with 1 % and 0.5 %, Blackman-Harris")
         << 1000.0 << 10000.0 << 0.01 << 0.005 << 1 << 100 * std::sqrt(0.01 * 0.01 + 0.005 * 0.005);
@@ -80,20 +80,22 @@ class TestSpectrumWindowRun : public QObject {
       w->unit->setCurrentIndex(2);  // dBFS: the level against the card's full scale
       // The tone has come (a peak at its frequency), then a few updates more.
       long long from = -1;
-      QVERIFY2(testsound::WaitFor(
-                   [&] {
-                     if (from < 0 && std::abs(NumberAfter(w->peaks[instrument::Row::Yellow]->text(), "špička ") -
-                                              frequency) < 0.5)
-                       from = w->Spectrum().Updates();
-                     return from >= 0 && w->Spectrum().Updates() >= from + 4;
-                   },
-                   15000),
-               qPrintable(w->peaks[instrument::Row::Yellow]->text()));
+      QVERIFY2(
+          testsound::WaitFor(
+              [&] {
+                if (from < 0 && std::abs(NumberAfter(w->peaks[instrument::Row::Yellow]->text(), "špička ") -
+                                         frequency) < 0.5)
+                  from = w->Spectrum().Updates();
+                return from >= 0 && w->Spectrum().Updates() >= from + 4;
+              },
+              15000),
+          qPrintable(w->peaks[instrument::Row::Yellow]->text()));
       for (const instrument::Row row : {instrument::Row::Yellow, instrument::Row::Blue}) {
         const QString shown = w->peaks[row]->text(), distortion = w->distortions[row]->text();
         qInfo("%s | %s", qPrintable(shown), qPrintable(distortion));
         QVERIFY2(std::abs(NumberAfter(shown, "špička ") - frequency) < 0.01, qPrintable(shown));
-        QVERIFY2(std::abs(NumberAfter(shown, "Hz, ") - 20 * std::log10(peak / 32768)) < 0.05, qPrintable(shown));
+        QVERIFY2(std::abs(NumberAfter(shown, "Hz, ") - 20 * std::log10(peak / 32768)) < 0.05,
+                 qPrintable(shown));
         if (thdPercent >= 0)
           QVERIFY2(std::abs(NumberAfter(distortion, "THD ") - thdPercent) <= 0.005, qPrintable(distortion));
       }
