@@ -260,6 +260,8 @@ def spectrum_window(app, pid):
     """The spectrum window opened by keyboard from the main window's menu ("návod" by its
     Alt letter, Down to "spektrum…", Enter); Tab walks its controls, each heard by its name,
     to the yellow channel's peak and distortion readouts, heard as they show."""
+    key("Escape")  # a dialog left open (the talking meter's) gives the focus back
+    pump(0.5)
     for window_id in subprocess.run(["xdotool", "search", "--pid", str(pid), "--name", "KAVOLT"],
                                     capture_output=True, text=True).stdout.split():
         subprocess.run(["xdotool", "windowfocus", window_id], capture_output=True)
