@@ -260,11 +260,15 @@ def spectrum_window(app, pid):
     """The spectrum window opened by keyboard from the main window's menu ("návod" by its
     Alt letter, Down to "spektrum…", Enter); Tab walks its controls, each heard by its name,
     to the yellow channel's peak and distortion readouts, heard as they show."""
-    key("Escape")  # a dialog left open (the talking meter's) gives the focus back
+    key("Escape")  # a dialog left open (the talking meter's) closes
     pump(0.5)
-    for window_id in subprocess.run(["xdotool", "search", "--pid", str(pid), "--name", "KAVOLT"],
+    # Back to the main window, other tool windows open or not: the X input focus to the
+    # window whose title names the program (a search by name matches the others too).
+    for window_id in subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
                                     capture_output=True, text=True).stdout.split():
-        subprocess.run(["xdotool", "windowfocus", window_id], capture_output=True)
+        title = subprocess.run(["xdotool", "getwindowname", window_id], capture_output=True, text=True).stdout
+        if "KAVOLT" in title:
+            subprocess.run(["xdotool", "windowfocus", window_id], capture_output=True)
     pump(0.5)
     key("alt+n")
     pump(0.8)
@@ -295,10 +299,13 @@ def spectrum_window(app, pid):
     print(f"  Tab through the spectrum window: Orca said {heard}")
     for name in ("okno", "úrovně", "osa kmitočtu", "průměrování", "držet špičky", "Vynulovat", "graf spektra: "):
         check(any(name in t for t in heard), f"the spectrum's control \"{name}\" is heard by its name")
+    # the generator's tone, looped back: the frequency slider says which ("148 Hz")
+    slider = find(app, lambda n: n.get_role() == Atspi.Role.SLIDER and n.get_name() == "frekvence")
+    playing = re.match(r"^(\d+) Hz", slider.get_description()) if slider is not None else None
     peak = next((t for t in heard if t.startswith("žlutý: největší špička")), "")
     shown = re.match(r"^žlutý: největší špička (\d+\.\d{3}) Hz, (-?\d+\.\d\d) dBV", peak)
-    check(shown is not None and abs(float(shown[1]) - 50) < 0.5,
-          f"the yellow peak is heard with its frequency and level ({peak!r})")
+    check(shown is not None and playing is not None and abs(float(shown[1]) - int(playing[1])) < 0.5,
+          f"the yellow peak is heard with its frequency and level ({peak!r}, {playing[0] if playing else None})")
     mark = len(said())
     key("Tab")
     hit = wait_said(mark, lambda t: re.match(r"^žlutý: základní \d+\.\d{3} Hz; THD \d+\.\d{4} %", t) is not None, 2)
