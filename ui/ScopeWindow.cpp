@@ -240,9 +240,9 @@ ScopeWindow::ScopeWindow(tools::Feed& feed, QWidget* parent) : QWidget(parent, Q
   });
   connect(&feed, &tools::Feed::Live, this, [this](const tools::LiveBlock& block) {
     const State before = acquisition_.Current();
-    if (acquisition_.Add(block.samples, block.frameRate, block.factors, block.gap) ||
-        acquisition_.Current() != before)
-      Refresh();
+    const bool sweep = acquisition_.Add(block.samples, block.frameRate, block.factors, block.gap);
+    if (block.frameRate > 0) sinceDrawn_ += static_cast<double>(block.samples.size() / 2) / block.frameRate;
+    if ((sweep && sinceDrawn_ >= kFrameS - 1e-9) || acquisition_.Current() != before) Refresh();
   });
   connect(&feed, &tools::Feed::Buffer, this, &ScopeWindow::Measured);
 
@@ -307,6 +307,7 @@ void ScopeWindow::SettingsChanged() {
 }
 
 void ScopeWindow::Refresh() {
+  sinceDrawn_ = 0;
   const State state = acquisition_.Current();
   const ScopeView v = View();
   screen->Draw(acquisition_.Shown(), v, StateText(state), acquisition_.Shown() ? QString() : Message(state));

@@ -186,10 +186,10 @@ class ScopeWindowTest : public QObject {
     w.interpolation->setCurrentIndex(sinc ? 0 : 1);
     scope.feed.block = 487;  // not a whole number of periods: each frame starts at another phase
     std::vector<double> crossings;
-    std::uint64_t seen = 0;
+    std::uint64_t seen = w.screen->Frames();
     scope.feed.Play(Sines(hz, 0.8, 0.8), 0.6, [&] {
-      if (scope.Sweeps() == seen) return;
-      seen = scope.Sweeps();
+      if (w.screen->Frames() == seen) return;
+      seen = w.screen->Frames();
       crossings.push_back(
           CrossingNear(w.screen->Drawn(source), w.screen->Row(source, level), rising, w.screen->Column(0)));
     });
