@@ -19,8 +19,10 @@ std::vector<std::int16_t> Sines(int frames) {
   const double perCount = instrument::ChannelTrace(instrument::Row::Yellow, {}, {}).voltsPerCount;
   std::vector<std::int16_t> s(2 * static_cast<std::size_t>(frames));
   for (int n = 0; n < frames; ++n) {
-    s[2 * n] = static_cast<std::int16_t>(std::lround(0.5 / perCount * std::sin(2 * M_PI * 1000.3 * n / 44100)));
-    s[2 * n + 1] = static_cast<std::int16_t>(std::lround(0.5 / perCount * std::cos(2 * M_PI * 1000.3 * n / 44100)));
+    s[2 * n] =
+        static_cast<std::int16_t>(std::lround(0.5 / perCount * std::sin(2 * M_PI * 1000.3 * n / 44100)));
+    s[2 * n + 1] =
+        static_cast<std::int16_t>(std::lround(0.5 / perCount * std::cos(2 * M_PI * 1000.3 * n / 44100)));
   }
   return s;
 }

@@ -146,9 +146,9 @@ ScopeWindow::ScopeWindow(tools::Feed& feed, QWidget* parent) : QWidget(parent, Q
         QStringLiteral("Kde je 0 V: dílky nad středem."));
   }
   timePerDiv = Steps(kTimeSteps, kDefaultTimeStep, "/díl");
-  add(QStringLiteral("ča&s/díl"), timePerDiv);
+  add(QStringLiteral("č&as/díl"), timePerDiv);
   triggerPosition = Spin(0, tools::kDivisionsX, 0.5, 5, 1, QStringLiteral(" díl"));
-  add(QStringLiteral("spouštění &na"), triggerPosition,
+  add(QStringLiteral("s&pouštění na"), triggerPosition,
       QStringLiteral("Okamžik spouštění: dílky od levého okraje."));
   interpolation = new QComboBox;
   interpolation->addItems({QStringLiteral("sin(x)/x"), QStringLiteral("lineárně")});
@@ -158,21 +158,21 @@ ScopeWindow::ScopeWindow(tools::Feed& feed, QWidget* parent) : QWidget(parent, Q
   source->addItems({ChannelName(0), ChannelName(1)});
   add(QStringLiteral("&zdroj spouštění"), source);
   level = Spin(-20, 20, 0.01, 0, 3, QStringLiteral(" V"));
-  add(QStringLiteral("úro&veň"), level,
+  add(QStringLiteral("ú&roveň"), level,
       QStringLiteral("Úroveň spouštění; hystereze %1 dílku proti šumu.").arg(Number(kHysteresisDiv, 1)));
   slope = new QComboBox;
   slope->addItems({QStringLiteral("vzestupná"), QStringLiteral("sestupná")});
   add(QStringLiteral("&hrana"), slope);
   mode = new QComboBox;
   mode->addItems({QStringLiteral("auto"), QStringLiteral("normální"), QStringLiteral("jednorázový")});
-  add(QStringLiteral("&režim"), mode);
+  add(QStringLiteral("r&ežim"), mode);
   xy = new QCheckBox(QStringLiteral("&XY (žlutý svisle, modrý vodorovně)"));
   side->addWidget(xy, row++, 0, 1, 2);
-  timeCursors = new QCheckBox(QStringLiteral("kurzory ča&su"));
+  timeCursors = new QCheckBox(QStringLiteral("kurzor&y času"));
   side->addWidget(timeCursors, row++, 0, 1, 2);
   for (int i = 0; i < 2; ++i) {
     times[i] = Spin(-1000, 1000, 0.1, i == 0 ? -1 : 1, 3, QStringLiteral(" ms"));
-    add(QStringLiteral("t%1").arg(i + 1), times[i], QStringLiteral("Od okamžiku spouštění."));
+    add(QStringLiteral("t&%1").arg(i + 1), times[i], QStringLiteral("Od okamžiku spouštění."));
     times[i]->setAccessibleName(QStringLiteral("kurzor času %1").arg(i + 1));
   }
   voltCursors = new QCheckBox(QStringLiteral("kurzory napě&tí"));

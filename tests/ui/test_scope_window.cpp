@@ -401,6 +401,16 @@ class ScopeWindowTest : public QObject {
     for (QWidget* c : wanted)
       QVERIFY2(reached.count(c), qPrintable(c->accessibleName() + " " + c->metaObject()->className()));
     QVERIFY(w.readings[0]->accessibleName().startsWith("žlutý: 1.000 V špička-špička"));
+    // Alt with a letter: one control each.
+    QStringList letters;
+    for (QWidget* c : w.findChildren<QWidget*>()) {
+      QString text;
+      if (auto* label = qobject_cast<QLabel*>(c); label && label->buddy()) text = label->text();
+      if (auto* button = qobject_cast<QAbstractButton*>(c)) text = button->text();
+      const qsizetype amp = text.indexOf('&');
+      if (amp >= 0) letters << text.mid(amp + 1, 1).toLower();
+    }
+    QCOMPARE(QSet<QString>(letters.begin(), letters.end()).size(), letters.size());
   }
 
   // With KAVOLT_SCOPE_FRAMES set, each painted frame is a line: the monotonic clock in ns
