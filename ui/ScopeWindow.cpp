@@ -29,6 +29,9 @@ const char* const kChannelNames[] = {"žlutý", "modrý"};
 // fire it again.
 constexpr double kHysteresisDiv = 0.2;
 
+// Before anything has come from the input (its first data take up to 2 s on a sound server).
+const QString kStarting = QStringLiteral("čekám na zvuk…");
+
 QString ChannelName(int c) { return QString::fromUtf8(kChannelNames[c]); }
 
 // The state in the status line and as said; the message across an empty screen.
@@ -239,6 +242,7 @@ ScopeWindow::ScopeWindow(tools::Feed& feed, QWidget* parent) : QWidget(parent, Q
     if (!path.isEmpty() && !SaveCsv(path)) status->Say(QStringLiteral("Soubor nelze zapsat: ") + path);
   });
   connect(&feed, &tools::Feed::Live, this, [this](const tools::LiveBlock& block) {
+    silent_ = false;
     const State before = acquisition_.Current();
     const bool sweep = acquisition_.Add(block.samples, block.frameRate, block.factors, block.gap);
     if (block.frameRate > 0) sinceDrawn_ += static_cast<double>(block.samples.size() / 2) / block.frameRate;
@@ -310,12 +314,17 @@ void ScopeWindow::Refresh() {
   sinceDrawn_ = 0;
   const State state = acquisition_.Current();
   const ScopeView v = View();
-  screen->Draw(acquisition_.Shown(), v, StateText(state), acquisition_.Shown() ? QString() : Message(state));
+  const bool starting = silent_ && state == State::NoData;
+  const QString text = starting ? kStarting : StateText(state);
+  screen->Draw(acquisition_.Shown(), v, text,
+               acquisition_.Shown() ? QString()
+               : starting           ? text
+                                    : Message(state));
   runStop->setText(acquisition_.Running() ? QStringLiteral("&Stop") : QStringLiteral("&Spustit"));
-  screen->setAccessibleDescription(StateText(state));
-  if (state != state_) {
+  screen->setAccessibleDescription(text);
+  if (state != state_ && !starting) {
     state_ = state;
-    status->Say(StateText(state));
+    status->Say(text);
   }
 }
 
@@ -338,6 +347,7 @@ void ScopeWindow::ShowCursors() {
 }
 
 void ScopeWindow::Measured(const instrument::Reading& reading) {
+  silent_ = false;
   if (reading.live) {
     const tools::Capture capture = feed_->LastCapture();
     measures_ = instrument::WaveformReading(capture.samples, capture.factors);
@@ -353,7 +363,7 @@ void ScopeWindow::ShowMeasures() {
   for (int c = 0; c < 2; ++c) {
     QString text = ChannelName(c) + QStringLiteral(": ");
     if (!measures_) {
-      text += QStringLiteral("žádná data");
+      text += silent_ ? kStarting : QStringLiteral("žádná data");
     } else {
       const measure::ChannelMeasures& m = c == 0 ? measures_->yellow : measures_->blue;
       text += QStringLiteral("%1 špička-špička, %2 efektivně, střední %3, f %4, perioda %5")
@@ -365,7 +375,7 @@ void ScopeWindow::ShowMeasures() {
   }
   QString text = QStringLiteral("fáze žlutého vůči modrému: ");
   if (!measures_)
-    text += QStringLiteral("žádná data");
+    text += silent_ ? kStarting : QStringLiteral("žádná data");
   else
     text += Optional(measures_->phase.degrees, 1, 4, "°") + QStringLiteral(", časový rozdíl ") +
             Optional(measures_->phase.seconds, 1000, 4, " ms");

@@ -82,9 +82,10 @@ class ScopeWindow : public QWidget {
   bool wanting_ = false;
   tools::ScopeAcquisition acquisition_;
   std::optional<measure::ScopeMeasures> measures_;
-  vcl::SpokenReading* spoken_[4] = {};  // the readings, the phase, the cursors
-  tools::ScopeAcquisition::State state_ = tools::ScopeAcquisition::State::NoData;
-  double sinceDrawn_ = 0;  // seconds of capture since the last frame
+  vcl::SpokenReading* spoken_[4] = {};                   // the readings, the phase, the cursors
+  std::optional<tools::ScopeAcquisition::State> state_;  // the state last said
+  double sinceDrawn_ = 0;                                // seconds of capture since the last frame
+  bool silent_ = true;  // nothing has come yet since the window was made: it waits, no fault yet
 };
 
 }  // namespace ui

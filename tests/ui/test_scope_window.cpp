@@ -318,6 +318,9 @@ class ScopeWindowTest : public QObject {
     QFETCH(QString, state);
     Scope scope(5e-3);
     ui::ScopeWindow& w = scope.window;
+    // Before the input's first data: waiting, not a fault.
+    QCOMPARE(w.screen->accessibleDescription(), QString("čekám na zvuk…"));
+    QVERIFY(w.readings[0]->text().endsWith("čekám na zvuk…"));
     scope.feed.Play(Sines(200, 0.5, 0.5), 0.3);
     QVERIFY(HasTracePixels(w.screen->Picture(), w.screen->Graticule()));
     if (gap) {
