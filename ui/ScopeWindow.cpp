@@ -260,6 +260,9 @@ ScopeWindow::~ScopeWindow() { Want(false); }
 void ScopeWindow::Want(bool want) {
   if (want == wanting_) return;
   wanting_ = want;
+  // Shown again: what came before the blocks stopped does not continue into the new ones
+  // (their first is marked a gap); the screen starts afresh, not with a fault.
+  if (want) acquisition_.NoData();
   if (feed_) feed_->WantLive(want);
 }
 
