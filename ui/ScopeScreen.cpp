@@ -143,7 +143,15 @@ void ScopeScreen::Redraw() {
     p.drawText(graticule_, Qt::AlignCenter | Qt::TextWordWrap, message_);
     p.setFont(font());
   }
-  // The status line: the settings, how the trace is drawn, the state.
+  const QRectF band(graticule_.left(), graticule_.bottom() + 4, graticule_.width(),
+                    height() - graticule_.bottom() - 4);
+  p.setPen(kTextColour);
+  p.drawText(band, Qt::AlignLeft | Qt::AlignTop, StatusText());
+  p.end();
+  update();
+}
+
+QString ScopeScreen::StatusText() const {
   QStringList settings;
   const char* names[] = {"žlutý", "modrý"};
   for (int c = 0; c < 2; ++c)
@@ -155,12 +163,7 @@ void ScopeScreen::Redraw() {
                    ? QStringLiteral("XY: žlutý svisle, modrý vodorovně")
                    : QStringLiteral("%1/díl, %2")
                          .arg(QString::fromUtf8(StepText(kTimeSteps, view_.secondsPerDiv)), DrawingText()));
-  const QRectF band(graticule_.left(), graticule_.bottom() + 4, graticule_.width(),
-                    height() - graticule_.bottom() - 4);
-  p.setPen(kTextColour);
-  p.drawText(band, Qt::AlignLeft | Qt::AlignTop, settings.join(QStringLiteral("   ")) + '\n' + state_);
-  p.end();
-  update();
+  return settings.join(QStringLiteral("   ")) + '\n' + state_;
 }
 
 void ScopeScreen::DrawTrace(QPainter& painter, int channel) {

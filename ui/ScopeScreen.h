@@ -78,6 +78,9 @@ class ScopeScreen : public QWidget {
   // How the trace is drawn between samples at this time base ("sin(x)/x", "lineárně",
   // "obálka min/max"): said in the status line.
   QString DrawingText() const;
+  // The line under the graticule: the scales, the time base and its drawing (or XY), and
+  // on a line of its own the state given to Draw.
+  QString StatusText() const;
 
   QSize sizeHint() const override { return {820, 640}; }
 

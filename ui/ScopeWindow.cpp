@@ -324,7 +324,9 @@ void ScopeWindow::Refresh() {
                : starting           ? text
                                     : Message(state));
   runStop->setText(acquisition_.Running() ? QStringLiteral("&Stop") : QStringLiteral("&Spustit"));
-  screen->setAccessibleDescription(text);
+  // The screen is described as its status line says it (scales, drawing, state).
+  if (const QString said = screen->StatusText(); screen->accessibleDescription() != said)
+    screen->setAccessibleDescription(said);
   if (state != state_ && !starting) {
     state_ = state;
     status->Say(text);

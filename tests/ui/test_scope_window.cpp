@@ -319,7 +319,7 @@ class ScopeWindowTest : public QObject {
     Scope scope(5e-3);
     ui::ScopeWindow& w = scope.window;
     // Before the input's first data: waiting, not a fault.
-    QCOMPARE(w.screen->accessibleDescription(), QString("čekám na zvuk…"));
+    QVERIFY(w.screen->accessibleDescription().endsWith("\nčekám na zvuk…"));
     QVERIFY(w.readings[0]->text().endsWith("čekám na zvuk…"));
     scope.feed.Play(Sines(200, 0.5, 0.5), 0.3);
     QVERIFY(HasTracePixels(w.screen->Picture(), w.screen->Graticule()));
@@ -333,7 +333,8 @@ class ScopeWindowTest : public QObject {
     QVERIFY(w.screen->Drawn(0).isEmpty() && w.screen->Drawn(1).isEmpty());
     QVERIFY(!HasTracePixels(w.screen->Picture(), w.screen->Graticule()));
     QCOMPARE(w.status->text(), state);
-    QVERIFY(w.screen->accessibleDescription() == state);
+    QVERIFY(w.screen->accessibleDescription().endsWith("\n" + state));
+    QVERIFY(w.screen->accessibleDescription().startsWith("žlutý 500 mV/díl   modrý 500 mV/díl   5 ms/díl"));
   }
 
   // The CSV's rows are the samples sent, frame after frame: yellow a ramp that names its
