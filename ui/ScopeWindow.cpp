@@ -68,6 +68,12 @@ QString Message(State state) {
 }
 
 QString Volts(double v) { return SignificantNumber(v, 4) + QStringLiteral(" V"); }
+// A channel's volts to the resolution of its swing (four digits of its peak to peak), so
+// that a mean of a few microvolts reads 0.000 V beside 1.558 V rather than its noise.
+QString VoltsOf(double v, double vpp) {
+  const int magnitude = static_cast<int>(std::floor(std::log10(std::max(vpp, 1e-4))));
+  return Number(v, std::clamp(3 - magnitude, 1, 7)) + QStringLiteral(" V");
+}
 QString Optional(const std::optional<double>& v, double scale, int digits, const char* unit) {
   return v ? SignificantNumber(*v * scale, digits) + QString::fromUtf8(unit) : QStringLiteral("--");
 }
@@ -372,8 +378,8 @@ void ScopeWindow::ShowMeasures() {
     } else {
       const measure::ChannelMeasures& m = c == 0 ? measures_->yellow : measures_->blue;
       text += QStringLiteral("%1 špička-špička, %2 efektivně, střední %3, f %4, perioda %5")
-                  .arg(Volts(m.vpp), Volts(m.rms), Volts(m.mean), Optional(m.frequencyHz, 1, 6, " Hz"),
-                       Optional(m.periodS, 1000, 5, " ms"));
+                  .arg(VoltsOf(m.vpp, m.vpp), VoltsOf(m.rms, m.vpp), VoltsOf(m.mean, m.vpp),
+                       Optional(m.frequencyHz, 1, 6, " Hz"), Optional(m.periodS, 1000, 5, " ms"));
     }
     readings[c]->setText(text);
     spoken_[c]->Set(text);

@@ -468,6 +468,8 @@ class ScopeWindowTest : public QObject {
     w.times[0]->setValue(0);
     w.times[1]->setValue(0.3);
     SavePicture(w, "scope-rc-charging.png");
+    if (const QString folder = qEnvironmentVariable("KAVOLT_PICTURES"); !folder.isEmpty())
+      QVERIFY(w.grab().save(folder + "/scope-window.png"));
     w.xy->setChecked(true);
     w.timeCursors->setChecked(false);
     w.channels[1].position->setValue(0);
