@@ -166,7 +166,7 @@ ScopeWindow::ScopeWindow(tools::Feed& feed, QWidget* parent) : QWidget(parent, Q
   source = new QComboBox;
   source->addItems({ChannelName(0), ChannelName(1)});
   add(QStringLiteral("&zdroj spouštění"), source);
-  level = Spin(-20, 20, 0.01, 0, 3, QStringLiteral(" V"));
+  level = Spin(-20, 20, 0.01, 0, 4, QStringLiteral(" V"));
   add(QStringLiteral("ú&roveň"), level,
       QStringLiteral("Úroveň spouštění; hystereze %1 dílku proti šumu.").arg(Number(kHysteresisDiv, 1)));
   slope = new QComboBox;
@@ -180,7 +180,7 @@ ScopeWindow::ScopeWindow(tools::Feed& feed, QWidget* parent) : QWidget(parent, Q
   timeCursors = new QCheckBox(QStringLiteral("kurzor&y času"));
   side->addWidget(timeCursors, row++, 0, 1, 2);
   for (int i = 0; i < 2; ++i) {
-    times[i] = Spin(-1000, 1000, 0.1, i == 0 ? -1 : 1, 3, QStringLiteral(" ms"));
+    times[i] = Spin(-1000, 1000, 0.1, i == 0 ? -1 : 1, 4, QStringLiteral(" ms"));
     add(QStringLiteral("t&%1").arg(i + 1), times[i], QStringLiteral("Od okamžiku spouštění."));
     times[i]->setAccessibleName(QStringLiteral("kurzor času %1").arg(i + 1));
   }
@@ -190,7 +190,7 @@ ScopeWindow::ScopeWindow(tools::Feed& feed, QWidget* parent) : QWidget(parent, Q
   cursorChannel->addItems({ChannelName(0), ChannelName(1)});
   add(QStringLiteral("napětí &kanálu"), cursorChannel);
   for (int i = 0; i < 2; ++i) {
-    volts[i] = Spin(-20, 20, 0.01, i == 0 ? -0.5 : 0.5, 3, QStringLiteral(" V"));
+    volts[i] = Spin(-20, 20, 0.01, i == 0 ? -0.5 : 0.5, 4, QStringLiteral(" V"));
     add(QStringLiteral("U%1").arg(i + 1), volts[i]);
     volts[i]->setAccessibleName(QStringLiteral("kurzor napětí %1").arg(i + 1));
   }
@@ -310,9 +310,13 @@ void ScopeWindow::SettingsChanged() {
   s.trigger.hysteresis = kHysteresisDiv * v.channels[v.triggerSource].voltsPerDiv;
   s.mode = static_cast<tools::TriggerMode>(mode->currentIndex());
   acquisition_.SetSettings(s);
+  // The arrow keys step the level and the cursors by a tenth of a division of their scale.
+  level->setSingleStep(v.channels[v.triggerSource].voltsPerDiv / 10);
   for (int i = 0; i < 2; ++i) {
     times[i]->setEnabled(v.timeCursors);
+    times[i]->setSingleStep(v.secondsPerDiv * 1000 / 10);
     volts[i]->setEnabled(v.voltCursors);
+    volts[i]->setSingleStep(v.channels[v.voltCursorChannel].voltsPerDiv / 10);
   }
   cursorChannel->setEnabled(v.voltCursors);
   ShowCursors();
