@@ -8,7 +8,6 @@
 #include "common/Messages.h"
 #include "generator/Sine.h"
 #include "meters/Case.h"
-#include "tools/EngineFeed.h"
 #include "ui/CalibrationDialog.h"
 #include "ui/TalkingMeterDialog.h"
 #include "ui/ToolWindows.h"
@@ -45,11 +44,6 @@ TForm1::TForm1()
 
 TForm1::~TForm1() {
   if (vcl::Application) vcl::Application->OnIdle = nullptr;
-  // The tool windows, then the feed they read, go before the engine: a window that still
-  // wants live blocks gives them back through the feed to the engine.
-  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-    if (child->isWindow()) delete child;
-  delete findChild<tools::EngineFeed*>(QString(), Qt::FindDirectChildrenOnly);
   Engine.reset();
 }
 
