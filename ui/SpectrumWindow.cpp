@@ -86,14 +86,14 @@ SpectrumWindow::SpectrumWindow(tools::Feed& feed, QWidget* parent)
   window->setCurrentIndex(1);  // Blackman-Harris: side lobes below a 16-bit card's noise
   unit = Labelled(*grid, 0, 4, QStringLiteral("ú&rovně"), new QComboBox);
   for (const char* name : kUnitNames) unit->addItem(QString::fromUtf8(name));
-  axis = Labelled(*grid, 0, 6, QStringLiteral("&osa kmitočtu"), new QComboBox);
+  axis = Labelled(*grid, 0, 6, QStringLiteral("osa &kmitočtu"), new QComboBox);
   axis->addItems({QStringLiteral("logaritmická"), QStringLiteral("lineární")});
   averaging = Labelled(*grid, 1, 0, QStringLiteral("&průměrování"), new QComboBox);
   averaging->addItems({QStringLiteral("žádné"), QStringLiteral("exponenciální"), QStringLiteral("N bloků")});
   count = Labelled(*grid, 1, 2, QStringLiteral("&N"), new QSpinBox);
   count->setRange(2, 256);
   count->setValue(8);
-  peakHold = new QCheckBox(QStringLiteral("držet š&pičky"));
+  peakHold = new QCheckBox(QStringLiteral("drž&et špičky"));
   grid->addWidget(peakHold, 1, 4, 1, 2);
   reset = new QPushButton(QStringLiteral("&Vynulovat"));
   grid->addWidget(reset, 1, 6);
