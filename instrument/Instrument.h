@@ -34,6 +34,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "audioio/TAudioIn.h"
 #include "audioio/TAudioOut.h"
@@ -94,6 +95,10 @@ class Instrument : public QObject {
   // about 0.19 s, at 44100 or 48000 frames/s).
   static constexpr int kSliderFrameRate = 22050;
   static constexpr int kHeldBufferBytes = 16384;
+  // How far after what the device plays now a change in phase starts: what the device
+  // takes while the change is on its way (a sound server rewrites its queue from 10 ms
+  // after where it reads), so that no frame is heard twice in two phases.
+  static constexpr int kInPhaseLeadMs = 30;
   // The capture store as the newest buffer left it, and that buffer's size in bytes
   // (read in a Measured handler: the next buffer overwrites it).
   const measure::Store& Captured() const { return *store_; }
@@ -174,6 +179,7 @@ class Instrument : public QObject {
   void HearChange(const Playing& before);
   // The output at the rate of what plays now: the sliders' or the device's.
   void SwitchOutputRate();
+  void ContinueWith(std::unique_ptr<const generator::HeldSignal> signal);
 
   std::unique_ptr<audioio::TAudioIn> in_;
   std::unique_ptr<audioio::TAudioOut> out_;
@@ -201,7 +207,16 @@ class Instrument : public QObject {
   int amplitude_ = 0, frequency_ = 50;
   bool held_ = false;
   int heldAmplitude_ = 0, heldFrequency_ = 50;
-  std::unique_ptr<const generator::HeldSignal> heldSignal_;
+  // What a hold plays, each signal from its first frame on (counted from the output's
+  // start) until the next one's: a signal that goes on in phase (HeldSignal::StartingAt)
+  // starts a little after what the device plays now, so that what has been heard stays
+  // as it was when the output's queue is filled again; the older ones are kept while a
+  // refill can still reach back to them. Nothing else plays from frame 0.
+  struct HeldPart {
+    std::int64_t first;
+    std::unique_ptr<const generator::HeldSignal> signal;
+  };
+  std::vector<HeldPart> heldParts_;
   bool generating_ = true;
   bool waveformMeasured_ = false;
   std::unique_ptr<measure::LogFile> log_;
