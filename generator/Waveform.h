@@ -93,7 +93,7 @@ class HeldWaveform final : public HeldSignal {
   int frequency_;
   double level_;
   Level kind_;
-  double phase_;  // turns, 0 <= phase < 1
+  double phase_;      // turns, 0 <= phase < 1
   double scale_ = 0;  // noise: counts per unit of the generator's noise
   // Filled on the first Fill at a rate (the output's filling thread, the only caller).
   mutable std::shared_ptr<const Table> table_;

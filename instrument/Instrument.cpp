@@ -185,7 +185,8 @@ bool Instrument::FillOutput(void* buffer, int& size) {
     }
     for (std::size_t p = 0; p < heldParts_.size(); ++p) {
       const std::int64_t from = std::max(first, heldParts_[p].first);
-      const std::int64_t to = p + 1 < heldParts_.size() ? std::min(first + n, heldParts_[p + 1].first) : first + n;
+      const std::int64_t to =
+          p + 1 < heldParts_.size() ? std::min(first + n, heldParts_[p + 1].first) : first + n;
       if (from >= to) continue;
       heldParts_[p].signal->Fill(samples + (from - first), static_cast<int>(to - from),
                                  from - heldParts_[p].first, out_->FrameRate());

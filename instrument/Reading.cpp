@@ -1,8 +1,7 @@
 #include "instrument/Reading.h"
 
-#include <numbers>
-
 #include <algorithm>
+#include <numbers>
 #include <span>
 
 #include "generator/Sine.h"

@@ -28,9 +28,8 @@ struct ShapeName {
   const char* name;  // in the list
 };
 constexpr ShapeName kShapes[] = {
-    {Waveform::Sine, "sinus"},          {Waveform::Square, "obdélník"},
-    {Waveform::Triangle, "trojúhelník"}, {Waveform::Sawtooth, "pila"},
-    {Waveform::WhiteNoise, "bílý šum"}, {Waveform::PinkNoise, "růžový šum"},
+    {Waveform::Sine, "sinus"},    {Waveform::Square, "obdélník"},     {Waveform::Triangle, "trojúhelník"},
+    {Waveform::Sawtooth, "pila"}, {Waveform::WhiteNoise, "bílý šum"}, {Waveform::PinkNoise, "růžový šum"},
 };
 
 constexpr int kStartHz = 1000;
@@ -48,8 +47,9 @@ QString Volts(double v) { return QLocale(QLocale::Czech).toString(v, 'f', kDecim
 
 int GeneratorWindow::SliderPosition(int hz) {
   const double span = std::log(double(generator::kMaxWaveformFrequency) / generator::kMinWaveformFrequency);
-  const double at = std::log(std::clamp(hz, generator::kMinWaveformFrequency, generator::kMaxWaveformFrequency) /
-                             double(generator::kMinWaveformFrequency));
+  const double at =
+      std::log(std::clamp(hz, generator::kMinWaveformFrequency, generator::kMaxWaveformFrequency) /
+               double(generator::kMinWaveformFrequency));
   return static_cast<int>(std::lround(at / span * kSliderSteps));
 }
 
@@ -198,9 +198,11 @@ void GeneratorWindow::Hold() {
   QString text = QStringLiteral("hraje %1 efektivně, špička %2")
                      .arg(Volts(rms * mvPerCount / 1000), Volts(peak * mvPerCount / 1000));
   if (limited) text += QStringLiteral(", omezeno plným rozsahem výstupu");
-  text += factor_ ? QStringLiteral("; podle kalibrace zdroje") : QStringLiteral("; bez kalibrace zdroje (výrobní převod)");
+  text += factor_ ? QStringLiteral("; podle kalibrace zdroje")
+                  : QStringLiteral("; bez kalibrace zdroje (výrobní převod)");
   playing->setText(text);
-  feed_.HoldSignal(static_cast<int>(std::lround(rms * std::numbers::sqrt2)), FrequencyHz(), std::move(signal));
+  feed_.HoldSignal(static_cast<int>(std::lround(rms * std::numbers::sqrt2)), FrequencyHz(),
+                   std::move(signal));
   holding_ = true;
 }
 

@@ -186,9 +186,8 @@ class InstrumentTest : public QObject {
     QTest::newRow("sine, 19 kHz to 3 Hz") << sine << 19000 << 8000.0 << sine << 3 << 8000.0;
     QTest::newRow("square to triangle") << int(generator::Waveform::Square) << 441 << 9000.0
                                         << int(generator::Waveform::Triangle) << 2000 << 9000.0;
-    QTest::newRow("sawtooth, 50 Hz to 7 Hz")
-        << int(generator::Waveform::Sawtooth) << 50 << 9000.0 << int(generator::Waveform::Sawtooth) << 7
-        << 9000.0;
+    QTest::newRow("sawtooth, 50 Hz to 7 Hz") << int(generator::Waveform::Sawtooth) << 50 << 9000.0
+                                             << int(generator::Waveform::Sawtooth) << 7 << 9000.0;
   }
   void changesGoOnInPhase() {
     QFETCH(int, fromShape);

@@ -154,8 +154,9 @@ class ToolWindowsTest : public QObject {
     TForm1 form;
     QStringList captions;
     for (const auto& item : form.nvod1->Items()) captions << item->Caption();
-    QCOMPARE(captions.mid(captions.size() - 4),
-             QStringList({"kalibrace…", "frekvenční charakteristika…", "průběh měření…", "hlasový výstup"}));
+    QCOMPARE(captions.mid(captions.size() - 5),
+             QStringList({"kalibrace…", "frekvenční charakteristika…", "průběh měření…", "hlasový výstup",
+                          "generátor…"}));
     form.prbhmen1->Click();
     QVERIFY(form.findChild<ui::TrendWindow*>());
     form.frekvenncharakteristika1->Click();
