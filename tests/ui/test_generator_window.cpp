@@ -30,7 +30,8 @@ class HoldingFeed : public tools::Feed {
  public:
   int SliderAmplitude() const override { return 4000; }
   void SetGenerator(int, int) override { ++holds; }
-  void HoldSignal(int amplitude, int frequencyHz, std::unique_ptr<const generator::HeldSignal> signal) override {
+  void HoldSignal(int amplitude, int frequencyHz,
+                  std::unique_ptr<const generator::HeldSignal> signal) override {
     ++holds;
     this->amplitude = amplitude;
     frequency = frequencyHz;
@@ -78,10 +79,8 @@ class GeneratorWindowTest : public QObject {
       QCOMPARE(feed.restores, 1);
       QVERIFY(!feed.held);
     }
-    QCOMPARE(feed.restores, 1);  // closed already: not given back twice
-    {
-      ui::GeneratorWindow window(feed);
-    }  // destroyed without closing (the main window's end)
+    QCOMPARE(feed.restores, 1);            // closed already: not given back twice
+    { ui::GeneratorWindow window(feed); }  // destroyed without closing (the main window's end)
     QCOMPARE(feed.restores, 2);
   }
 
@@ -97,13 +96,15 @@ class GeneratorWindowTest : public QObject {
     QTest::addColumn<double>("peakCounts");
     const double perVolt = 1000 / (0.24 * 1.7 / 7);  // sine peak counts per volt RMS
     QTest::newRow("sine 1 V RMS") << int(Waveform::Sine) << false << 1.0 << 0.0 << perVolt;
-    QTest::newRow("sine 1 V RMS, factor 1.25") << int(Waveform::Sine) << false << 1.0 << 1.25 << perVolt / 1.25;
-    QTest::newRow("sine 1 V peak") << int(Waveform::Sine) << true << 1.0 << 0.0 << perVolt / std::numbers::sqrt2;
+    QTest::newRow("sine 1 V RMS, factor 1.25")
+        << int(Waveform::Sine) << false << 1.0 << 1.25 << perVolt / 1.25;
+    QTest::newRow("sine 1 V peak") << int(Waveform::Sine) << true << 1.0 << 0.0
+                                   << perVolt / std::numbers::sqrt2;
     QTest::newRow("sine 0.5 V peak, factor 0.8")
         << int(Waveform::Sine) << true << 0.5 << 0.8 << perVolt / std::numbers::sqrt2 / 2 / 0.8;
     QTest::newRow("square 0.7 V RMS") << int(Waveform::Square) << false << 0.7 << 0.0 << -1.0;
-    QTest::newRow("triangle 1.2 V peak, factor 1.1") << int(Waveform::Triangle) << true << 1.2 << 1.1
-                                                     << 1.2 * perVolt / std::numbers::sqrt2 / 1.1;
+    QTest::newRow("triangle 1.2 V peak, factor 1.1")
+        << int(Waveform::Triangle) << true << 1.2 << 1.1 << 1.2 * perVolt / std::numbers::sqrt2 / 1.1;
     QTest::newRow("pink noise 0.3 V RMS") << int(Waveform::PinkNoise) << false << 0.3 << 0.0 << -1.0;
   }
   void voltsBecomeCounts() {
@@ -122,7 +123,9 @@ class GeneratorWindowTest : public QObject {
     const double mvPerCount = (0.24 * 1.7 / 7) * std::numbers::sqrt2 * (factor > 0 ? factor : 1);
     const double set = peak ? feed.held->Peak(kRate) : feed.held->Rms(kRate);
     QVERIFY2(std::abs(set * mvPerCount - volts * 1000) < 1e-6, qPrintable(QString::number(set * mvPerCount)));
-    if (peakCounts > 0) QVERIFY2(std::abs(feed.held->Peak(kRate) - peakCounts) < 1e-6, qPrintable(QString::number(feed.held->Peak(kRate))));
+    if (peakCounts > 0)
+      QVERIFY2(std::abs(feed.held->Peak(kRate) - peakCounts) < 1e-6,
+               qPrintable(QString::number(feed.held->Peak(kRate))));
     // The source row: the sine of the held RMS, under the same factor.
     const std::optional<double> f = factor > 0 ? std::optional(factor) : std::nullopt;
     const double shown = instrument::SourceReading(feed.amplitude, f).meterMv;
@@ -194,7 +197,8 @@ class GeneratorWindowTest : public QObject {
     QCOMPARE(form.Engine->Amplitude(), 17157);
     QCOMPARE(form.Engine->Frequency(), 1000);
     QCOMPARE(form.Engine->Out().FrameRate(), audioio::TAudioIO::kAssumedDeviceRate);
-    QCOMPARE(form.Panel10->Caption(), QString::fromStdString(instrument::SourceReading(17157, std::nullopt).text));
+    QCOMPARE(form.Panel10->Caption(),
+             QString::fromStdString(instrument::SourceReading(17157, std::nullopt).text));
     QCOMPARE(form.Panel5->Caption(), QString("1000 Hz"));
     window->close();
     QVERIFY(!form.Engine->Held());
