@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QShortcut>
 #include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -16,6 +17,7 @@
 #include "audioio/TAudioIO.h"
 #include "instrument/Reading.h"
 #include "tools/Feed.h"
+#include "vcl/ScreenReaderEvents.h"
 
 namespace ui {
 
@@ -68,6 +70,8 @@ GeneratorWindow::GeneratorWindow(tools::Feed& feed, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   auto* grid = new QGridLayout;
   layout->addLayout(grid);
+  // Each control is named by its label (its buddy), which a screen reader says with the
+  // control's value ("průběh, sinus"); a list's own name is the choice shown.
   const auto row = [&](int at, const QString& text, QWidget* control, const QString& name) {
     auto* label = new QLabel(text);
     label->setBuddy(control);
@@ -78,14 +82,12 @@ GeneratorWindow::GeneratorWindow(tools::Feed& feed, QWidget* parent)
 
   waveform = new QComboBox;
   for (const ShapeName& s : kShapes) waveform->addItem(QString::fromUtf8(s.name));
-  waveform->setAccessibleName(QStringLiteral("průběh"));
   row(0, QStringLiteral("&průběh"), waveform, QStringLiteral("waveform"));
 
   frequency = new QSpinBox;
   frequency->setRange(generator::kMinWaveformFrequency, generator::kMaxWaveformFrequency);
   frequency->setSuffix(QStringLiteral(" Hz"));
   frequency->setValue(kStartHz);
-  frequency->setAccessibleName(QStringLiteral("kmitočet v hertzích"));
   row(1, QStringLiteral("&kmitočet"), frequency, QStringLiteral("frequency"));
 
   slider = new QSlider(Qt::Horizontal);
@@ -93,9 +95,10 @@ GeneratorWindow::GeneratorWindow(tools::Feed& feed, QWidget* parent)
   slider->setSingleStep(1);
   slider->setPageStep(kSliderSteps / 20);
   slider->setValue(SliderPosition(kStartHz));
-  slider->setAccessibleName(QStringLiteral("kmitočet, logaritmický posuvník"));
+  slider->setAccessibleName(QStringLiteral("kmitočet posuvníkem"));
   slider->setAccessibleDescription(QStringLiteral("%1 Hz").arg(kStartHz));
   slider->setMinimumWidth(320);
+  vcl::SpeakChanges(*slider);  // heard by its frequency ("1000 Hz"), not by its position
   row(2, QStringLiteral("kmitočet &posuvníkem"), slider, QStringLiteral("slider"));
 
   level = new QDoubleSpinBox;
@@ -103,13 +106,11 @@ GeneratorWindow::GeneratorWindow(tools::Feed& feed, QWidget* parent)
   level->setDecimals(kDecimals);
   level->setSingleStep(0.01);
   level->setSuffix(QStringLiteral(" V"));
-  level->setAccessibleName(QStringLiteral("úroveň ve voltech"));
   row(3, QStringLiteral("ú&roveň"), level, QStringLiteral("level"));
 
   levelKind = new QComboBox;
   levelKind->addItem(QStringLiteral("efektivní hodnota (RMS)"));
   levelKind->addItem(QStringLiteral("špičková hodnota"));
-  levelKind->setAccessibleName(QStringLiteral("úroveň jako"));
   row(4, QStringLiteral("úroveň &jako"), levelKind, QStringLiteral("levelKind"));
 
   playing = new QLabel;
@@ -117,12 +118,22 @@ GeneratorWindow::GeneratorWindow(tools::Feed& feed, QWidget* parent)
   playing->setWordWrap(true);
   playing->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
   playing->setFocusPolicy(Qt::StrongFocus);  // reachable by Tab, so that a screen reader reads it
-  playing->setAccessibleName(QStringLiteral("hraje"));
+  vcl::SpeakChanges(*playing);               // its name is its text, read when it gets the focus
   layout->addWidget(playing);
 
   // What plays when the window opens, the sliders' sine, as an RMS voltage: the start.
   level->setRange(0, 32767 * MillivoltsPerCount() / 1000);
   level->setValue(feed.SliderAmplitude() / std::numbers::sqrt2 * MillivoltsPerCount() / 1000);
+
+  // Orca 43 says a Qt list's label and role but not the choice shown, nor a new one: the
+  // description carries it, and its changes are said.
+  for (QComboBox* list : {waveform, levelKind}) {
+    vcl::SpeakChanges(*list);
+    list->setAccessibleDescription(list->currentText());
+    connect(list, &QComboBox::currentTextChanged, list, &QWidget::setAccessibleDescription);
+  }
+  // Escape closes it (and gives the sliders' sine back), as a dialog.
+  connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
 
   connect(waveform, &QComboBox::currentIndexChanged, this, &GeneratorWindow::Hold);
   connect(levelKind, &QComboBox::currentIndexChanged, this, &GeneratorWindow::Hold);
@@ -201,6 +212,7 @@ void GeneratorWindow::Hold() {
   text += factor_ ? QStringLiteral("; podle kalibrace zdroje")
                   : QStringLiteral("; bez kalibrace zdroje (výrobní převod)");
   playing->setText(text);
+  playing->setAccessibleName(text);
   feed_.HoldSignal(static_cast<int>(std::lround(rms * std::numbers::sqrt2)), FrequencyHz(),
                    std::move(signal));
   holding_ = true;

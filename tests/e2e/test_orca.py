@@ -7,7 +7,8 @@ readouts, the frequency readout) it moves the focus there, changes the signal wh
 focus stays, and looks for the new reading in what Orca said, within 2 s of the reading's
 change. Then the sliders (their volts and hertz), the calibration dialog (a refusal and a
 result said as they appear, its readings reached by Tab), the trend window's statistics,
-a sweep point walked in the sweep window's table, and the talking meter (`--measure
+a sweep point walked in the sweep window's table, the generator window opened from the
+menu by the keyboard (each control's name and value), and the talking meter (`--measure
 --speak`, Czech words through speech-dispatcher).
 Prints what was said for each; exits non-zero on anything a blind user would miss.
 """
@@ -255,6 +256,74 @@ def sweep_point(app):
         check(bool(wanted) and all(w in heard for w in wanted), f"{step}: Orca says the cursor point {wanted}")
 
 
+def generator_window(app):
+    """The generator window opened from the keyboard alone (the menu's access key, the
+    arrows, Return); Tab walks its controls and Orca says each one's name and value."""
+    title = find(app, lambda n: n.get_role() == Atspi.Role.MENU_ITEM and n.get_name().replace("&", "") == "návod")
+    binding = title.get_key_binding(0) if title is not None and title.get_n_actions() > 0 else ""
+    check(binding.startswith("Alt+"), f"the menu \"návod\" has an access key ({binding!r})")
+    if not binding.startswith("Alt+"):
+        return
+    key("alt+" + binding[len("Alt+"):].lower())
+    pump(0.8)
+    item = menu_item(app, "návod", "generátor…")
+    for _ in range(20):
+        if item is None or has(item, S.FOCUSED) or has(item, S.SELECTED):
+            break
+        key("Down")
+        pump(0.3)
+    check(item is not None and (has(item, S.FOCUSED) or has(item, S.SELECTED)), "the arrows reach \"generátor…\"")
+    mark = len(said())
+    key("Return")
+    def the_window(n):  # a top-level window of the program's (a plain widget: no frame role)
+        return n.get_parent() == app and n.get_name() == "generátor" and has(n, S.SHOWING)
+
+    window = find(app, the_window, 5)
+    check(window is not None, "Return opens the window \"generátor\"")
+    if window is None:
+        return
+    pump(1)
+    for window_id in subprocess.run(["xdotool", "search", "--name", "^generátor$"],
+                                    capture_output=True, text=True).stdout.split():
+        subprocess.run(["xdotool", "windowfocus", window_id], capture_output=True)
+    pump(1)
+    print(f"  on opening Orca said {[t for _, t in said()[mark:]]}")
+    # name, what Orca must say with it (the control's value), one Tab after the other
+    controls = [("průběh", "sinus"), ("kmitočet", "1000 Hz"), ("kmitočet posuvníkem", "1000 Hz"),
+                ("úroveň", " V"), ("úroveň jako", "efektivní hodnota"), ("hraje", "efektivně")]
+    first = focused_in(app)
+    check(first is not None and first.get_role() == Atspi.Role.COMBO_BOX and first.get_name() == "sinus",
+          f"the window opens with the focus on the waveform ({first.get_name() if first else None!r})")
+    for number, (name, value) in enumerate(controls):
+        if number > 0:
+            mark = len(said())
+            key("Tab")
+        hit = wait_said(mark, lambda t, name=name, value=value: (name in t or t.startswith(value.strip()))
+                        and value in " ".join(x for _, x in said()[mark:]), SPOKEN_WITHIN)
+        spoken = [t for _, t in said()[mark:]]
+        print(f"  \"{name}\": Orca said {spoken}")
+        check(hit is not None and any(name in t for t in spoken) and any(value in t for t in spoken),
+              f"Orca says \"{name}\" and its value (\"{value.strip()}\")")
+    # a new frequency typed is heard on the slider too
+    key("shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab")
+    pump(0.5)
+    mark = len(said())
+    key("ctrl+a", "4", "4", "0", "Tab")
+    hit = wait_said(mark, lambda t: "440 Hz" in t, SPOKEN_WITHIN)
+    print(f"  typed 440, Tab to the slider: Orca said {[t for _, t in said()[mark:]]}")
+    check(hit is not None, "the slider is heard at the typed frequency \"440 Hz\"")
+    key("shift+Tab", "shift+Tab")
+    pump(0.8)
+    mark = len(said())
+    key("Down")
+    hit = wait_said(mark, lambda t: "obdélník" in t, SPOKEN_WITHIN)
+    print(f"  Down on the waveform: Orca said {[t for _, t in said()[mark:]]}")
+    check(hit is not None, "a new waveform chosen is heard (\"obdélník\")")
+    key("Escape")  # closes the window: the sliders' sine plays again
+    gone = find(app, the_window, 1)
+    check(gone is None, "Escape closes the generator window")
+
+
 def main():
     Atspi.init()
     # the program's own speech (the talking meter) goes to the session's server too
@@ -359,6 +428,13 @@ def main():
 
         print("== a sweep point")
         sweep_point(app)
+
+        print("== the generator window by the keyboard")
+        for window_id in subprocess.run(["xdotool", "search", "--pid", str(program.pid), "--name", "^přístroje ke zvukové kartě"],
+                                        capture_output=True, text=True).stdout.split():
+            subprocess.run(["xdotool", "windowfocus", window_id], capture_output=True)
+        pump(0.5)
+        generator_window(app)
 
         print("== the talking meter from the window")
         command(app, "návod", "hlasový výstup")
