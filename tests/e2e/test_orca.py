@@ -260,6 +260,11 @@ def generator_window(app):
     """The generator window opened from the keyboard alone (the menu's access key, the
     arrows, Return); Tab walks its controls and Orca says each one's name and value."""
     title = find(app, lambda n: n.get_role() == Atspi.Role.MENU_ITEM and n.get_name().replace("&", "") == "návod")
+    # the keys go to the main window (other windows may have been opened before)
+    for window_id in subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(app.get_process_id()),
+                                     "--name", "KAVOLT"], capture_output=True, text=True).stdout.split():
+        subprocess.run(["xdotool", "windowfocus", "--sync", window_id], capture_output=True, timeout=5)
+    pump(0.5)
     binding = title.get_key_binding(0) if title is not None and title.get_n_actions() > 0 else ""
     check(binding.startswith("Alt+"), f"the menu \"návod\" has an access key ({binding!r})")
     if not binding.startswith("Alt+"):
@@ -275,6 +280,7 @@ def generator_window(app):
     check(item is not None and (has(item, S.FOCUSED) or has(item, S.SELECTED)), "the arrows reach \"generátor…\"")
     mark = len(said())
     key("Return")
+
     def the_window(n):  # a top-level window of the program's (a plain widget: no frame role)
         return n.get_parent() == app and n.get_name() == "generátor" and has(n, S.SHOWING)
 
@@ -386,6 +392,10 @@ def main():
             check(hit is not None and hit[1].rstrip(".") == slider.get_description(),
                   f"the slider \"{slider.get_name()}\" speaks its new setting \"{slider.get_description()}\"")
 
+        # before the other windows open: the keys go to the main window while it is the only one
+        print("== the generator window by the keyboard")
+        generator_window(app)
+
         print("== the calibration dialog")
         command(app, "návod", "kalibrace…")
         field = find(app, lambda n: n.get_role() == Atspi.Role.TEXT and
@@ -428,13 +438,6 @@ def main():
 
         print("== a sweep point")
         sweep_point(app)
-
-        print("== the generator window by the keyboard")
-        for window_id in subprocess.run(["xdotool", "search", "--pid", str(program.pid), "--name", "^přístroje ke zvukové kartě"],
-                                        capture_output=True, text=True).stdout.split():
-            subprocess.run(["xdotool", "windowfocus", window_id], capture_output=True)
-        pump(0.5)
-        generator_window(app)
 
         print("== the talking meter from the window")
         command(app, "návod", "hlasový výstup")

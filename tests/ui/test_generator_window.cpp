@@ -2,7 +2,8 @@
 // and gives it back when closed; the volts typed become the counts the source row's
 // relation says, with and without a source factor, and the source row then shows the RMS
 // that plays; the slider and the typed frequency agree; from the main window's menu it
-// plays at the device's rate, and closing it gives the sliders' sine back as it was.
+// plays at the device's rate, and closing it gives the sliders' sine back as it was. With
+// KAVOLT_SHOTS set to a folder the window is saved as generator.png.
 #include <QAccessible>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -222,6 +223,12 @@ class GeneratorWindowTest : public QObject {
       QVERIFY2(!a->text(QAccessible::Name).isEmpty(), qPrintable(control->objectName()));
     }
     QCOMPARE(window.windowTitle(), QString("generátor"));
+    if (const QString shots = qEnvironmentVariable("KAVOLT_SHOTS"); !shots.isEmpty()) {
+      window.waveform->setCurrentIndex(int(Waveform::Square));
+      window.show();
+      QCoreApplication::processEvents();
+      QVERIFY(window.grab().save(shots + "/generator.png"));
+    }
   }
 };
 
