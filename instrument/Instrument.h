@@ -77,7 +77,9 @@ class Instrument : public QObject {
   // kMaxHeldFrequency), or a signal of the tool's own (a waveform, generator/Waveform.h:
   // generator::kMinWaveformFrequency .. kMaxWaveformFrequency), whose amplitude (that of
   // the sine of its RMS, so that the source row shows the RMS that plays) and frequency
-  // are what the readings say plays. A slider's change while held waits for
+  // are what the readings say plays. A new signal while held goes on in the phase the
+  // last one reached, kInPhaseLeadMs after what the device plays (HeldSignal::StartingAt;
+  // no click), where it can. A slider's change while held waits for
   // the release, which gives the sliders' 22050 Hz stream and its samples back.
   void SetGenerator(int amplitude, int frequency);
   void HoldGenerator(int amplitude, int frequency);
