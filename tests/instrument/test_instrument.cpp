@@ -233,6 +233,47 @@ class InstrumentTest : public QObject {
     }
   }
 
+  // Where the device says how much of what it took it has not played yet (the sound
+  // server), the change starts kInPhaseLeadMs after what it has played, not after its
+  // queue: the device takes the queue again (a rewrite) and hears the old waveform up to
+  // there and the new one in phase from there.
+  void changeStartsAfterWhatTheDevicePlays() {
+    using generator::HeldWaveform;
+    const auto sine = [](int hz) {
+      return std::make_unique<HeldWaveform>(generator::Waveform::Sine, hz, 10000, generator::Level::Peak);
+    };
+    instrument::Instrument engine;
+    engine.SetGenerator(3000, 50);
+    QVERIFY(engine.Out().Start());
+    engine.HoldGenerator(10000, 1000, sine(1000));
+    const int rate = engine.GeneratorFrameRate();
+    std::vector<std::int16_t> heard = InProcessDevice::Playing()->Play(4800);
+    InProcessDevice::Playing()->Unplayed(4000);  // frames 800 .. 4800 still queued
+    engine.HoldGenerator(10000, 1500, sine(1500));
+    const std::vector<std::int16_t> again = InProcessDevice::Playing()->Rewritten();
+    QCOMPARE(int(again.size()), 4000);
+    heard.resize(800);
+    heard.insert(heard.end(), again.begin(), again.end());
+    const std::vector<std::int16_t> more = InProcessDevice::Playing()->Play(4800);
+    heard.insert(heard.end(), more.begin(), more.end());
+    std::vector<std::int16_t> before(heard.size());
+    sine(1000)->Fill(before.data(), int(before.size()), 0, rate);
+    const auto changed = std::mismatch(heard.begin(), heard.end(), before.begin()).first - heard.begin();
+    // The device's place is moved on by the clock between its word and the change: a frame
+    // or two (5 ms allowed for a slow, sanitised build).
+    const std::int64_t lead = std::int64_t(rate) * instrument::Instrument::kInPhaseLeadMs / 1000;
+    QVERIFY2(changed >= 800 + lead && changed < 800 + lead + rate / 200,
+             qPrintable(QString("changed at frame %1").arg(changed)));
+    // The frame it starts at is the first that differs, or one where both happen to agree.
+    bool inPhase = false;
+    for (std::int64_t at = changed; at > 800 + lead - 1 && !inPhase; --at) {
+      std::vector<std::int16_t> after(heard.size() - at);
+      sine(1500)->StartingAt(sine(1000)->PhaseAt(at, rate))->Fill(after.data(), int(after.size()), 0, rate);
+      inPhase = std::equal(after.begin(), after.end(), heard.begin() + at);
+    }
+    QVERIFY(inPhase);
+  }
+
   // Each change of what plays is heard in the very next samples, each its formula's at
   // its own index: the sliders' sine at 22050 frames/s, a held sine at the device's rate
   // (the output opened again at it, counting from 0), the sliders' stream again after the
