@@ -1,6 +1,7 @@
 // The entry point of kavolt-charts.so (ChartsModule.h): its windows by name.
 #include "ui/ChartsModule.h"
 #include "ui/GeneratorWindow.h"
+#include "ui/ScopeWindow.h"
 #include "ui/SweepWindow.h"
 #include "ui/TrendWindow.h"
 
@@ -14,6 +15,7 @@ QWidget* Make(tools::Feed& feed, QWidget* parent) {
 const ui::ModuleWindow kWindows[] = {
     {"sweep", Make<ui::SweepWindow>},
     {"trend", Make<ui::TrendWindow>},
+    {"scope", Make<ui::ScopeWindow>},
     {"generator", Make<ui::GeneratorWindow>},
 };
 
