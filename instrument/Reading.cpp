@@ -22,20 +22,26 @@ const RowSpec& SampleScaleRow(Row row, const Factors& factors) {
   return Entry(factors[row] ? row : Row::Yellow);
 }
 
+measure::Trace ChannelTrace(Row row, std::span<const std::int32_t> samples, const Factors& factors) {
+  const RowSpec& scale = SampleScaleRow(row, factors);
+  measure::Trace t;
+  t.samples = samples;
+  t.channel = Entry(row).channel->firstPosition;
+  t.voltsPerCount = measure::VoltsPerCount(*scale.channel, scale.gain, factors[row]);
+  return t;
+}
+
+measure::ScopeMeasures WaveformReading(std::span<const std::int32_t> samples, const Factors& factors) {
+  return measure::MeasureScope(ChannelTrace(Row::Yellow, samples, factors),
+                               ChannelTrace(Row::Blue, samples, factors));
+}
+
 measure::ScopeMeasures WaveformReading(const measure::Store& store, int bufferSizeBytes,
                                        const Factors& factors) {
-  const std::span<const std::int32_t> samples(
-      store.values.data(),
-      static_cast<std::size_t>(std::clamp(bufferSizeBytes / 2, 0, measure::kStorePositions)));
-  auto trace = [&](Row row) {
-    const RowSpec& scale = SampleScaleRow(row, factors);
-    measure::Trace t;
-    t.samples = samples;
-    t.channel = Entry(row).channel->firstPosition;
-    t.voltsPerCount = measure::VoltsPerCount(*scale.channel, scale.gain, factors[row]);
-    return t;
-  };
-  return measure::MeasureScope(trace(Row::Yellow), trace(Row::Blue));
+  return WaveformReading(std::span<const std::int32_t>(
+                             store.values.data(), static_cast<std::size_t>(std::clamp(
+                                                      bufferSizeBytes / 2, 0, measure::kStorePositions))),
+                         factors);
 }
 
 RowReading NoInputReading() {

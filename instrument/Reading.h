@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "instrument/Rows.h"
@@ -61,8 +62,13 @@ const RowSpec& SampleScaleRow(Row row, const Factors& factors);
 
 // An input row's reading from the measured value (millivolts) under its factor.
 RowReading InputReading(Row row, double rawMv, const std::optional<double>& factor, bool overRange);
-// The waveform measurements of the newest capture buffer in the store (its first
-// bufferSizeBytes / 2 positions), each input row's channel in volts under its factor.
+// An input row's channel of interleaved stereo frames, in volts at the circuit under its
+// factor (SampleScaleRow's scale): what the scope draws and measures.
+measure::Trace ChannelTrace(Row row, std::span<const std::int32_t> samples, const Factors& factors);
+// The waveform measurements of interleaved stereo frames, each input row's channel as
+// ChannelTrace gives it.
+measure::ScopeMeasures WaveformReading(std::span<const std::int32_t> samples, const Factors& factors);
+// The same of the newest capture buffer in the store (its first bufferSizeBytes / 2 positions).
 measure::ScopeMeasures WaveformReading(const measure::Store& store, int bufferSizeBytes,
                                        const Factors& factors);
 

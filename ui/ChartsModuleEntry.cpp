@@ -1,5 +1,6 @@
 // The entry point of kavolt-charts.so (ChartsModule.h): its windows by name.
 #include "ui/ChartsModule.h"
+#include "ui/ScopeWindow.h"
 #include "ui/SweepWindow.h"
 #include "ui/TrendWindow.h"
 
@@ -13,6 +14,7 @@ QWidget* Make(tools::Feed& feed, QWidget* parent) {
 const ui::ModuleWindow kWindows[] = {
     {"sweep", Make<ui::SweepWindow>},
     {"trend", Make<ui::TrendWindow>},
+    {"scope", Make<ui::ScopeWindow>},
 };
 
 }  // namespace

@@ -135,6 +135,7 @@ class TForm1 : public vcl::TForm {
   vcl::TMenuItem* frekvenncharakteristika1 = nullptr;  // "frekvenční charakteristika…"
   vcl::TMenuItem* prbhmen1 = nullptr;                  // "průběh měření…"
   vcl::TMenuItem* hlasovvstup1 = nullptr;              // "hlasový výstup"
+  vcl::TMenuItem* osciloskop1 = nullptr;               // "osciloskop…"
 
   // The caption tells what is wrong with the sound devices, looked at whenever the engine
   // watches them (Instrument::Watched: with each capture buffer, or four times a second

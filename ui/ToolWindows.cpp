@@ -80,6 +80,7 @@ std::span<const Tool> ToolTable() {
       {"frekvenční charakteristika…", &TForm1::frekvenncharakteristika1, "sweep", nullptr},
       {"průběh měření…", &TForm1::prbhmen1, "trend", nullptr},
       {"hlasový výstup", &TForm1::hlasovvstup1, nullptr, [](TForm1& form) { OpenTalkingMeterDialog(form); }},
+      {"osciloskop…", &TForm1::osciloskop1, "scope", nullptr},
   };
   return tools;
 }

@@ -148,14 +148,15 @@ class ToolWindowsTest : public QObject {
  private slots:
   void initTestCase() { audioio::InProcessDevice::Install(); }
 
-  // "návod" gains the two windows and the talking meter after "kalibrace…"; a sweep from the window's menu
+  // "návod" gains the windows and the talking meter after "kalibrace…"; a sweep from the window's menu
   // plays its setting in the source row and gives the sliders' back when stopped.
   void openedFromTheMenu() {
     TForm1 form;
     QStringList captions;
     for (const auto& item : form.nvod1->Items()) captions << item->Caption();
-    QCOMPARE(captions.mid(captions.size() - 4),
-             QStringList({"kalibrace…", "frekvenční charakteristika…", "průběh měření…", "hlasový výstup"}));
+    QCOMPARE(captions.mid(captions.size() - 5),
+             QStringList({"kalibrace…", "frekvenční charakteristika…", "průběh měření…", "hlasový výstup",
+                          "osciloskop…"}));
     form.prbhmen1->Click();
     QVERIFY(form.findChild<ui::TrendWindow*>());
     form.frekvenncharakteristika1->Click();

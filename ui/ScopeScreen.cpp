@@ -1,0 +1,287 @@
+#include "ui/ScopeScreen.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <ctime>
+
+#include "meters/Hue.h"
+#include "ui/Rows.h"
+#include "ui/ScopeSteps.h"
+
+namespace ui {
+
+namespace {
+
+const QColor kBackground{12, 16, 20};
+const QColor kGrid{58, 68, 78};
+const QColor kFrame{110, 120, 130};
+const QColor kTextColour{200, 205, 210};
+const QColor kMessageColour{255, 170, 80};
+const QColor kCursorColour{235, 235, 235};
+const QColor kInstantColour{255, 140, 60};
+constexpr int kMargin = 8;
+
+// The trace's colour: its row's hue at full level (ui/Rows.h), bright on the dark screen.
+QColor TraceColour(int channel) {
+  const instrument::Row row = channel == 0 ? instrument::Row::Yellow : instrument::Row::Blue;
+  const vcl::TColor c = meters::Tone(MeterRows()[static_cast<std::size_t>(row)].hue, 255);
+  return QColor(c.r, c.g, c.b);
+}
+
+int TextBand(const QWidget& w) { return 2 * w.fontMetrics().height() + 8; }
+
+}  // namespace
+
+ScopeScreen::ScopeScreen(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMinimumSize(420, 360);
+  setFocusPolicy(Qt::NoFocus);
+  const QByteArray frames = qgetenv("KAVOLT_SCOPE_FRAMES");
+  if (!frames.isEmpty()) frames_ = std::fopen(frames.constData(), "a");
+}
+
+ScopeScreen::~ScopeScreen() {
+  if (frames_) std::fclose(frames_);
+}
+
+void ScopeScreen::Draw(const tools::Sweep* sweep, const ScopeView& view, const QString& state,
+                       const QString& message) {
+  sweep_ = sweep;
+  view_ = view;
+  state_ = state;
+  message_ = message;
+  Redraw();
+}
+
+double ScopeScreen::Row(int channel, double volts) const {
+  const ScopeView::Channel& c = view_.channels[channel];
+  return graticule_.center().y() - (volts / c.voltsPerDiv + c.positionDiv) * division_;
+}
+
+double ScopeScreen::Column(double seconds) const {
+  return graticule_.left() + (view_.triggerDiv + seconds / view_.secondsPerDiv) * division_;
+}
+
+double ScopeScreen::FramesPerPixel() const {
+  const double rate = sweep_ ? sweep_->frameRate : measure::kCaptureFrameRate;
+  return division_ > 0 ? view_.secondsPerDiv * rate / division_ : 1;
+}
+
+QString ScopeScreen::DrawingText() const {
+  if (FramesPerPixel() > 1) return QStringLiteral("obálka min/max");
+  return view_.sinc ? QStringLiteral("sin(x)/x") : QStringLiteral("lineárně");
+}
+
+void ScopeScreen::resizeEvent(QResizeEvent*) {
+  MakeGraticule();
+  Redraw();
+}
+
+void ScopeScreen::MakeGraticule() {
+  const int band = TextBand(*this);
+  division_ = std::max(4, std::min((width() - 2 * kMargin) / tools::kDivisionsX,
+                                   (height() - 2 * kMargin - band) / tools::kDivisionsY));
+  const double w = division_ * tools::kDivisionsX, h = division_ * tools::kDivisionsY;
+  graticule_ = QRectF(std::floor((width() - w) / 2), kMargin, w, h);
+  graticuleImage_ = QImage(size(), QImage::Format_RGB32);
+  graticuleImage_.fill(kBackground);
+  QPainter p(&graticuleImage_);
+  const double left = graticule_.left() + 0.5, top = graticule_.top() + 0.5;
+  p.setPen(QPen(kGrid, 1, Qt::DotLine));
+  for (int i = 1; i < tools::kDivisionsX; ++i)
+    p.drawLine(QPointF(left + i * division_, top), QPointF(left + i * division_, top + h));
+  for (int i = 1; i < tools::kDivisionsY; ++i)
+    p.drawLine(QPointF(left, top + i * division_), QPointF(left + w, top + i * division_));
+  // Fifths of a division along the middle lines.
+  p.setPen(QPen(kGrid, 1));
+  const double cx = left + w / 2, cy = top + h / 2;
+  for (int i = 1; i < 5 * tools::kDivisionsX; ++i)
+    p.drawLine(QPointF(left + i * division_ / 5, cy - 3), QPointF(left + i * division_ / 5, cy + 3));
+  for (int i = 1; i < 5 * tools::kDivisionsY; ++i)
+    p.drawLine(QPointF(cx - 3, top + i * division_ / 5), QPointF(cx + 3, top + i * division_ / 5));
+  p.setPen(QPen(kFrame, 1));
+  p.drawRect(QRectF(left, top, w, h));
+}
+
+void ScopeScreen::Redraw() {
+  if (graticuleImage_.size() != size()) MakeGraticule();
+  image_ = graticuleImage_.copy();
+  drawn_[0].clear();
+  drawn_[1].clear();
+  peak_ = 0;
+  QPainter p(&image_);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.save();
+  p.setClipRect(graticule_.adjusted(1, 1, 0, 0));
+  if (sweep_) {
+    if (view_.xy) {
+      DrawXY(p);
+    } else {
+      for (int channel : {1, 0})  // yellow over blue
+        if (view_.channels[channel].on) DrawTrace(p, channel);
+    }
+  }
+  DrawMarks(p);
+  p.restore();
+  if (!message_.isEmpty()) {
+    QFont big = font();
+    big.setPointSizeF(big.pointSizeF() * 1.4);
+    p.setFont(big);
+    p.setPen(kMessageColour);
+    p.drawText(graticule_, Qt::AlignCenter | Qt::TextWordWrap, message_);
+    p.setFont(font());
+  }
+  // The status line: the settings, how the trace is drawn, the state.
+  QStringList settings;
+  const char* names[] = {"žlutý", "modrý"};
+  for (int c = 0; c < 2; ++c)
+    settings << QStringLiteral("%1 %2/díl%3")
+                    .arg(QString::fromUtf8(names[c]),
+                         QString::fromUtf8(StepText(kVoltSteps, view_.channels[c].voltsPerDiv)),
+                         view_.channels[c].on || view_.xy ? QString() : QStringLiteral(" (vypnut)"));
+  settings << (view_.xy ? QStringLiteral("XY") : QStringLiteral("%1/díl, %2")
+                                                     .arg(QString::fromUtf8(StepText(kTimeSteps, view_.secondsPerDiv)),
+                                                          DrawingText()));
+  const QRectF band(graticule_.left(), graticule_.bottom() + 4, graticule_.width(),
+                    height() - graticule_.bottom() - 4);
+  p.setPen(kTextColour);
+  p.drawText(band, Qt::AlignLeft | Qt::AlignTop, settings.join(QStringLiteral("   ")) + '\n' + state_);
+  p.end();
+  update();
+}
+
+void ScopeScreen::DrawTrace(QPainter& painter, int channel) {
+  const measure::Trace trace = sweep_->Channel(channel);
+  const auto frames = static_cast<double>(trace.Frames());
+  if (frames < 2) return;
+  const double fpp = FramesPerPixel();
+  const double left = graticule_.left(), xTrig = Column(0);
+  const double top = graticule_.top() - 2, bottom = graticule_.bottom() + 2;
+  const auto y = [&](double volts) { return std::clamp(Row(channel, volts), top, bottom); };
+  const auto columns = static_cast<int>(std::lround(graticule_.width()));
+  QPolygonF& out = drawn_[channel];
+  out.reserve(2 * columns + 2);
+  double peak = 0;
+  if (fpp <= 1) {
+    // Fewer samples than columns: the waveform between them, one point a column.
+    for (int c = 0; c <= columns; ++c) {
+      const double x = left + c, at = sweep_->instant + (x - xTrig) * fpp;
+      if (at < 0 || at > frames - 1) continue;
+      double volts;
+      if (view_.sinc) {
+        volts = measure::ValueAt(trace, at);
+      } else {
+        const auto i = std::min(static_cast<std::size_t>(at), trace.Frames() - 2);
+        const double f = at - static_cast<double>(i);
+        volts = trace.Volts(i) * (1 - f) + trace.Volts(i + 1) * f;
+      }
+      peak = std::max(peak, std::fabs(volts));
+      out << QPointF(x, y(volts));
+    }
+  } else {
+    // Many samples a column: its lowest and highest, the frames at its edges shared with
+    // its neighbours so that the envelope stays joined; drawn from the end nearer the last.
+    const auto* s = trace.samples.data() + trace.channel;
+    double last = 0;
+    for (int c = 0; c < columns; ++c) {
+      const double a = sweep_->instant + (left + c - xTrig) * fpp;
+      const auto i0 = static_cast<long>(std::max(0.0, std::floor(a)));
+      const auto i1 = static_cast<long>(std::min(frames - 1, std::ceil(a + fpp)));
+      if (i0 > i1) continue;
+      std::int32_t lo = s[2 * i0], hi = lo;
+      for (long i = i0 + 1; i <= i1; ++i) {
+        lo = std::min(lo, s[2 * i]);
+        hi = std::max(hi, s[2 * i]);
+      }
+      const double yLo = y(lo * trace.voltsPerCount), yHi = y(hi * trace.voltsPerCount);
+      peak = std::max({peak, std::fabs(lo * trace.voltsPerCount), std::fabs(hi * trace.voltsPerCount)});
+      const double x = left + c + 0.5;
+      if (std::fabs(last - yHi) < std::fabs(last - yLo)) {
+        out << QPointF(x, yHi) << QPointF(x, yLo);
+        last = yLo;
+      } else {
+        out << QPointF(x, yLo) << QPointF(x, yHi);
+        last = yHi;
+      }
+    }
+  }
+  if (channel == 0) peak_ = peak;
+  painter.setPen(QPen(TraceColour(channel), 1.5));
+  painter.drawPolyline(out);
+}
+
+void ScopeScreen::DrawXY(QPainter& painter) {
+  const measure::Trace yellow = sweep_->Channel(0), blue = sweep_->Channel(1);
+  const double rate = sweep_->frameRate;
+  const double first = std::max(0.0, std::ceil(sweep_->instant - view_.triggerDiv * view_.secondsPerDiv * rate));
+  const double last = std::min(static_cast<double>(yellow.Frames()) - 1,
+                               sweep_->instant + (tools::kDivisionsX - view_.triggerDiv) * view_.secondsPerDiv * rate);
+  const QRectF r = graticule_.adjusted(-2, -2, 2, 2);
+  const ScopeView::Channel& h = view_.channels[1];
+  QPolygonF& out = drawn_[0];
+  for (double i = first; i <= last; ++i) {
+    const auto n = static_cast<std::size_t>(i);
+    const double vy = yellow.Volts(n), vx = blue.Volts(n);
+    peak_ = std::max(peak_, std::fabs(vy));
+    out << QPointF(std::clamp(graticule_.center().x() + (vx / h.voltsPerDiv + h.positionDiv) * division_, r.left(),
+                              r.right()),
+                   std::clamp(Row(0, vy), r.top(), r.bottom()));
+  }
+  painter.setPen(QPen(TraceColour(0), 1.5));
+  painter.drawPolyline(out);
+}
+
+void ScopeScreen::DrawMarks(QPainter& p) {
+  const double left = graticule_.left(), right = graticule_.right(), top = graticule_.top();
+  const auto triangle = [&](QPointF tip, QPointF a, QPointF b, const QColor& colour) {
+    QPainterPath path;
+    path.moveTo(tip);
+    path.lineTo(a);
+    path.lineTo(b);
+    path.closeSubpath();
+    p.fillPath(path, colour);
+  };
+  if (!view_.xy) {
+    // Each shown channel's 0 V on the left; the trigger's level on the right, its instant on top.
+    for (int c = 0; c < 2; ++c) {
+      if (!view_.channels[c].on) continue;
+      const double y = Row(c, 0);
+      if (y >= top && y <= graticule_.bottom())
+        triangle({left + 9, y}, {left + 1, y - 5}, {left + 1, y + 5}, TraceColour(c));
+    }
+    const double level = std::clamp(Row(view_.triggerSource, view_.triggerLevel), top, graticule_.bottom());
+    triangle({right - 9, level}, {right, level - 5}, {right, level + 5}, TraceColour(view_.triggerSource));
+    const double x = Column(0);
+    triangle({x, top + 9}, {x - 5, top + 1}, {x + 5, top + 1}, kInstantColour);
+  }
+  p.setPen(QPen(kCursorColour, 1, Qt::DashLine));
+  if (view_.timeCursors && !view_.xy)
+    for (double t : view_.times) p.drawLine(QPointF(Column(t), top), QPointF(Column(t), graticule_.bottom()));
+  if (view_.voltCursors)
+    for (double v : view_.volts) {
+      const double y = Row(view_.voltCursorChannel, v);
+      p.drawLine(QPointF(left, y), QPointF(right, y));
+    }
+}
+
+void ScopeScreen::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.drawImage(0, 0, image_);
+  p.end();
+  if (!frames_) return;
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  char line[64];
+  auto [end, ec] = std::to_chars(line, line + 32,
+                                 static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+  *end++ = ' ';
+  end = std::to_chars(end, line + sizeof line - 1, peak_, std::chars_format::fixed, 6).ptr;
+  *end++ = '\n';
+  std::fwrite(line, 1, static_cast<std::size_t>(end - line), frames_);
+  std::fflush(frames_);
+}
+
+}  // namespace ui

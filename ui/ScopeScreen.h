@@ -1,0 +1,103 @@
+// The scope's screen: 10 × 8 square divisions on a dark graticule, the sweep
+// (tools/Scope.h) drawn in the rows' hues (ui/Rows.h: yellow, and the blue row's cyan),
+// the trigger's level and instant as marks, the cursors, and under the graticule a line
+// saying the settings and the state. No measurement: only where the samples go.
+//
+// Drawn with QPainter into a retained image of the widget's size (the PNG export is that
+// image); paintEvent copies it. The graticule is an image of its own, made when the size
+// changes; a frame copies it and draws the traces over it: per pixel column, the
+// waveform between the samples (sin(x)/x, Trace.h's ValueAt, or the line between two
+// samples) where a column holds less than a sample, the lowest and highest sample of the
+// column (an envelope joined to its neighbours, so no peak is lost) where it holds more. A
+// frame costs the samples shown and the columns, whatever came before.
+//
+// With KAVOLT_SCOPE_FRAMES naming a file, each painted frame appends
+// "painted_ns peak_abs_V": CLOCK_MONOTONIC at the end of the paint, and the largest |yellow
+// volts| on the trace drawn (0 without one).
+//
+// Window thread only.
+#pragma once
+
+#include <QImage>
+#include <QPolygonF>
+#include <QString>
+#include <QWidget>
+#include <cstdio>
+#include <optional>
+
+#include "tools/Scope.h"
+
+namespace ui {
+
+// How the screen shows a sweep: the window's controls.
+struct ScopeView {
+  struct Channel {
+    bool on = true;
+    double voltsPerDiv = 0.5;
+    double positionDiv = 0;  // the trace's 0 V, divisions above the middle
+  };
+  Channel channels[2];  // yellow, blue
+  double secondsPerDiv = 1e-3;
+  double triggerDiv = 5;
+  bool xy = false;    // yellow vertical against blue horizontal
+  bool sinc = true;   // between samples: sin(x)/x; otherwise the line between them
+  int triggerSource = 0;
+  double triggerLevel = 0;  // volts
+  bool falling = false;
+  bool timeCursors = false, voltCursors = false;
+  double times[2] = {-1e-3, 1e-3};  // seconds from the trigger instant
+  double volts[2] = {-0.5, 0.5};    // on the voltage cursors' channel
+  int voltCursorChannel = 0;
+};
+
+class ScopeScreen : public QWidget {
+  Q_OBJECT
+ public:
+  explicit ScopeScreen(QWidget* parent = nullptr);
+  ~ScopeScreen() override;
+
+  // Draws `sweep` (nullptr: no trace; it must stay until the next Draw) as `view` says, with `state` in the status line and
+  // `message` (no data, waiting) across the graticule.
+  void Draw(const tools::Sweep* sweep, const ScopeView& view, const QString& state, const QString& message);
+
+  const QImage& Picture() const { return image_; }
+  // Where the graticule lies in the picture, and one division's pixels.
+  QRectF Graticule() const { return graticule_; }
+  double Division() const { return division_; }
+  // What the last frame drew of yellow (0) and blue (1), in picture pixels: the trace's
+  // points, or in XY the one figure (channel 0); empty where nothing was drawn.
+  const QPolygonF& Drawn(int channel) const { return drawn_[channel]; }
+  // The pixel row of `volts` on a channel's scale.
+  double Row(int channel, double volts) const;
+  // The pixel column of `seconds` from the trigger instant.
+  double Column(double seconds) const;
+  // How the trace is drawn between samples at this time base ("sin(x)/x", "lineárně",
+  // "obálka min/max"): said in the status line.
+  QString DrawingText() const;
+
+  QSize sizeHint() const override { return {820, 640}; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void MakeGraticule();
+  void Redraw();
+  void DrawTrace(QPainter& painter, int channel);
+  void DrawXY(QPainter& painter);
+  void DrawMarks(QPainter& painter);
+  double FramesPerPixel() const;
+
+  QImage graticuleImage_, image_;
+  QRectF graticule_;
+  double division_ = 0;
+  const tools::Sweep* sweep_ = nullptr;  // the acquisition's, which outlives the screen's use
+  ScopeView view_;
+  QString state_, message_;
+  QPolygonF drawn_[2];
+  double peak_ = 0;
+  std::FILE* frames_ = nullptr;
+};
+
+}  // namespace ui
