@@ -59,7 +59,8 @@ bool ScopeAcquisition::Add(std::span<const std::int16_t> frames, double frameRat
   frameRate_ = frameRate;
   voltsPerCount_[0] = instrument::ChannelTrace(instrument::Row::Yellow, {}, factors).voltsPerCount;
   voltsPerCount_[1] = instrument::ChannelTrace(instrument::Row::Blue, {}, factors).voltsPerCount;
-  kept_.insert(kept_.end(), frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(frames.size() / 2 * 2));
+  kept_.insert(kept_.end(), frames.begin(),
+               frames.begin() + static_cast<std::ptrdiff_t>(frames.size() / 2 * 2));
   noData_ = false;
 
   const double pre = settings_.triggerDiv * settings_.secondsPerDiv * frameRate;
@@ -110,7 +111,9 @@ bool ScopeAcquisition::Add(std::span<const std::int16_t> frames, double frameRat
     return true;
   }
   if (settings_.mode != TriggerMode::Auto || hi <= lo) return false;
-  const double waited = static_cast<double>(firstFrame_ + Frames() - std::min(lastInstant_, firstFrame_ + Frames()));
+  // How long the search has gone without a crossing (not counting the span after the last one).
+  const double searchedTo = static_cast<double>(firstFrame_) + hi;
+  const double waited = searchedTo - std::min(static_cast<double>(lastInstant_), searchedTo);
   if (!freeRun_ && waited < std::max(settings_.SpanS(), kAutoWaitS) * frameRate) return false;
   freeRun_ = true;
   Show(hi, false);
@@ -121,7 +124,8 @@ void ScopeAcquisition::Show(double instant, bool triggered) {
   const double pre = settings_.triggerDiv * settings_.secondsPerDiv * frameRate_;
   const double post = settings_.SpanS() * frameRate_ - pre;
   const auto first = static_cast<std::size_t>(std::max(0.0, std::floor(instant - pre - kMargin)));
-  const std::size_t last = std::min(Frames(), static_cast<std::size_t>(std::ceil(instant + post + kMargin)) + 1);
+  const std::size_t last =
+      std::min(Frames(), static_cast<std::size_t>(std::ceil(instant + post + kMargin)) + 1);
   sweep_.samples.assign(kept_.begin() + static_cast<std::ptrdiff_t>(2 * first),
                         kept_.begin() + static_cast<std::ptrdiff_t>(2 * last));
   sweep_.frameRate = frameRate_;

@@ -142,9 +142,10 @@ void ScopeScreen::Redraw() {
                     .arg(QString::fromUtf8(names[c]),
                          QString::fromUtf8(StepText(kVoltSteps, view_.channels[c].voltsPerDiv)),
                          view_.channels[c].on || view_.xy ? QString() : QStringLiteral(" (vypnut)"));
-  settings << (view_.xy ? QStringLiteral("XY") : QStringLiteral("%1/díl, %2")
-                                                     .arg(QString::fromUtf8(StepText(kTimeSteps, view_.secondsPerDiv)),
-                                                          DrawingText()));
+  settings << (view_.xy
+                   ? QStringLiteral("XY: žlutý svisle, modrý vodorovně")
+                   : QStringLiteral("%1/díl, %2")
+                         .arg(QString::fromUtf8(StepText(kTimeSteps, view_.secondsPerDiv)), DrawingText()));
   const QRectF band(graticule_.left(), graticule_.bottom() + 4, graticule_.width(),
                     height() - graticule_.bottom() - 4);
   p.setPen(kTextColour);
@@ -216,9 +217,11 @@ void ScopeScreen::DrawTrace(QPainter& painter, int channel) {
 void ScopeScreen::DrawXY(QPainter& painter) {
   const measure::Trace yellow = sweep_->Channel(0), blue = sweep_->Channel(1);
   const double rate = sweep_->frameRate;
-  const double first = std::max(0.0, std::ceil(sweep_->instant - view_.triggerDiv * view_.secondsPerDiv * rate));
-  const double last = std::min(static_cast<double>(yellow.Frames()) - 1,
-                               sweep_->instant + (tools::kDivisionsX - view_.triggerDiv) * view_.secondsPerDiv * rate);
+  const double first =
+      std::max(0.0, std::ceil(sweep_->instant - view_.triggerDiv * view_.secondsPerDiv * rate));
+  const double last =
+      std::min(static_cast<double>(yellow.Frames()) - 1,
+               sweep_->instant + (tools::kDivisionsX - view_.triggerDiv) * view_.secondsPerDiv * rate);
   const QRectF r = graticule_.adjusted(-2, -2, 2, 2);
   const ScopeView::Channel& h = view_.channels[1];
   QPolygonF& out = drawn_[0];
@@ -226,8 +229,8 @@ void ScopeScreen::DrawXY(QPainter& painter) {
     const auto n = static_cast<std::size_t>(i);
     const double vy = yellow.Volts(n), vx = blue.Volts(n);
     peak_ = std::max(peak_, std::fabs(vy));
-    out << QPointF(std::clamp(graticule_.center().x() + (vx / h.voltsPerDiv + h.positionDiv) * division_, r.left(),
-                              r.right()),
+    out << QPointF(std::clamp(graticule_.center().x() + (vx / h.voltsPerDiv + h.positionDiv) * division_,
+                              r.left(), r.right()),
                    std::clamp(Row(0, vy), r.top(), r.bottom()));
   }
   painter.setPen(QPen(TraceColour(0), 1.5));
@@ -275,8 +278,8 @@ void ScopeScreen::paintEvent(QPaintEvent*) {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   char line[64];
-  auto [end, ec] = std::to_chars(line, line + 32,
-                                 static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+  auto [end, ec] =
+      std::to_chars(line, line + 32, static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
   *end++ = ' ';
   end = std::to_chars(end, line + sizeof line - 1, peak_, std::chars_format::fixed, 6).ptr;
   *end++ = '\n';

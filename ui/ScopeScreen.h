@@ -39,8 +39,8 @@ struct ScopeView {
   Channel channels[2];  // yellow, blue
   double secondsPerDiv = 1e-3;
   double triggerDiv = 5;
-  bool xy = false;    // yellow vertical against blue horizontal
-  bool sinc = true;   // between samples: sin(x)/x; otherwise the line between them
+  bool xy = false;   // yellow vertical against blue horizontal
+  bool sinc = true;  // between samples: sin(x)/x; otherwise the line between them
   int triggerSource = 0;
   double triggerLevel = 0;  // volts
   bool falling = false;
@@ -56,8 +56,8 @@ class ScopeScreen : public QWidget {
   explicit ScopeScreen(QWidget* parent = nullptr);
   ~ScopeScreen() override;
 
-  // Draws `sweep` (nullptr: no trace; it must stay until the next Draw) as `view` says, with `state` in the status line and
-  // `message` (no data, waiting) across the graticule.
+  // Draws `sweep` (nullptr: no trace; it must stay until the next Draw) as `view` says, with `state` in the
+  // status line and `message` (no data, waiting) across the graticule.
   void Draw(const tools::Sweep* sweep, const ScopeView& view, const QString& state, const QString& message);
 
   const QImage& Picture() const { return image_; }

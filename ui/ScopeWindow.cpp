@@ -142,12 +142,14 @@ ScopeWindow::ScopeWindow(tools::Feed& feed, QWidget* parent) : QWidget(parent, Q
     channels[c].voltsPerDiv = Steps(kVoltSteps, kDefaultVoltStep, "/díl");
     add(QString::fromUtf8(mnemonicScale[c]), channels[c].voltsPerDiv);
     channels[c].position = Spin(-4, 4, 0.2, 0, 1, QStringLiteral(" díl"));
-    add(QString::fromUtf8(mnemonicPosition[c]), channels[c].position, QStringLiteral("Kde je 0 V: dílky nad středem."));
+    add(QString::fromUtf8(mnemonicPosition[c]), channels[c].position,
+        QStringLiteral("Kde je 0 V: dílky nad středem."));
   }
   timePerDiv = Steps(kTimeSteps, kDefaultTimeStep, "/díl");
   add(QStringLiteral("ča&s/díl"), timePerDiv);
   triggerPosition = Spin(0, tools::kDivisionsX, 0.5, 5, 1, QStringLiteral(" díl"));
-  add(QStringLiteral("spouštění &na"), triggerPosition, QStringLiteral("Okamžik spouštění: dílky od levého okraje."));
+  add(QStringLiteral("spouštění &na"), triggerPosition,
+      QStringLiteral("Okamžik spouštění: dílky od levého okraje."));
   interpolation = new QComboBox;
   interpolation->addItems({QStringLiteral("sin(x)/x"), QStringLiteral("lineárně")});
   add(QStringLiteral("mezi &vzorky"), interpolation,
@@ -226,13 +228,14 @@ ScopeWindow::ScopeWindow(tools::Feed& feed, QWidget* parent) : QWidget(parent, Q
     Refresh();
   });
   connect(savePng, &QPushButton::clicked, this, [this] {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("uložit obrázek"),
-                                                      QStringLiteral("osciloskop.png"), QStringLiteral("PNG (*.png)"));
+    const QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("uložit obrázek"), QStringLiteral("osciloskop.png"),
+                                     QStringLiteral("PNG (*.png)"));
     if (!path.isEmpty() && !SavePng(path)) status->Say(QStringLiteral("Soubor nelze zapsat: ") + path);
   });
   connect(saveCsv, &QPushButton::clicked, this, [this] {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("uložit CSV"),
-                                                      QStringLiteral("osciloskop.csv"), QStringLiteral("CSV (*.csv)"));
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("uložit CSV"), QStringLiteral("osciloskop.csv"), QStringLiteral("CSV (*.csv)"));
     if (!path.isEmpty() && !SaveCsv(path)) status->Say(QStringLiteral("Soubor nelze zapsat: ") + path);
   });
   connect(&feed, &tools::Feed::Live, this, [this](const tools::LiveBlock& block) {
@@ -325,8 +328,10 @@ void ScopeWindow::ShowCursors() {
                           : QString());
   }
   if (v.voltCursors)
-    parts << QStringLiteral("ΔU %1 (%2)").arg(Volts(v.volts[1] - v.volts[0]), ChannelName(v.voltCursorChannel));
-  const QString text = parts.isEmpty() ? QString() : QStringLiteral("kurzory: ") + parts.join(QStringLiteral(", "));
+    parts
+        << QStringLiteral("ΔU %1 (%2)").arg(Volts(v.volts[1] - v.volts[0]), ChannelName(v.voltCursorChannel));
+  const QString text =
+      parts.isEmpty() ? QString() : QStringLiteral("kurzory: ") + parts.join(QStringLiteral(", "));
   cursorText->setText(text);
   spoken_[3]->Set(text);
 }

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <ctime>
 #include <functional>
 #include <set>
 
@@ -84,7 +85,8 @@ class LiveFeed : public tools::Feed {
 
 Signal Sines(double hz, double yellowV, double blueV, double degrees = 0) {
   return [=](double t) {
-    return std::pair{yellowV * std::sin(2 * M_PI * hz * t + degrees * M_PI / 180), blueV * std::sin(2 * M_PI * hz * t)};
+    return std::pair{yellowV * std::sin(2 * M_PI * hz * t + degrees * M_PI / 180),
+                     blueV * std::sin(2 * M_PI * hz * t)};
   };
 }
 const Signal kSilence = [](double) { return std::pair{0.0, 0.0}; };
@@ -129,7 +131,8 @@ bool HasTracePixels(const QImage& picture, const QRectF& graticule) {
   for (int y = static_cast<int>(graticule.top()) + 12; y < graticule.bottom() - 2; ++y)
     for (int x = static_cast<int>(graticule.left()) + 12; x < graticule.right() - 12; ++x) {
       const QColor c = picture.pixelColor(x, y);
-      if ((c.red() > 200 && c.green() > 200 && c.blue() < 80) || (c.red() < 80 && c.green() > 200 && c.blue() > 200))
+      if ((c.red() > 200 && c.green() > 200 && c.blue() < 80) ||
+          (c.red() < 80 && c.green() > 200 && c.blue() > 200))
         return true;
     }
   return false;
@@ -187,12 +190,41 @@ class ScopeWindowTest : public QObject {
     scope.feed.Play(Sines(hz, 0.8, 0.8), 0.6, [&] {
       if (scope.Sweeps() == seen) return;
       seen = scope.Sweeps();
-      crossings.push_back(CrossingNear(w.screen->Drawn(source), w.screen->Row(source, level), rising,
-                                       w.screen->Column(0)));
+      crossings.push_back(
+          CrossingNear(w.screen->Drawn(source), w.screen->Row(source, level), rising, w.screen->Column(0)));
     });
     QVERIFY2(crossings.size() >= 20, qPrintable(QString::number(crossings.size())));
-    for (double x : crossings) QVERIFY2(std::fabs(x - w.screen->Column(0)) <= 0.5, qPrintable(QString::number(x)));
+    for (double x : crossings)
+      QVERIFY2(std::fabs(x - w.screen->Column(0)) <= 0.5, qPrintable(QString::number(x)));
     QCOMPARE(w.Acquisition().Current(), tools::ScopeAcquisition::State::Triggered);
+  }
+
+  // Auto with a signal that crosses the level: every sweep is triggered, at any time base
+  // and block size; none runs free in between.
+  void autoStaysTriggered_data() {
+    QTest::addColumn<double>("secondsPerDiv");
+    QTest::addColumn<int>("block");
+    QTest::addColumn<double>("triggerDiv");
+    QTest::newRow("20 µs, 10 ms blocks") << 20e-6 << 441 << 5.0;
+    QTest::newRow("2 ms, 20 ms blocks") << 2e-3 << 882 << 5.0;
+    QTest::newRow("50 ms, trigger at the left") << 50e-3 << 441 << 0.5;
+    QTest::newRow("10 ms, whole capture buffers") << 10e-3 << 11025 << 5.0;
+  }
+  void autoStaysTriggered() {
+    QFETCH(double, secondsPerDiv);
+    QFETCH(int, block);
+    QFETCH(double, triggerDiv);
+    Scope scope(secondsPerDiv);
+    scope.window.triggerPosition->setValue(triggerDiv);
+    scope.feed.block = block;
+    int free = 0, triggered = 0;
+    scope.feed.Play(Sines(50.3, 0.5, 0.5), 2.0, [&] {
+      const auto state = scope.window.Acquisition().Current();
+      free += state == tools::ScopeAcquisition::State::FreeRun;
+      triggered += state == tools::ScopeAcquisition::State::Triggered;
+    });
+    QCOMPARE(free, 0);
+    QVERIFY(triggered > 0);
   }
 
   // Yellow up, blue across, on the same scale: 90° apart a circle, in phase a line.
@@ -210,7 +242,8 @@ class ScopeWindowTest : public QObject {
     QVERIFY(figure.size() > 400);
     const QRectF box = figure.boundingRect();
     const double radius = 0.9 / 0.5 * scope.window.screen->Division();
-    QVERIFY2(std::fabs(box.width() / box.height() - 1) < 0.02, qPrintable(QString::number(box.width() / box.height())));
+    QVERIFY2(std::fabs(box.width() / box.height() - 1) < 0.02,
+             qPrintable(QString::number(box.width() / box.height())));
     QVERIFY(std::fabs(box.height() / 2 / radius - 1) < 0.02);
     const QPointF centre = scope.window.screen->Graticule().center();
     for (const QPointF& p : figure) {
@@ -308,9 +341,14 @@ class ScopeWindowTest : public QObject {
     w.source->setCurrentIndex(1);
     const double yellow = VoltsPerCount(instrument::Row::Yellow), blue = VoltsPerCount(instrument::Row::Blue);
     const auto ramp = [](double frame) { return std::fmod(frame, 20000) - 10000; };
-    const auto sine = [](double frame) { return std::lround(20000 * std::sin(2 * M_PI * 997 * frame / kRate)); };
-    scope.feed.Play([&](double t) { return std::pair{ramp(std::round(t * kRate)) * yellow, sine(std::round(t * kRate)) * blue}; },
-                    0.3);
+    const auto sine = [](double frame) {
+      return std::lround(20000 * std::sin(2 * M_PI * 997 * frame / kRate));
+    };
+    scope.feed.Play(
+        [&](double t) {
+          return std::pair{ramp(std::round(t * kRate)) * yellow, sine(std::round(t * kRate)) * blue};
+        },
+        0.3);
     const QStringList lines = QString::fromStdString(w.Csv()).split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines[0], QString("time_s,yellow_V,blue_V"));
     QVERIFY(std::abs(lines.size() - 1 - 441) <= 1);  // 10 ms
@@ -324,7 +362,8 @@ class ScopeWindowTest : public QObject {
       QCOMPARE(frame, std::fmod(firstFrame + static_cast<double>(i - 1), 20000));
       QVERIFY(std::fabs(y - (frame - 10000) * yellow) <= 0.6e-7);
       // the frame's full number: the ramp's value within the sweep's reach of the newest
-      const double whole = frame + 20000 * std::floor((static_cast<double>(scope.feed.frame) - frame) / 20000);
+      const double whole =
+          frame + 20000 * std::floor((static_cast<double>(scope.feed.frame) - frame) / 20000);
       QVERIFY(std::fabs(b - static_cast<double>(sine(whole)) * blue) <= 0.6e-7);
       if (!std::isnan(previousTime)) QVERIFY(std::fabs(t - previousTime - 1 / kRate) < 2e-9);
       previousTime = t;
@@ -346,7 +385,8 @@ class ScopeWindowTest : public QObject {
     scope.feed.Play(Sines(1000, 0.5, 0.5), 0.3);
     std::set<QWidget*> wanted;
     for (QWidget* c : w.findChildren<QWidget*>())
-      if (qobject_cast<QAbstractButton*>(c) || qobject_cast<QComboBox*>(c) || qobject_cast<QAbstractSpinBox*>(c))
+      if (qobject_cast<QAbstractButton*>(c) || qobject_cast<QComboBox*>(c) ||
+          qobject_cast<QAbstractSpinBox*>(c))
         wanted.insert(c);
     for (QWidget* c : {static_cast<QWidget*>(w.readings[0]), static_cast<QWidget*>(w.readings[1]),
                        static_cast<QWidget*>(w.phase), static_cast<QWidget*>(w.cursorText)})
@@ -363,6 +403,29 @@ class ScopeWindowTest : public QObject {
     QVERIFY(w.readings[0]->accessibleName().startsWith("žlutý: 1.000 V špička-špička"));
   }
 
+  // With KAVOLT_SCOPE_FRAMES set, each painted frame is a line: the monotonic clock in ns
+  // and the largest |yellow| drawn.
+  void paintedFramesAreLogged() {
+    QTemporaryDir dir;
+    const QString log = dir.filePath("frames.txt");
+    qputenv("KAVOLT_SCOPE_FRAMES", QFile::encodeName(log));
+    {
+      Scope scope(1e-3);
+      qunsetenv("KAVOLT_SCOPE_FRAMES");
+      scope.feed.Play(Sines(1000, 0.7, 0.2), 0.2, [&] { scope.window.screen->repaint(); });
+    }
+    QFile file(log);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    QVERIFY(lines.size() >= 20);
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const QStringList last = lines.back().split(' ');
+    QCOMPARE(last.size(), 2);
+    QVERIFY(std::fabs(last[0].toDouble() / 1e9 - (now.tv_sec + now.tv_nsec / 1e9)) < 5);
+    QVERIFY(std::fabs(last[1].toDouble() - 0.7) < 0.01);
+  }
+
   // Pictures to look at: a square wave through a first-order low-pass (yellow: the
   // capacitor's charging curve, blue: the square), and an ellipse of a 45° pair.
   void pictures() {
@@ -372,12 +435,17 @@ class ScopeWindowTest : public QObject {
     w.level->setValue(0.0);
     w.triggerPosition->setValue(1);
     w.source->setCurrentIndex(1);
-    const double tau = 0.3e-3, alpha = 1 - std::exp(-1 / (kRate * tau));
-    double out = 0;
+    // A 400 Hz square of ±0.8 V as a card records it (its harmonics below 20 kHz), through
+    // an RC of 0.3 ms: each harmonic k·400 Hz scaled by 1 / (1 + j·2π·k·400·RC).
+    const double rc = 0.3e-3;
     scope.feed.Play(
         [&](double t) {
-          const double in = std::fmod(t * 400, 1) < 0.5 ? 0.8 : -0.8;
-          out += alpha * (in - out);
+          double in = 0, out = 0;
+          for (int k = 1; k * 400 < 20000; k += 2) {
+            const double w = 2 * M_PI * k * 400, a = 0.8 * 4 / M_PI / k, g = 1 / std::hypot(1, w * rc);
+            in += a * std::sin(w * t);
+            out += a * g * std::sin(w * t - std::atan(w * rc));
+          }
           return std::pair{out, in};
         },
         0.5);
@@ -391,6 +459,18 @@ class ScopeWindowTest : public QObject {
     w.channels[1].position->setValue(0);
     scope.feed.Play(Sines(500, 0.9, 0.9, 45), 0.3);
     SavePicture(w, "scope-xy-ellipse.png");
+    // A slow time base: a column holds many samples, the envelope keeps a 0.2 ms spike.
+    w.xy->setChecked(false);
+    w.timePerDiv->setCurrentIndex(Step(ui::kTimeSteps, 20e-3));
+    const double spikeAt = static_cast<double>(scope.feed.frame) / kRate + 0.3;
+    scope.feed.Play(
+        [&](double t) {
+          const double spike = std::fabs(t - spikeAt) < 1e-4 ? 1.2 : 0;
+          return std::pair{0.4 * std::sin(2 * M_PI * 1000 * t) + spike, 0.3 * std::sin(2 * M_PI * 50 * t)};
+        },
+        0.5);
+    QCOMPARE(w.Acquisition().Current(), tools::ScopeAcquisition::State::Triggered);
+    SavePicture(w, "scope-envelope.png");
   }
 };
 
