@@ -67,6 +67,9 @@ class ServerOrAlsaBackend : public AudioBackend, private StreamClient {
   void Rewrite() override {
     if (pulse_) pulse_->Rewrite();
   }
+  void SetFragment(int frames) override {
+    if (pulse_) pulse_->SetFragment(frames);
+  }
 
  private:
   // The server's main loop thread.
@@ -77,6 +80,7 @@ class ServerOrAlsaBackend : public AudioBackend, private StreamClient {
   }
   void Moved() override { client_->Moved(); }
   void DeviceRate(int framesPerSecond) override { client_->DeviceRate(framesPerSecond); }
+  void Fragment(int frames) override { client_->Fragment(frames); }
   void Unplayed(int frames) override { client_->Unplayed(frames); }
   int Rewind(int frames) override { return client_->Rewind(frames); }
   void Failed(const char* text) override {

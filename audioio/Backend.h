@@ -32,6 +32,9 @@ struct StreamFormat {
   int frameRate;        // frames per second
   int framesPerChunk;   // frames handed to Process at a time where the device asks for few (a hint)
   int framesPerBuffer;  // frames in one of the component's buffers
+  // Capture: frames the device is to hand over at a time where it lets that be chosen
+  // (the sound server; 0: framesPerBuffer).
+  int framesPerFragment = 0;
 };
 
 class StreamClient {
@@ -52,6 +55,10 @@ class StreamClient {
   // server at its own rate, whatever the stream's). Said before or after Opened, again
   // after a move; from the backend's threads.
   virtual void DeviceRate(int framesPerSecond) { (void)framesPerSecond; }
+  // Capture: the device hands captured samples over in fragments of about this many
+  // frames; said once the stream runs and after each SetFragment it has granted. From the
+  // backend's threads.
+  virtual void Fragment(int frames) { (void)frames; }
   // Playback, before a Process call: at most `frames` of the frames handed out so far
   // have not been played yet. Only a device that can take samples again says so (the
   // sound server); its client may then keep what it handed out until it has played, so
@@ -80,6 +87,11 @@ class AudioBackend {
   // Playback, window thread: what the client hands out has changed; where the device can
   // take samples again, what it holds and has not played is asked for again at once.
   virtual void Rewrite() {}
+  // Capture, window thread: the device is to hand captured samples over in fragments of
+  // about `frames` from now on (the client hears what it grants: StreamClient::Fragment).
+  // A device that cannot change them while it runs (ALSA, whose chunks are short anyway)
+  // keeps them; one still opening takes them once it runs.
+  virtual void SetFragment(int frames) { (void)frames; }
 };
 
 // Makes the backend a new component uses. The default tries the sound server (libpulse)

@@ -30,6 +30,7 @@ class InProcessBackend : public AudioBackend {
     (format.direction == Direction::Capture ? gCapturing : gPlaying) = &device_;
     device_.started_ = true;
     client.Opened();
+    if (format.direction == Direction::Capture) SetFragment(format.framesPerFragment);
     if (format.direction == Direction::Playback && gDeviceRate > 0) client.DeviceRate(gDeviceRate);
     return true;
   }
@@ -43,6 +44,11 @@ class InProcessBackend : public AudioBackend {
     if (back == 0) return;
     const std::vector<std::int16_t> again = device_.Play(back);
     device_.rewritten_.insert(device_.rewritten_.end(), again.begin(), again.end());
+  }
+  // Grants every fragment at once (0: the buffer's).
+  void SetFragment(int frames) override {
+    device_.fragment_ = frames > 0 ? frames : device_.format_.framesPerBuffer;
+    device_.client_->Fragment(device_.fragment_);
   }
   void Close() override {
     device_.started_ = false;
@@ -80,6 +86,8 @@ std::vector<std::int16_t> InProcessDevice::Play(int frames) {
 }
 
 void InProcessDevice::Play(std::int16_t* samples, int frames) { client_->Process(samples, frames); }
+
+void InProcessDevice::Move() { client_->Moved(); }
 
 void InProcessDevice::Fail(const char* text) { client_->Failed(text); }
 

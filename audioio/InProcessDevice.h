@@ -34,6 +34,8 @@ class InProcessDevice {
   std::vector<std::int16_t> Play(int frames);
   // The same into the caller's `samples` (frames * channels), allocating nothing.
   void Play(std::int16_t* samples, int frames);
+  // Reports a move to another device, as the sound server does (on the audio thread).
+  void Move();
   // Reports a device failure on the stream.
   void Fail(const char* text);
   // Playback: says the device plays at this rate, as the sound server does after a move.
@@ -46,6 +48,8 @@ class InProcessDevice {
   std::vector<std::int16_t> Rewritten();
 
   const StreamFormat& Format() const { return format_; }
+  // Capture: the fragment the stream asked for last, frames.
+  int Fragment() const { return fragment_; }
   bool Started() const { return started_; }
 
  private:
@@ -54,6 +58,7 @@ class InProcessDevice {
   StreamClient* client_ = nullptr;
   bool started_ = false;
   int unplayed_ = 0;
+  int fragment_ = 0;
   std::vector<std::int16_t> rewritten_;
 };
 

@@ -103,6 +103,7 @@ void PulseBackend::StreamChanged(pa_stream* stream, void* self) {
       backend->running_ = true;
       backend->client_->Opened();
       backend->AskDeviceRate();
+      backend->GrantedFragment();
       break;
     }
     case PA_STREAM_FAILED:
@@ -200,6 +201,44 @@ void PulseBackend::TimingKnown(pa_stream* stream, int success, void* self) {
   if (bytes > 0) backend->Write(static_cast<std::size_t>(bytes), -bytes);
 }
 
+// Capture: the fragment asked for since the stream was connected is asked of the running
+// stream; the server answers with what it grants.
+void PulseBackend::SetFragment(int frames) {
+  if (!loop_) return;
+  pa_threaded_mainloop_lock(loop_);
+  format_.framesPerFragment = frames;
+  if (running_ && !failed_) GrantedFragment();
+  pa_threaded_mainloop_unlock(loop_);
+}
+
+// Lock held, stream ready: tells the client the fragment in use, or asks for the one
+// wanted where it differs (the client hears it once it is granted).
+void PulseBackend::GrantedFragment() {
+  if (format_.direction != Direction::Capture || !stream_) return;
+  const pa_buffer_attr* granted = pa_stream_get_buffer_attr(stream_);
+  if (!granted) return;
+  const std::uint32_t frameBytes = static_cast<std::uint32_t>(format_.channels) * 2;
+  const std::uint32_t wanted = static_cast<std::uint32_t>(FragmentFrames()) * frameBytes;
+  if (wanted == askedFragment_) {
+    client_->Fragment(static_cast<int>(granted->fragsize / frameBytes));
+    return;
+  }
+  pa_buffer_attr attr = *granted;
+  attr.fragsize = askedFragment_ = wanted;
+  if (pa_operation* asked = pa_stream_set_buffer_attr(stream_, &attr, &PulseBackend::FragmentSet, this))
+    pa_operation_unref(asked);
+}
+
+// Says what was granted, or asks for a newer wish that came while this one was on its way.
+void PulseBackend::FragmentSet(pa_stream*, int, void* self) {
+  auto* backend = static_cast<PulseBackend*>(self);
+  if (backend->running_ && !backend->failed_) backend->GrantedFragment();
+}
+
+int PulseBackend::FragmentFrames() const {
+  return format_.framesPerFragment > 0 ? format_.framesPerFragment : format_.framesPerBuffer;
+}
+
 // The stream now runs on another device; the component asks for its name on its own thread.
 void PulseBackend::StreamMoved(pa_stream*, void* self) {
   auto* backend = static_cast<PulseBackend*>(self);
@@ -294,7 +333,7 @@ void PulseBackend::ConnectStream() {
   pa_buffer_attr attr{};
   attr.maxlength = static_cast<std::uint32_t>(-1);
   attr.prebuf = static_cast<std::uint32_t>(-1);
-  attr.fragsize = static_cast<std::uint32_t>(format_.framesPerBuffer) * frameBytes;
+  attr.fragsize = askedFragment_ = static_cast<std::uint32_t>(FragmentFrames()) * frameBytes;
   attr.minreq = static_cast<std::uint32_t>(format_.framesPerBuffer / 2) * frameBytes;
   attr.tlength = 2 * (attr.minreq + ms(kPlaybackDeviceMs));
   // Only the default device is asked for (nullptr): libpulse puts PULSE_SOURCE or

@@ -48,6 +48,7 @@ class PulseBackend : public AudioBackend {
   void Close() override;
   std::string DeviceName() const override;
   void Rewrite() override;
+  void SetFragment(int frames) override;
 
  private:
   static void ContextChanged(pa_context* context, void* self);
@@ -58,9 +59,13 @@ class PulseBackend : public AudioBackend {
                              void* self);
   static void StreamMoved(pa_stream* stream, void* self);
   static void TimingKnown(pa_stream* stream, int success, void* self);
+  static void FragmentSet(pa_stream* stream, int success, void* self);
   static void SinkKnown(pa_context* context, const pa_sink_info* info, int last, void* self);
   // Main loop thread, lock held: asks for the rate of the sink the stream plays to.
   void AskDeviceRate();
+  // Lock held: the capture fragment in use said to the client, or the one wanted asked for.
+  void GrantedFragment();
+  int FragmentFrames() const;  // the capture fragment wanted
   // Main loop thread, lock held: connects the stream once the context is ready.
   void ConnectStream();
   // Main loop thread, lock held: tells the client once; nothing else reaches it after.
@@ -83,7 +88,8 @@ class PulseBackend : public AudioBackend {
   bool running_ = false;   // the stream is ready and the client has heard Opened
   bool failed_ = false;    // the client has heard Failed
   char failure_[200] = {};
-  std::string deviceName_;  // the source or sink the ready stream is connected to
+  std::string deviceName_;           // the source or sink the ready stream is connected to
+  std::uint32_t askedFragment_ = 0;  // capture: the fragment last asked of the server, bytes
 };
 
 }  // namespace audioio

@@ -91,6 +91,8 @@ bool RtAudioBackend::OpenWith(int api, const StreamFormat& format, std::string& 
       audio_.reset();
       return false;
     }
+    // The chunks ALSA was given (RtAudio may round them) are the capture's fragments.
+    if (format.direction == Direction::Capture) client_->Fragment(static_cast<int>(frames));
     return true;
   } catch (const RtAudioError& e) {
     error = e.getMessage();

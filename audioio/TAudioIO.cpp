@@ -78,9 +78,11 @@ bool TAudioIO::OpenDevice() {
 bool TAudioIO::StartDevice() {
   backend_ = MakeBackend();
   // ALSA is handed chunks of about 20 ms; the sound server takes the buffers' size for
-  // its capture fragments and keeps its own short playback queue.
-  const StreamFormat format{direction_, Channels(), openRate_, std::max(64, openRate_ / 50),
-                            SamplesPerBuffer() / Channels()};
+  // its capture fragments (unless a shorter one is asked for) and keeps its own short
+  // playback queue.
+  const StreamFormat format{
+      direction_,     Channels(), openRate_, std::max(64, openRate_ / 50), SamplesPerBuffer() / Channels(),
+      fragmentFrames_};
   std::string error;
   if (!backend_->Begin(format, *this, error)) {
     Fail(error);
@@ -121,6 +123,11 @@ void TAudioIO::Wake() {
 
 void TAudioIO::RewriteDevice() {
   if (backend_ && running_) backend_->Rewrite();
+}
+
+void TAudioIO::SetDeviceFragment(int frames) {
+  fragmentFrames_ = frames;
+  if (backend_) backend_->SetFragment(frames > 0 ? frames : SamplesPerBuffer() / Channels());
 }
 
 void TAudioIO::Post(int index) {

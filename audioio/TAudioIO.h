@@ -136,6 +136,10 @@ class TAudioIO : public QObject, protected StreamClient {
   // Window thread: has the running device take again what it holds and has not played
   // (AudioBackend::Rewrite).
   void RewriteDevice();
+  // Window thread, capture: the device is to hand samples over in fragments of about
+  // this many frames (0: one buffer's), from now on where it can change them while it
+  // runs (AudioBackend::SetFragment) and at every open.
+  void SetDeviceFragment(int frames);
   int SamplesPerBuffer() const { return bufferSize_ / 2; }
   int Channels() const { return stereo_ ? 2 : 1; }
 
@@ -168,7 +172,8 @@ class TAudioIO : public QObject, protected StreamClient {
   int frameRate_ = 22050;
   bool followDevice_ = false;
   int deviceFrameRate_ = 0;
-  int openRate_ = 0;  // the rate the stream in use was opened at
+  int openRate_ = 0;        // the rate the stream in use was opened at
+  int fragmentFrames_ = 0;  // capture: the fragment asked for (0: a buffer's)
   bool stereo_ = false;
   int quantization_ = 16;
   bool running_ = false;

@@ -19,11 +19,47 @@ bool TAudioIn::Start() {
   dropped_.store(0);
   filled_ = 0;
   lastBuffer_.start();
+  fragment_.store(0);
+  // No audio thread runs here: the ring is made anew for this stream's settings (what
+  // comes does not continue what came), or freed while the tap is closed.
+  ring_.reset();
+  if (TapOpen()) MakeRing();
+  ++tapEpoch_;
   return StartDevice();
+}
+
+// The audio thread reads ring_ only once it sees the tap open (or in a stream started
+// after this), so it is never written while that thread may read it.
+void TAudioIn::MakeRing() {
+  const auto channels = static_cast<std::size_t>(Channels());
+  const auto frames = static_cast<std::size_t>(FrameRate()) * kLiveRingMs / 1000;
+  ring_ = std::make_unique<SampleRing>(
+      std::max(frames * channels, static_cast<std::size_t>(SamplesPerBuffer())), channels);
+}
+
+void TAudioIn::OpenTap() {
+  if (TapOpen()) return;
+  if (ring_)
+    ring_->Skip();  // what an audio thread may still have written belongs to the last opening
+  else
+    MakeRing();
+  ++tapEpoch_;
+  tapOpen_.store(true, std::memory_order_release);
+  SetDeviceFragment(std::max(1, FrameRate() * kLiveFragmentMs / 1000));
+}
+
+void TAudioIn::CloseTap() {
+  if (!TapOpen()) return;
+  tapOpen_.store(false, std::memory_order_release);
+  SetDeviceFragment(0);
 }
 
 void TAudioIn::Process(std::int16_t* samples, int frames) {
   int left = frames * Channels();
+  if (tapOpen_.load(std::memory_order_acquire)) {
+    ring_->Write(samples, static_cast<std::size_t>(left));
+    Wake();
+  }
   const int capacity = SamplesPerBuffer();
   while (left > 0) {
     if (full_[fillIndex_].load(std::memory_order_acquire) != 0) {
@@ -52,6 +88,26 @@ void TAudioIn::Delivered(int index) {
   const bool refill =
       !OnBufferFilled || OnBufferFilled(buffers_[static_cast<std::size_t>(index)].data(), size);
   if (refill) full_[index].store(0, std::memory_order_release);
+}
+
+// Each part is raised once and then taken; a handler that closes the tap or opens the
+// stream again (a reset) ends the round, and what it left is dropped with the ring.
+void TAudioIn::Woken() {
+  const std::uint64_t epoch = tapEpoch_;
+  while (TapOpen() && ring_ && epoch == tapEpoch_) {
+    const SampleRing::Part part = ring_->Peek();
+    if (part.samples.empty()) return;
+    if (OnLive) OnLive(part.samples, part.gap);
+    if (epoch != tapEpoch_ || !ring_) return;
+    ring_->Drop(part.samples.size());
+  }
+}
+
+// The audio thread, in order with Process: what the new device captures does not continue
+// what the old one did.
+void TAudioIn::Moved() {
+  TAudioIO::Moved();
+  if (tapOpen_.load(std::memory_order_acquire)) ring_->Break();
 }
 
 }  // namespace audioio

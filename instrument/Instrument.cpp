@@ -38,6 +38,7 @@ Instrument::Instrument(QObject* parent)
   SetUpCapture(*in_);
   SetUpOutput(*out_);
   in_->OnBufferFilled = std::bind_front(&Instrument::BufferFilled, this);
+  in_->OnLive = [this](std::span<const std::int16_t> samples, bool gap) { emit LiveCaptured(samples, gap); };
   out_->OnFillBuffer = std::bind_front(&Instrument::FillOutput, this);
   connect(in_.get(), &audioio::TAudioIO::DeviceChanged, this, &Instrument::DeviceMaybeChanged);
   connect(out_.get(), &audioio::TAudioIO::DeviceChanged, this, &Instrument::DeviceMaybeChanged);
@@ -130,6 +131,13 @@ bool Instrument::BufferFilled(void* buffer, int& size) {
   watch_->start(kWatchAfterBufferMs);
   emit Watched();
   return true;
+}
+
+void Instrument::WantLive(bool want) {
+  if (!want && liveUsers_ == 0) return;
+  liveUsers_ += want ? 1 : -1;
+  if (liveUsers_ == 1 && want) in_->OpenTap();
+  if (liveUsers_ == 0) in_->CloseTap();
 }
 
 // The input rows' passes over the store, two at a time: MeasureChannels runs a pair's

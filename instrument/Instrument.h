@@ -23,7 +23,10 @@
 //     writes as its line; Current() gives the newest one as it stands at the moment of
 //     asking (no data once the input stopped delivering, the generator's present setting);
 //   - sine samples for its TAudioOut;
-//   - the measurement log's lines (OpenLog), one per capture buffer.
+//   - the measurement log's lines (OpenLog), one per capture buffer;
+//   - while a user wants it (WantLive), the capture as it comes in blocks of about
+//     audioio::TAudioIn::kLiveFragmentMs (LiveCaptured), beside the capture buffers, whose
+//     readings and log lines stay exactly as they are without it.
 // Thread: everything runs on the thread that created it (the window thread, or the main
 // thread of a run without a window); the components' audio threads never reach it.
 #pragma once
@@ -33,6 +36,7 @@
 #include <QStringList>
 #include <array>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "audioio/TAudioIn.h"
@@ -126,6 +130,12 @@ class Instrument : public QObject {
   // Forgets the factors of the devices in use.
   void ForgetCalibration();
 
+  // The capture as it comes (LiveCaptured) while more users want it than have given it
+  // up: each WantLive(true) is matched by a WantLive(false). The input's tap is open
+  // only then; with none wanting it the input works as if there were no tap.
+  void WantLive(bool want);
+  bool LiveWanted() const { return liveUsers_ > 0; }
+
   // The measurement log: one CSV line per capture buffer appended to `path`, whole lines
   // only, synced to the disk (measure/LogFile.h says what survives what; LogDisk.h). A
   // file that cannot be opened or written is said on standard error and by LogFailed,
@@ -149,6 +159,10 @@ class Instrument : public QObject {
   void LogFailed(const QString& error);
   // The log is written again after a spell of failures; `missing` lines are not in it.
   void LogResumed(long long missing);
+  // While live is wanted: stereo frames of the capture (interleaved, the card's 16-bit
+  // samples at In().FrameRate()) in order as they came, valid during the signal only;
+  // `gap` where samples were lost just before them (audioio::TAudioIn::OnLive).
+  void LiveCaptured(std::span<const std::int16_t> samples, bool gap);
   // The sound's state has been looked at: with each capture buffer, when a stream fails,
   // and every kWatchMs while no buffer comes (the first time kWatchAfterBufferMs after
   // the last one). Whatever follows it over time (an input that stops delivering, a
@@ -207,6 +221,7 @@ class Instrument : public QObject {
   std::unique_ptr<measure::LogFile> log_;
   bool logOpen_ = false;
   std::unique_ptr<OutputClaims> claims_;  // other instances on the same output
+  int liveUsers_ = 0;
 };
 
 // The fixed settings of the two components.

@@ -8,7 +8,14 @@ namespace tools {
 
 EngineFeed::EngineFeed(instrument::Instrument& engine, QObject* parent) : Feed(parent), engine_(engine) {
   connect(&engine_, &instrument::Instrument::Measured, this, &Feed::Buffer);
-  connect(&engine_, &instrument::Instrument::Measured, this, &EngineFeed::HandOverBuffer);
+  connect(&engine_, &instrument::Instrument::LiveCaptured, this,
+          [this](std::span<const std::int16_t> samples, bool gap) {
+            emit Live({samples, static_cast<double>(engine_.In().FrameRate()), engine_.FactorsInUse(), gap});
+          });
+}
+
+EngineFeed::~EngineFeed() {
+  if (liveViews_ > 0) engine_.WantLive(false);
 }
 
 void EngineFeed::SetGenerator(int amplitude, int frequencyHz) {
@@ -36,14 +43,11 @@ Capture EngineFeed::LastCapture() const {
           static_cast<double>(engine_.In().FrameRate()), engine_.FactorsInUse()};
 }
 
-void EngineFeed::WantLive(bool want) { liveViews_ = std::max(0, liveViews_ + (want ? 1 : -1)); }
-
-// For now the live blocks are the capture buffers themselves, handed over as they come.
-void EngineFeed::HandOverBuffer() {
-  if (liveViews_ == 0) return;
-  const Capture capture = LastCapture();
-  live_.assign(capture.samples.begin(), capture.samples.end());
-  emit Live({live_, capture.frameRate, capture.factors, false});
+// The engine hears the first wish and the last give-up only.
+void EngineFeed::WantLive(bool want) {
+  if (!want && liveViews_ == 0) return;
+  liveViews_ += want ? 1 : -1;
+  if (liveViews_ == (want ? 1 : 0)) engine_.WantLive(want);
 }
 
 }  // namespace tools

@@ -1,9 +1,9 @@
 // The instrument (instrument/Instrument.h) as a tools::Feed: its readings, and its
 // generator held at a tool's setting (HoldGenerator ... ReleaseGenerator). The window's
-// tools and `kavolt --sweep` read the same engine through it. Thread of the engine.
+// tools and `kavolt --sweep` read the same engine through it. Its views' wishes for live
+// blocks are counted and handed to the engine as one (Instrument::WantLive), and given
+// back when the feed goes. Thread of the engine.
 #pragma once
-
-#include <vector>
 
 #include "instrument/Instrument.h"
 #include "tools/Feed.h"
@@ -14,6 +14,7 @@ class EngineFeed : public Feed {
   Q_OBJECT
  public:
   explicit EngineFeed(instrument::Instrument& engine, QObject* parent = nullptr);
+  ~EngineFeed() override;
   int SliderAmplitude() const override { return engine_.Amplitude(); }
   void SetGenerator(int amplitude, int frequencyHz) override;
   void RestoreGenerator() override;
@@ -27,11 +28,8 @@ class EngineFeed : public Feed {
   void GeneratorChanged();
 
  private:
-  void HandOverBuffer();
-
   instrument::Instrument& engine_;
   int liveViews_ = 0;
-  std::vector<std::int16_t> live_;
 };
 
 }  // namespace tools

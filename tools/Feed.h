@@ -33,8 +33,9 @@ struct LiveBlock {
   std::span<const std::int16_t> samples;  // valid during the signal only
   double frameRate = 0;
   instrument::Factors factors;  // the calibration factors the readings are made under now
-  // Samples were lost just before these (the stream opened again, or the view fell
-  // behind): what came before does not continue into them.
+  // Samples were lost just before these (the stream opened again or moved to another
+  // device, or the window thread fell 0.5 s behind), or they are the first since live
+  // blocks were wanted: what came before does not continue into them.
   bool gap = false;
 };
 

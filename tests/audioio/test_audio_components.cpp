@@ -2,7 +2,7 @@
 // dropped samples, the filled count, refused starts, failures and destruction, retries
 // after a failure, a refill that makes the queued samples follow a change (and the
 // device take again what it has not played), and a handover
-// that allocates nothing and wakes a sleeping loop.
+// that allocates nothing and wakes a sleeping loop; the live tap beside the buffers.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -107,6 +108,20 @@ struct Output {
 
 void Deliver() { QCoreApplication::processEvents(); }
 
+// What the live tap handed over, in order, with a 0 standing for each gap (the samples
+// are counted from 1, so no sample is 0).
+struct Tapped {
+  std::vector<std::int16_t> samples;
+  explicit Tapped(TAudioIn& in) {
+    in.OnLive = [this](std::span<const std::int16_t> block, bool gap) {
+      if (gap) samples.push_back(0);
+      samples.insert(samples.end(), block.begin(), block.end());
+    };
+  }
+};
+
+enum class Between { Nothing, FallingBehind, Reopen, Move, CloseAndOpen };
+
 struct Setting {
   int amplitude, frequency;
 };
@@ -168,6 +183,7 @@ QString FirstOffFormula(const std::vector<std::int16_t>& samples,
 }  // namespace
 
 Q_DECLARE_METATYPE(Setting)
+Q_DECLARE_METATYPE(Between)
 
 class AudioComponentsTest : public QObject {
   Q_OBJECT
@@ -457,9 +473,80 @@ class AudioComponentsTest : public QObject {
     QVERIFY(!o.out.Running());
   }
 
+  // The tap hands over what came, beside the buffers (which see the same samples as
+  // without it), with a gap where what follows does not continue what came before.
+  void liveTapHandsOverWhatCame_data() {
+    QTest::addColumn<Between>("between");
+    QTest::addColumn<int>("lost");  // samples of the 50000 captured without a wake-up
+    QTest::addColumn<bool>("gap");
+    QTest::newRow("nothing") << Between::Nothing << 0 << false;
+    // The ring holds 0.5 s (44100 samples), and is empty when they come.
+    QTest::newRow("window thread falls behind") << Between::FallingBehind << 50000 - 44100 << true;
+    QTest::newRow("stream opened again") << Between::Reopen << 0 << true;
+    QTest::newRow("stream moved") << Between::Move << 0 << true;
+    QTest::newRow("tap closed and opened") << Between::CloseAndOpen << 0 << true;
+  }
+  void liveTapHandsOverWhatCame() {
+    QFETCH(Between, between);
+    QFETCH(int, lost);
+    QFETCH(bool, gap);
+    Capture c;
+    Tapped tapped(c.in);
+    QVERIFY(c.in.Start());
+    QCOMPARE(c.Device().Fragment(), 2);  // a buffer's frames
+    c.in.OpenTap();
+    QCOMPARE(c.Device().Fragment(), 882);  // 20 ms
+    QCOMPARE(c.in.FragmentFrames(), 882);
+    std::vector<std::int16_t> expected{0};  // just opened: nothing before continues into it
+    const auto capture = [&](const std::vector<std::int16_t>& samples, bool deliver = true) {
+      c.Device().Capture(samples);
+      if (deliver) Deliver();
+    };
+    capture(Samples(1, 8));
+    expected.insert(expected.end(), {1, 2, 3, 4, 5, 6, 7, 8});
+    switch (between) {
+      case Between::Nothing:
+        break;
+      case Between::FallingBehind: {
+        std::vector<std::int16_t> many(50000);
+        for (std::size_t i = 0; i < many.size(); ++i) many[i] = static_cast<std::int16_t>(i % 20000 + 100);
+        for (std::size_t i = 0; i < many.size(); i += 1000)
+          capture({many.begin() + i, many.begin() + i + 1000}, false);
+        expected.insert(expected.end(), many.begin(), many.end() - lost);
+        break;
+      }
+      case Between::Reopen:
+        c.in.Restart();
+        QCOMPARE(c.Device().Fragment(), 882);  // opened with the tap's fragment
+        break;
+      case Between::Move:
+        c.Device().Move();
+        break;
+      case Between::CloseAndOpen:
+        c.in.CloseTap();
+        QCOMPARE(c.Device().Fragment(), 2);
+        capture(Samples(50, 8));  // not handed over
+        c.in.OpenTap();
+        break;
+    }
+    Deliver();
+    const std::size_t buffersBefore = c.seen.size();
+    capture(Samples(1000, 8));
+    if (gap) expected.push_back(0);
+    for (int i = 1000; i < 1008; ++i) expected.push_back(static_cast<std::int16_t>(i));
+    QCOMPARE(tapped.samples, expected);
+    QCOMPARE(int(c.seen.size() - buffersBefore), 2);  // the buffers go on as they are
+    QCOMPARE(c.seen.back(), Samples(1004, 4));
+    c.in.CloseTap();
+    QCOMPARE(c.Device().Fragment(), 2);
+    capture(Samples(2000, 8));
+    QCOMPARE(tapped.samples, expected);  // closed: nothing more
+  }
+
   void handoverAllocatesNothingOnTheAudioThread() {
     Capture c;
     Output o;
+    c.in.OpenTap();  // its ring is made here, on the window thread
     QVERIFY(c.in.Start());
     QVERIFY(o.out.Start());
     InProcessDevice *capturing = &c.Device(), *playing = &o.Device();

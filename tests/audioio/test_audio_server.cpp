@@ -1,6 +1,6 @@
 // The audio components against a real PulseAudio server: the generator looped back
 // through a null sink (and its sine going on unbroken across changes of its setting), a
-// stereo file played in with pacat, and a server that dies.
+// stereo file played in with pacat, a live tap beside the buffers, and a server that dies.
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numeric>
+#include <span>
 #include <vector>
 
 #include "audioio/TAudioIn.h"
@@ -90,6 +91,20 @@ double PhaseAt0(const std::vector<std::int16_t>& x, std::size_t first, std::size
   }
   const double det = ss * cc - sc * sc;
   return std::atan2((c * ss - s * sc) / det, (s * cc - c * sc) / det) * 180 / M_PI;
+}
+
+template <typename T>
+T Median(std::vector<T> values) {
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return values[values.size() / 2];
+}
+
+// Where `part` first starts in `whole` (whole frames only); -1 if nowhere.
+long Find(const std::vector<std::int16_t>& whole, std::span<const std::int16_t> part) {
+  for (std::size_t at = 0; at + part.size() <= whole.size(); at += 2)
+    if (std::equal(part.begin(), part.end(), whole.begin() + static_cast<long>(at)))
+      return static_cast<long>(at);
+  return -1;
 }
 
 }  // namespace
@@ -217,6 +232,91 @@ class AudioServerTest : public QObject {
     // Peaks within 200, not bit for bit: this also runs on PipeWire, whose 48 kHz graph
     // resamples our 44100 Hz streams (samples come back within +-1 there).
     QVERIFY(std::abs(first.peak - 16384) <= 200 && std::abs(second.peak - 16384) <= 200);
+  }
+
+  // While the tap is open the server hands the capture over in short fragments, and the
+  // tap passes them on as they come: the same samples the buffers get, which go on
+  // unchanged. Closed, the fragments are a buffer's again; opened again after the stream
+  // was, what comes starts with a gap. The output plays noise (a number sequence of its
+  // own), so that a stretch of the capture is found in one place only.
+  void liveTapFollowsTheCapture() {
+    TAudioOut out;
+    out.SetFrameRate(22050);
+    std::uint32_t noise = 1;
+    out.OnFillBuffer = [&](void* buffer, int& size) {
+      auto* s = static_cast<std::int16_t*>(buffer);
+      for (int i = 0; i < size / 2; ++i) {
+        noise = noise * 1664525u + 1013904223u;
+        s[i] = static_cast<std::int16_t>(static_cast<std::int32_t>(noise >> 16) / 4 - 8192);
+      }
+      return true;
+    };
+    TAudioIn in;
+    in.SetBufferSize(kCaptureBytes);
+    in.SetNumBuffers(2);
+    in.SetFrameRate(44100);
+    in.SetStereo(true);
+    std::vector<std::int16_t> buffered, live;
+    std::vector<qint64> arrivals;  // ms, per block
+    std::vector<std::size_t> frames;
+    std::vector<bool> gaps;
+    QElapsedTimer clock;
+    clock.start();
+    in.OnBufferFilled = [&](void* buffer, int& size) {
+      const auto* s = static_cast<const std::int16_t*>(buffer);
+      buffered.insert(buffered.end(), s, s + size / 2);
+      return true;
+    };
+    in.OnLive = [&](std::span<const std::int16_t> block, bool gap) {
+      live.insert(live.end(), block.begin(), block.end());
+      arrivals.push_back(clock.elapsed());
+      frames.push_back(block.size() / 2);
+      gaps.push_back(gap);
+    };
+    QVERIFY2(out.Start(), out.ErrorText().c_str());
+    QVERIFY2(in.Start(), in.ErrorText().c_str());
+    QVERIFY(testsound::WaitFor([&] { return !buffered.empty(); }, 10000));
+    QCOMPARE(in.FragmentFrames(), kCaptureBytes / 4);
+    in.OpenTap();
+    QVERIFY(testsound::WaitFor([&] { return live.size() >= 2 * 44100; }, 10000));  // 1 s
+    QVERIFY(testsound::WaitFor([&] { return buffered.size() >= 4 * 22050; }, 10000));
+    std::vector<qint64> apart;
+    for (std::size_t i = 1; i < arrivals.size(); ++i) apart.push_back(arrivals[i] - arrivals[i - 1]);
+    qInfo("fragment granted: %d frames; %zu blocks: median %zu frames, %lld ms apart", in.FragmentFrames(),
+          frames.size(), Median(frames), Median(apart));
+    // PipeWire hands over a graph cycle at a time, which the test session keeps at 1024
+    // frames at 48 kHz (21.3 ms, scripts/pipewire-session.sh); PulseAudio what it grants.
+    const bool pipewire = qEnvironmentVariableIsSet("KAVOLT_TEST_PIPEWIRE");
+    const std::size_t mostFrames = pipewire ? 941 : 882;  // 21.3 or 20 ms
+    QVERIFY(in.FragmentFrames() <= 882);
+    QVERIFY2(Median(frames) <= mostFrames, qPrintable(QString::number(Median(frames))));
+    // As they come: one block per fragment's time, not several at once.
+    const double blockMs = static_cast<double>(Median(frames)) / 44.1;
+    QVERIFY2(std::abs(static_cast<double>(Median(apart)) - blockMs) <= 3,
+             qPrintable(QString("%1 ms apart, %2 ms each").arg(Median(apart)).arg(blockMs)));
+    QCOMPARE(std::count(gaps.begin(), gaps.end(), true), 1);  // the opening's only
+    QCOMPARE(in.DroppedSamples(), 0u);
+    // The live samples are the buffers' samples: found at one place, and equal over all
+    // they share from there.
+    const long at = Find(buffered, std::span<const std::int16_t>(live).first(4000));
+    QVERIFY(at >= 0);
+    const std::size_t shared = std::min(live.size(), buffered.size() - static_cast<std::size_t>(at));
+    QVERIFY(shared >= 44100);
+    QVERIFY(std::equal(live.begin(), live.begin() + static_cast<long>(shared), buffered.begin() + at));
+
+    in.Restart();  // a reopen while the tap is open: small fragments at once, a gap first
+    const std::size_t before = gaps.size();
+    QVERIFY(testsound::WaitFor([&] { return gaps.size() > before + 10; }, 10000));
+    QVERIFY(gaps[before]);
+    QCOMPARE(std::count(gaps.begin() + static_cast<long>(before), gaps.end(), true), 1);
+    QVERIFY(in.FragmentFrames() <= 882);
+
+    in.CloseTap();
+    QVERIFY(testsound::WaitFor([&] { return in.FragmentFrames() == kCaptureBytes / 4; }, 5000));
+    const std::size_t closed = arrivals.size();
+    const std::size_t buffers = buffered.size();
+    QVERIFY(testsound::WaitFor([&] { return buffered.size() >= buffers + 2 * 22050; }, 10000));
+    QCOMPARE(arrivals.size(), closed);
   }
 
   void serverGoingAwayIsKeptAsAnError() {

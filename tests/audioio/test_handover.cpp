@@ -2,12 +2,14 @@
 // of our own only, so that ThreadSanitizer sees every access (the build with
 // KAVOLT_TSAN runs it): the lock-free index queue alone with a payload behind each index,
 // and the capture and output components with a second thread as their audio thread and
-// the stream closed and reopened between runs. A missing acquire/release shows as a
+// the stream closed and reopened between runs, and the capture's live tap opened and
+// closed while its audio thread runs. A missing acquire/release shows as a
 // sanitizer report; a lost, doubled or torn buffer fails here in any build.
 #include <QCoreApplication>
 #include <QTest>
 #include <atomic>
 #include <cstdint>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -148,6 +150,50 @@ class HandoverTest : public QObject {
       in.Stop();
       QVERIFY(InProcessDevice::Capturing() == nullptr);
     }
+  }
+
+  // The live tap while a second thread captures a counting signal: every block continues
+  // the count where the one before ended unless it says there is a gap before it, and
+  // the window thread opens and closes the tap while the audio thread writes into it.
+  void liveTapUnderLoad() {
+    TAudioIn in;
+    in.SetBufferSize(256);
+    in.SetNumBuffers(3);
+    in.SetStereo(true);
+    std::int16_t last = 0;
+    bool ordered = true;
+    int blocks = 0, gaps = 0;
+    in.OnLive = [&](std::span<const std::int16_t> block, bool gap) {
+      // Counted(n) is n % 30000 + 1: the value after `last` is Counted(last).
+      std::uint32_t next = static_cast<std::uint32_t>(gap ? block[0] - 1 : last);
+      if (!IsCounting(block.data(), static_cast<int>(block.size()), next)) ordered = false;
+      last = block.back();
+      ++blocks;
+      gaps += gap;
+    };
+    QVERIFY(in.Start());
+    InProcessDevice* device = InProcessDevice::Capturing();
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+      std::vector<std::int16_t> chunk(40);
+      std::uint32_t next = 0;
+      for (int i = 0; i < 20000; ++i) {
+        FillCounting(chunk.data(), static_cast<int>(chunk.size()), next);
+        device->Capture(chunk);
+        if (i % 50 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+      done = true;
+    });
+    for (int round = 0; !done; ++round) {
+      QCoreApplication::processEvents();
+      if (round % 97 == 0) in.OpenTap();
+      if (round % 211 == 0) in.CloseTap();
+    }
+    audio.join();
+    QCoreApplication::processEvents();
+    QVERIFY(blocks > 100);
+    QVERIFY(gaps > 0);
+    QVERIFY(ordered);
   }
 
   // The output component likewise: what the audio thread plays is the counting signal
