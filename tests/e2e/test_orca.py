@@ -263,8 +263,9 @@ def scope_by_keyboard(app, pid):
     50 Hz sine), then, as Tab walks on, each control by its name, and by its state or value
     where it has one."""
     print("== the scope, opened from the keyboard")
-    for window_id in subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", "KAVOLT"],
-                                    capture_output=True, text=True).stdout.split():
+    # the main window, not a tool window opened before
+    for window_id in subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid), "--name",
+                                     "zvukové kartě KAVOLT"], capture_output=True, text=True).stdout.split():
         subprocess.run(["xdotool", "windowfocus", window_id], capture_output=True)
     pump(0.5)
     key("alt+n")
