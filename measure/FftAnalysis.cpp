@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "measure/Calibration.h"
+#include "measure/ToneFit.h"
 
 namespace measure {
 
@@ -61,80 +62,6 @@ double KernelMagnitude(const std::vector<double>& a, int points, double nu) {
         sign * a[m] / 2 * (dirichlet(nu - static_cast<double>(m)) + dirichlet(nu + static_cast<double>(m)));
   }
   return std::abs(sum) / (a[0] * points);
-}
-
-// The four-parameter sine fit (c + a cos(w m) + b sin(w m), m centred on the block) from
-// a starting w, in radians per sample: the mean squares of the fitted sine and of the
-// residual. Cosine and sine are stepped by rotation, in double precision.
-struct SineFit {
-  double sine = 0, residual = 0;
-  bool ok = false;
-};
-SineFit FitSine(std::span<const float> y, double w) {
-  const int n = static_cast<int>(y.size());
-  const double centre = (n - 1) / 2.0;
-  double c = 0, a = 0, b = 0;
-  SineFit fit;
-  for (int iteration = 0; iteration < 4; ++iteration) {
-    // Normal equations of the columns 1, cos, sin and (with a, b of the last step) d/dw.
-    std::array<double, 16> m{};
-    std::array<double, 4> r{};
-    const std::complex<double> step = std::polar(1.0, w);
-    std::complex<double> z = std::polar(1.0, -w * centre);
-    for (int i = 0; i < n; ++i) {
-      const double t = i - centre;
-      const double cs = z.real(), sn = z.imag();
-      const std::array<double, 4> col{1.0, cs, sn, t * (b * cs - a * sn)};
-      for (int p = 0; p < 4; ++p) {
-        r[p] += col[p] * y[i];
-        for (int q = p; q < 4; ++q) m[p * 4 + q] += col[p] * col[q];
-      }
-      z *= step;
-      if ((i & 1023) == 1023) z /= std::abs(z);
-    }
-    const int unknowns = iteration == 0 ? 3 : 4;  // the first pass finds a and b at w
-    for (int p = 0; p < 4; ++p)
-      for (int q = 0; q < p; ++q) m[p * 4 + q] = m[q * 4 + p];
-    // Gaussian elimination with partial pivoting.
-    std::array<double, 4> x{};
-    for (int col = 0; col < unknowns; ++col) {
-      int best = col;
-      for (int row = col + 1; row < unknowns; ++row)
-        if (std::abs(m[row * 4 + col]) > std::abs(m[best * 4 + col])) best = row;
-      if (std::abs(m[best * 4 + col]) < 1e-300) return fit;
-      if (best != col) {
-        for (int q = 0; q < 4; ++q) std::swap(m[col * 4 + q], m[best * 4 + q]);
-        std::swap(r[col], r[best]);
-      }
-      for (int row = col + 1; row < unknowns; ++row) {
-        const double f = m[row * 4 + col] / m[col * 4 + col];
-        for (int q = col; q < unknowns; ++q) m[row * 4 + q] -= f * m[col * 4 + q];
-        r[row] -= f * r[col];
-      }
-    }
-    for (int row = unknowns - 1; row >= 0; --row) {
-      double s = r[row];
-      for (int q = row + 1; q < unknowns; ++q) s -= m[row * 4 + q] * x[q];
-      x[row] = s / m[row * 4 + row];
-    }
-    c = x[0], a = x[1], b = x[2];
-    if (unknowns == 4) w += x[3];
-    if (!(w > 0 && w < kPi)) return fit;
-  }
-  // The residual at the fitted parameters.
-  double e = 0;
-  const std::complex<double> step = std::polar(1.0, w);
-  std::complex<double> z = std::polar(1.0, -w * centre);
-  for (int i = 0; i < n; ++i) {
-    const double d = y[i] - (c + a * z.real() + b * z.imag());
-    e += d * d;
-    z *= step;
-    if ((i & 1023) == 1023) z /= std::abs(z);
-  }
-  fit.sine = (a * a + b * b) / 2;
-  fit.residual = e / n;
-  fit.ok = std::isfinite(fit.sine) && std::isfinite(fit.residual);
-  return fit;
 }
 
 }  // namespace
@@ -222,8 +149,10 @@ void Analyser::Add(std::span<const float> block) {
     const std::optional<SpectralPeak> peak = Peak();
     std::swap(power_, newest_);
     if (peak) {
-      const SineFit fit = FitSine(block, 2 * kPi * peak->frequencyHz / rate_);
-      if (fit.ok) newest_[half + 1] = fit.sine, newest_[half + 2] = fit.residual, fitted_ = true;
+      const ToneFit fit = FitToneNear(block, rate_, peak->frequencyHz);
+      if (fit.frames > 0 && std::isfinite(fit.peak) && std::isfinite(fit.residualRms))
+        newest_[half + 1] = fit.rms * fit.rms, newest_[half + 2] = fit.residualRms * fit.residualRms,
+                       fitted_ = true;
     }
   }
   ++blocks_;

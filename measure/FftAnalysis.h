@@ -21,8 +21,10 @@
 //                R / 2 (H_1 = the fundamental's)
 //   THD+N        sqrt(E / F) over the newest block: F the mean square of the fundamental
 //                and E of the residual after a least-squares fit of c + a cos + b sin at a
-//                frequency refined by Gauss-Newton (the four-parameter sine fit), without
-//                a window: nothing of the fundamental leaks into it. It covers 0 .. R/2
+//                frequency refined by Gauss-Newton (the four-parameter sine fit of
+//                ToneFit.h, FitToneNear: the one tone detector of the frequency response,
+//                the scope and the spectrum), without a window: nothing of the fundamental
+//                leaks into it. It covers 0 .. R/2
 //                except DC. SINAD = 10 log10((F + E) / E)
 //   noise floor  (E - F sum_{h>=2} H_h / H_1) / (R / 2): mean square per Hz, every
 //                harmonic below R / 2 left out; not a number where the harmonics hold

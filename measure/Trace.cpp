@@ -55,6 +55,17 @@ double Window(double distance) {
   return t[i] + (t[i + 1] - t[i]) * f;
 }
 
+// The taps' weights at a fraction f (0 < f < 1) of a sample: the windowed sinc of each
+// tap's distance. sin(pi (f - j)) = (-1)^j sin(pi f): one sine for all taps.
+void Weights(double f, double (&w)[2 * kInterpolationTaps]) {
+  const double s = std::sin(std::numbers::pi * f) / std::numbers::pi;
+  for (int j = -kInterpolationTaps + 1; j <= kInterpolationTaps; ++j) {
+    const double d = f - j;  // position - (i + j)
+    const double sign = (j & 1) ? -1.0 : 1.0;
+    w[j + kInterpolationTaps - 1] = sign * s / d * Window(d);
+  }
+}
+
 }  // namespace
 
 double ValueAt(const Trace& trace, double position) {
@@ -68,15 +79,39 @@ double ValueAt(const Trace& trace, double position) {
   if (f == 0) return trace.Volts(i);
   if (i < kInterpolationTaps - 1 || i + kInterpolationTaps >= frames)
     return trace.Volts(i) + (trace.Volts(i + 1) - trace.Volts(i)) * f;
-  // sin(pi (position - k)) = (-1)^(i - k) sin(pi f): one sine for all taps.
-  const double s = std::sin(std::numbers::pi * f) / std::numbers::pi;
+  double w[2 * kInterpolationTaps];
+  Weights(f, w);
   double sum = 0;
-  for (int j = -kInterpolationTaps + 1; j <= kInterpolationTaps; ++j) {
-    const double d = f - j;  // position - (i + j)
-    const double sign = (j & 1) ? -1.0 : 1.0;
-    sum += trace.Volts(static_cast<std::size_t>(static_cast<long>(i) + j)) * sign * s / d * Window(d);
-  }
+  for (int j = -kInterpolationTaps + 1; j <= kInterpolationTaps; ++j)
+    sum += trace.Volts(static_cast<std::size_t>(static_cast<long>(i) + j)) * w[j + kInterpolationTaps - 1];
   return sum;
+}
+
+void Upsample(const Trace& trace, std::size_t first, std::size_t last, int perSample,
+              std::vector<double>& out) {
+  out.clear();
+  const std::size_t frames = trace.Frames();
+  if (frames == 0 || last < first || perSample < 1 || perSample > 64) return;
+  double weights[64][2 * kInterpolationTaps];
+  for (int k = 1; k < perSample; ++k) Weights(static_cast<double>(k) / perSample, weights[k]);
+  out.reserve((last - first) * static_cast<std::size_t>(perSample) + 1);
+  for (std::size_t i = first; i <= last; ++i) {
+    out.push_back(i < frames ? trace.Volts(i) : trace.Volts(frames - 1));
+    if (i == last) break;
+    const bool inside = i + 1 >= kInterpolationTaps && i + kInterpolationTaps < frames;
+    for (int k = 1; k < perSample; ++k) {
+      if (!inside) {
+        out.push_back(ValueAt(trace, static_cast<double>(i) + static_cast<double>(k) / perSample));
+        continue;
+      }
+      double sum = 0;
+      const double* w = weights[k];
+      for (int j = -kInterpolationTaps + 1; j <= kInterpolationTaps; ++j)
+        sum +=
+            trace.Volts(static_cast<std::size_t>(static_cast<long>(i) + j)) * w[j + kInterpolationTaps - 1];
+      out.push_back(sum);
+    }
+  }
 }
 
 }  // namespace measure

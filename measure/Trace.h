@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "measure/Channel.h"
 
@@ -58,5 +59,12 @@ inline constexpr int kInterpolationTaps = 24;
 // The waveform's value at `position` samples from the start (0 .. size - 1; outside, the
 // nearest end's sample).
 double ValueAt(const Trace& trace, double position);
+
+// The same waveform at `perSample` (1 .. 64) evenly spaced points a sample from frame
+// `first` to frame `last`: out[k] = ValueAt(first + k / perSample), k = 0 ..
+// (last - first) * perSample. Each phase's weights are computed once, so a point costs one
+// pass over the taps (the scope's screen draws a few hundred a frame).
+void Upsample(const Trace& trace, std::size_t first, std::size_t last, int perSample,
+              std::vector<double>& out);
 
 }  // namespace measure

@@ -12,6 +12,9 @@ EngineFeed::EngineFeed(instrument::Instrument& engine, QObject* parent) : Feed(p
           [this](std::span<const std::int16_t> samples, bool gap) {
             emit Live({samples, static_cast<double>(engine_.In().FrameRate()), engine_.FactorsInUse(), gap});
           });
+  // The window's engine goes before the feed, its child: nothing is given back to it then
+  // (a view closing later gives up nothing).
+  connect(&engine_, &QObject::destroyed, this, [this] { liveViews_ = 0; });
 }
 
 EngineFeed::~EngineFeed() {

@@ -31,6 +31,14 @@ QColor TraceColour(int channel) {
   return QColor(c.r, c.g, c.b);
 }
 
+// A trace's pen: one pixel wide whatever the transform, which Qt draws with its cosmetic
+// stroker; a wider pen is stroked as a path, 50 times slower on an envelope's zigzag.
+QPen Cosmetic(const QColor& colour) {
+  QPen pen(colour, 1);
+  pen.setCosmetic(true);
+  return pen;
+}
+
 int TextBand(const QWidget& w) { return 2 * w.fontMetrics().height() + 8; }
 
 }  // namespace
@@ -109,6 +117,7 @@ void ScopeScreen::MakeGraticule() {
 void ScopeScreen::Redraw() {
   if (graticuleImage_.size() != size()) MakeGraticule();
   image_ = graticuleImage_.copy();
+  ++framesDrawn_;
   drawn_[0].clear();
   drawn_[1].clear();
   peak_ = 0;
@@ -134,7 +143,15 @@ void ScopeScreen::Redraw() {
     p.drawText(graticule_, Qt::AlignCenter | Qt::TextWordWrap, message_);
     p.setFont(font());
   }
-  // The status line: the settings, how the trace is drawn, the state.
+  const QRectF band(graticule_.left(), graticule_.bottom() + 4, graticule_.width(),
+                    height() - graticule_.bottom() - 4);
+  p.setPen(kTextColour);
+  p.drawText(band, Qt::AlignLeft | Qt::AlignTop, StatusText());
+  p.end();
+  update();
+}
+
+QString ScopeScreen::StatusText() const {
   QStringList settings;
   const char* names[] = {"žlutý", "modrý"};
   for (int c = 0; c < 2; ++c)
@@ -146,12 +163,7 @@ void ScopeScreen::Redraw() {
                    ? QStringLiteral("XY: žlutý svisle, modrý vodorovně")
                    : QStringLiteral("%1/díl, %2")
                          .arg(QString::fromUtf8(StepText(kTimeSteps, view_.secondsPerDiv)), DrawingText()));
-  const QRectF band(graticule_.left(), graticule_.bottom() + 4, graticule_.width(),
-                    height() - graticule_.bottom() - 4);
-  p.setPen(kTextColour);
-  p.drawText(band, Qt::AlignLeft | Qt::AlignTop, settings.join(QStringLiteral("   ")) + '\n' + state_);
-  p.end();
-  update();
+  return settings.join(QStringLiteral("   ")) + '\n' + state_;
 }
 
 void ScopeScreen::DrawTrace(QPainter& painter, int channel) {
@@ -167,20 +179,18 @@ void ScopeScreen::DrawTrace(QPainter& painter, int channel) {
   out.reserve(2 * columns + 2);
   double peak = 0;
   if (fpp <= 1) {
-    // Fewer samples than columns: the waveform between them, one point a column.
-    for (int c = 0; c <= columns; ++c) {
-      const double x = left + c, at = sweep_->instant + (x - xTrig) * fpp;
-      if (at < 0 || at > frames - 1) continue;
-      double volts;
-      if (view_.sinc) {
-        volts = measure::ValueAt(trace, at);
-      } else {
-        const auto i = std::min(static_cast<std::size_t>(at), trace.Frames() - 2);
-        const double f = at - static_cast<double>(i);
-        volts = trace.Volts(i) * (1 - f) + trace.Volts(i + 1) * f;
-      }
-      peak = std::max(peak, std::fabs(volts));
-      out << QPointF(x, y(volts));
+    // Fewer samples than columns: the samples joined by lines, with sin(x)/x the waveform
+    // between them at evenly spaced points (at least one a pixel apart, at most 16 a sample).
+    const int perSample = view_.sinc ? std::clamp(static_cast<int>(std::ceil(1 / fpp)), 1, 16) : 1;
+    const auto first = static_cast<std::size_t>(
+        std::clamp(std::floor(sweep_->instant + (left - xTrig) * fpp), 0.0, frames - 1));
+    const auto last = static_cast<std::size_t>(
+        std::clamp(std::ceil(sweep_->instant + (left + columns - xTrig) * fpp), 0.0, frames - 1));
+    measure::Upsample(trace, first, last, perSample, values_);
+    for (std::size_t k = 0; k < values_.size(); ++k) {
+      const double at = static_cast<double>(first) + static_cast<double>(k) / perSample;
+      peak = std::max(peak, std::fabs(values_[k]));
+      out << QPointF(xTrig + (at - sweep_->instant) / fpp, y(values_[k]));
     }
   } else {
     // Many samples a column: its lowest and highest, the frames at its edges shared with
@@ -210,8 +220,12 @@ void ScopeScreen::DrawTrace(QPainter& painter, int channel) {
     }
   }
   if (channel == 0) peak_ = peak;
-  painter.setPen(QPen(TraceColour(channel), 1.5));
+  painter.save();
+  // An envelope stands on whole columns: drawn without antialiasing (a fifth of the time).
+  painter.setRenderHint(QPainter::Antialiasing, fpp <= 1);
+  painter.setPen(Cosmetic(TraceColour(channel)));
   painter.drawPolyline(out);
+  painter.restore();
 }
 
 void ScopeScreen::DrawXY(QPainter& painter) {
@@ -233,7 +247,7 @@ void ScopeScreen::DrawXY(QPainter& painter) {
                               r.left(), r.right()),
                    std::clamp(Row(0, vy), r.top(), r.bottom()));
   }
-  painter.setPen(QPen(TraceColour(0), 1.5));
+  painter.setPen(Cosmetic(TraceColour(0)));
   painter.drawPolyline(out);
 }
 

@@ -5,11 +5,12 @@
 //
 // Drawn with QPainter into a retained image of the widget's size (the PNG export is that
 // image); paintEvent copies it. The graticule is an image of its own, made when the size
-// changes; a frame copies it and draws the traces over it: per pixel column, the
-// waveform between the samples (sin(x)/x, Trace.h's ValueAt, or the line between two
-// samples) where a column holds less than a sample, the lowest and highest sample of the
-// column (an envelope joined to its neighbours, so no peak is lost) where it holds more. A
-// frame costs the samples shown and the columns, whatever came before.
+// changes; a frame copies it and draws the traces over it with a one-pixel cosmetic pen.
+// Where a column holds less than a sample: the samples joined by lines, with sin(x)/x the
+// band-limited waveform between them (measure::Upsample, Trace.h's) at up to 16 points a
+// sample and about one a pixel; where it holds more, the lowest and highest sample of each
+// column (an envelope joined to its neighbours, so no peak is lost). A frame costs the
+// samples shown and the columns, whatever came before.
 //
 // With KAVOLT_SCOPE_FRAMES naming a file, each painted frame appends
 // "painted_ns peak_abs_V": CLOCK_MONOTONIC at the end of the paint, and the largest |yellow
@@ -24,6 +25,7 @@
 #include <QWidget>
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 #include "tools/Scope.h"
 
@@ -61,6 +63,8 @@ class ScopeScreen : public QWidget {
   void Draw(const tools::Sweep* sweep, const ScopeView& view, const QString& state, const QString& message);
 
   const QImage& Picture() const { return image_; }
+  // Frames drawn so far.
+  std::uint64_t Frames() const { return framesDrawn_; }
   // Where the graticule lies in the picture, and one division's pixels.
   QRectF Graticule() const { return graticule_; }
   double Division() const { return division_; }
@@ -74,6 +78,9 @@ class ScopeScreen : public QWidget {
   // How the trace is drawn between samples at this time base ("sin(x)/x", "lineárně",
   // "obálka min/max"): said in the status line.
   QString DrawingText() const;
+  // The line under the graticule: the scales, the time base and its drawing (or XY), and
+  // on a line of its own the state given to Draw.
+  QString StatusText() const;
 
   QSize sizeHint() const override { return {820, 640}; }
 
@@ -96,7 +103,9 @@ class ScopeScreen : public QWidget {
   ScopeView view_;
   QString state_, message_;
   QPolygonF drawn_[2];
+  std::vector<double> values_;  // a trace's points between samples, kept for the next frame
   double peak_ = 0;
+  std::uint64_t framesDrawn_ = 0;
   std::FILE* frames_ = nullptr;
 };
 

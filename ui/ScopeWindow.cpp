@@ -29,6 +29,9 @@ const char* const kChannelNames[] = {"žlutý", "modrý"};
 // fire it again.
 constexpr double kHysteresisDiv = 0.2;
 
+// Before anything has come from the input (its first data take up to 2 s on a sound server).
+const QString kStarting = QStringLiteral("čekám na zvuk…");
+
 QString ChannelName(int c) { return QString::fromUtf8(kChannelNames[c]); }
 
 // The state in the status line and as said; the message across an empty screen.
@@ -65,6 +68,12 @@ QString Message(State state) {
 }
 
 QString Volts(double v) { return SignificantNumber(v, 4) + QStringLiteral(" V"); }
+// A channel's volts to the resolution of its swing (four digits of its peak to peak), so
+// that a mean of a few microvolts reads 0.000 V beside 1.558 V rather than its noise.
+QString VoltsOf(double v, double vpp) {
+  const int magnitude = static_cast<int>(std::floor(std::log10(std::max(vpp, 1e-4))));
+  return Number(v, std::clamp(3 - magnitude, 1, 7)) + QStringLiteral(" V");
+}
 QString Optional(const std::optional<double>& v, double scale, int digits, const char* unit) {
   return v ? SignificantNumber(*v * scale, digits) + QString::fromUtf8(unit) : QStringLiteral("--");
 }
@@ -146,9 +155,9 @@ ScopeWindow::ScopeWindow(tools::Feed& feed, QWidget* parent) : QWidget(parent, Q
         QStringLiteral("Kde je 0 V: dílky nad středem."));
   }
   timePerDiv = Steps(kTimeSteps, kDefaultTimeStep, "/díl");
-  add(QStringLiteral("ča&s/díl"), timePerDiv);
+  add(QStringLiteral("č&as/díl"), timePerDiv);
   triggerPosition = Spin(0, tools::kDivisionsX, 0.5, 5, 1, QStringLiteral(" díl"));
-  add(QStringLiteral("spouštění &na"), triggerPosition,
+  add(QStringLiteral("s&pouštění na"), triggerPosition,
       QStringLiteral("Okamžik spouštění: dílky od levého okraje."));
   interpolation = new QComboBox;
   interpolation->addItems({QStringLiteral("sin(x)/x"), QStringLiteral("lineárně")});
@@ -157,22 +166,22 @@ ScopeWindow::ScopeWindow(tools::Feed& feed, QWidget* parent) : QWidget(parent, Q
   source = new QComboBox;
   source->addItems({ChannelName(0), ChannelName(1)});
   add(QStringLiteral("&zdroj spouštění"), source);
-  level = Spin(-20, 20, 0.01, 0, 3, QStringLiteral(" V"));
-  add(QStringLiteral("úro&veň"), level,
+  level = Spin(-20, 20, 0.01, 0, 4, QStringLiteral(" V"));
+  add(QStringLiteral("ú&roveň"), level,
       QStringLiteral("Úroveň spouštění; hystereze %1 dílku proti šumu.").arg(Number(kHysteresisDiv, 1)));
   slope = new QComboBox;
   slope->addItems({QStringLiteral("vzestupná"), QStringLiteral("sestupná")});
   add(QStringLiteral("&hrana"), slope);
   mode = new QComboBox;
   mode->addItems({QStringLiteral("auto"), QStringLiteral("normální"), QStringLiteral("jednorázový")});
-  add(QStringLiteral("&režim"), mode);
+  add(QStringLiteral("r&ežim"), mode);
   xy = new QCheckBox(QStringLiteral("&XY (žlutý svisle, modrý vodorovně)"));
   side->addWidget(xy, row++, 0, 1, 2);
-  timeCursors = new QCheckBox(QStringLiteral("kurzory ča&su"));
+  timeCursors = new QCheckBox(QStringLiteral("kurzor&y času"));
   side->addWidget(timeCursors, row++, 0, 1, 2);
   for (int i = 0; i < 2; ++i) {
-    times[i] = Spin(-1000, 1000, 0.1, i == 0 ? -1 : 1, 3, QStringLiteral(" ms"));
-    add(QStringLiteral("t%1").arg(i + 1), times[i], QStringLiteral("Od okamžiku spouštění."));
+    times[i] = Spin(-1000, 1000, 0.1, i == 0 ? -1 : 1, 4, QStringLiteral(" ms"));
+    add(QStringLiteral("t&%1").arg(i + 1), times[i], QStringLiteral("Od okamžiku spouštění."));
     times[i]->setAccessibleName(QStringLiteral("kurzor času %1").arg(i + 1));
   }
   voltCursors = new QCheckBox(QStringLiteral("kurzory napě&tí"));
@@ -181,7 +190,7 @@ ScopeWindow::ScopeWindow(tools::Feed& feed, QWidget* parent) : QWidget(parent, Q
   cursorChannel->addItems({ChannelName(0), ChannelName(1)});
   add(QStringLiteral("napětí &kanálu"), cursorChannel);
   for (int i = 0; i < 2; ++i) {
-    volts[i] = Spin(-20, 20, 0.01, i == 0 ? -0.5 : 0.5, 3, QStringLiteral(" V"));
+    volts[i] = Spin(-20, 20, 0.01, i == 0 ? -0.5 : 0.5, 4, QStringLiteral(" V"));
     add(QStringLiteral("U%1").arg(i + 1), volts[i]);
     volts[i]->setAccessibleName(QStringLiteral("kurzor napětí %1").arg(i + 1));
   }
@@ -239,10 +248,11 @@ ScopeWindow::ScopeWindow(tools::Feed& feed, QWidget* parent) : QWidget(parent, Q
     if (!path.isEmpty() && !SaveCsv(path)) status->Say(QStringLiteral("Soubor nelze zapsat: ") + path);
   });
   connect(&feed, &tools::Feed::Live, this, [this](const tools::LiveBlock& block) {
+    silent_ = false;
     const State before = acquisition_.Current();
-    if (acquisition_.Add(block.samples, block.frameRate, block.factors, block.gap) ||
-        acquisition_.Current() != before)
-      Refresh();
+    const bool sweep = acquisition_.Add(block.samples, block.frameRate, block.factors, block.gap);
+    if (block.frameRate > 0) sinceDrawn_ += static_cast<double>(block.samples.size() / 2) / block.frameRate;
+    if ((sweep && sinceDrawn_ >= kFrameS - 1e-9) || acquisition_.Current() != before) Refresh();
   });
   connect(&feed, &tools::Feed::Buffer, this, &ScopeWindow::Measured);
 
@@ -256,6 +266,9 @@ ScopeWindow::~ScopeWindow() { Want(false); }
 void ScopeWindow::Want(bool want) {
   if (want == wanting_) return;
   wanting_ = want;
+  // Shown again: what came before the blocks stopped does not continue into the new ones
+  // (their first is marked a gap); the screen starts afresh, not with a fault.
+  if (want) acquisition_.NoData();
   if (feed_) feed_->WantLive(want);
 }
 
@@ -297,9 +310,13 @@ void ScopeWindow::SettingsChanged() {
   s.trigger.hysteresis = kHysteresisDiv * v.channels[v.triggerSource].voltsPerDiv;
   s.mode = static_cast<tools::TriggerMode>(mode->currentIndex());
   acquisition_.SetSettings(s);
+  // The arrow keys step the level and the cursors by a tenth of a division of their scale.
+  level->setSingleStep(v.channels[v.triggerSource].voltsPerDiv / 10);
   for (int i = 0; i < 2; ++i) {
     times[i]->setEnabled(v.timeCursors);
+    times[i]->setSingleStep(v.secondsPerDiv * 1000 / 10);
     volts[i]->setEnabled(v.voltCursors);
+    volts[i]->setSingleStep(v.channels[v.voltCursorChannel].voltsPerDiv / 10);
   }
   cursorChannel->setEnabled(v.voltCursors);
   ShowCursors();
@@ -307,14 +324,22 @@ void ScopeWindow::SettingsChanged() {
 }
 
 void ScopeWindow::Refresh() {
+  sinceDrawn_ = 0;
   const State state = acquisition_.Current();
   const ScopeView v = View();
-  screen->Draw(acquisition_.Shown(), v, StateText(state), acquisition_.Shown() ? QString() : Message(state));
+  const bool starting = silent_ && state == State::NoData;
+  const QString text = starting ? kStarting : StateText(state);
+  screen->Draw(acquisition_.Shown(), v, text,
+               acquisition_.Shown() ? QString()
+               : starting           ? text
+                                    : Message(state));
   runStop->setText(acquisition_.Running() ? QStringLiteral("&Stop") : QStringLiteral("&Spustit"));
-  screen->setAccessibleDescription(StateText(state));
-  if (state != state_) {
+  // The screen is described as its status line says it (scales, drawing, state).
+  if (const QString said = screen->StatusText(); screen->accessibleDescription() != said)
+    screen->setAccessibleDescription(said);
+  if (state != state_ && !starting) {
     state_ = state;
-    status->Say(StateText(state));
+    status->Say(text);
   }
 }
 
@@ -337,6 +362,7 @@ void ScopeWindow::ShowCursors() {
 }
 
 void ScopeWindow::Measured(const instrument::Reading& reading) {
+  silent_ = false;
   if (reading.live) {
     const tools::Capture capture = feed_->LastCapture();
     measures_ = instrument::WaveformReading(capture.samples, capture.factors);
@@ -352,19 +378,19 @@ void ScopeWindow::ShowMeasures() {
   for (int c = 0; c < 2; ++c) {
     QString text = ChannelName(c) + QStringLiteral(": ");
     if (!measures_) {
-      text += QStringLiteral("žádná data");
+      text += silent_ ? kStarting : QStringLiteral("žádná data");
     } else {
       const measure::ChannelMeasures& m = c == 0 ? measures_->yellow : measures_->blue;
       text += QStringLiteral("%1 špička-špička, %2 efektivně, střední %3, f %4, perioda %5")
-                  .arg(Volts(m.vpp), Volts(m.rms), Volts(m.mean), Optional(m.frequencyHz, 1, 6, " Hz"),
-                       Optional(m.periodS, 1000, 5, " ms"));
+                  .arg(VoltsOf(m.vpp, m.vpp), VoltsOf(m.rms, m.vpp), VoltsOf(m.mean, m.vpp),
+                       Optional(m.frequencyHz, 1, 6, " Hz"), Optional(m.periodS, 1000, 5, " ms"));
     }
     readings[c]->setText(text);
     spoken_[c]->Set(text);
   }
   QString text = QStringLiteral("fáze žlutého vůči modrému: ");
   if (!measures_)
-    text += QStringLiteral("žádná data");
+    text += silent_ ? kStarting : QStringLiteral("žádná data");
   else
     text += Optional(measures_->phase.degrees, 1, 4, "°") + QStringLiteral(", časový rozdíl ") +
             Optional(measures_->phase.seconds, 1000, 4, " ms");

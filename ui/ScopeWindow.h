@@ -8,7 +8,9 @@
 // (time_s,yellow_V,blue_V). Stopped, the screen stays while the measurements go on.
 //
 // While it is shown it asks the feed for Live blocks (tools::Feed::WantLive), and gives
-// them up when hidden or closed. A plain Qt window over a tools::Feed; window thread only.
+// them up when hidden or closed. A new sweep is drawn once kFrameS of capture has come
+// since the last frame (blocks of 10 .. 20 ms: 33 .. 50 frames a second); a new state at once. A plain Qt
+// window over a tools::Feed; window thread only.
 #pragma once
 
 #include <QPointer>
@@ -36,6 +38,8 @@ namespace ui {
 class ScopeWindow : public QWidget {
   Q_OBJECT
  public:
+  static constexpr double kFrameS = 0.02;
+
   explicit ScopeWindow(tools::Feed& feed, QWidget* parent = nullptr);
   ~ScopeWindow() override;
 
@@ -78,8 +82,10 @@ class ScopeWindow : public QWidget {
   bool wanting_ = false;
   tools::ScopeAcquisition acquisition_;
   std::optional<measure::ScopeMeasures> measures_;
-  vcl::SpokenReading* spoken_[4] = {};  // the readings, the phase, the cursors
-  tools::ScopeAcquisition::State state_ = tools::ScopeAcquisition::State::NoData;
+  vcl::SpokenReading* spoken_[4] = {};                   // the readings, the phase, the cursors
+  std::optional<tools::ScopeAcquisition::State> state_;  // the state last said
+  double sinceDrawn_ = 0;                                // seconds of capture since the last frame
+  bool silent_ = true;  // nothing has come yet since the window was made: it waits, no fault yet
 };
 
 }  // namespace ui

@@ -414,7 +414,7 @@ def main():
             children = (app.get_child_at_index(i) for i in range(app.get_child_count()))
             return next((c for c in children if c is not None and c.get_name() == title), None)
 
-        for item in ("frekvenční charakteristika…", "průběh měření…"):
+        for item in ("frekvenční charakteristika…", "průběh měření…", "osciloskop…"):
             run_command(window, "návod", item)
             title = item.rstrip("…")
             wait_until(lambda: top_level(title) is not None, 5)

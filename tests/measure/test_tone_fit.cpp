@@ -1,6 +1,7 @@
 // The fit of a known frequency in raw samples: amplitude, phase and DC of a sine whatever
 // the span's length (whole periods or not) and where it starts, in either channel of
-// interleaved frames; the residual of a span that carries something else.
+// interleaved frames; the residual of a span that carries something else; the frequency
+// found from a guess up to about a bin off (the spectrum's peak).
 #include <QTest>
 #include <cmath>
 #include <numbers>
@@ -77,12 +78,45 @@ class ToneFitTest : public QObject {
     QVERIFY(measure::FitTone(std::span(changed).subspan(2000), 2, 0, kRate, 1000).ResidualShare() < 1e-4);
   }
 
+  // From a guess a tenth of a bin (R / N) off or nearer (the spectrum's peak, fitted
+  // between bins, is within a hundredth) the frequency is found to a millionth of a hertz,
+  // and with it the amplitude and a residual of the float samples' rounding only.
+  void frequencyFoundNearAGuess_data() {
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<double>("frequency");
+    QTest::addColumn<double>("bins");  // the guess's distance, bins of the span
+    QTest::newRow("997 Hz, 16384, 0.1 bin below") << 16384 << 997.0 << -0.1;
+    QTest::newRow("997 Hz, 16384, 0.01 bin above") << 16384 << 997.0 << 0.01;
+    QTest::newRow("19 kHz, 65536, 0.1 bin above") << 65536 << 19000.0 << 0.1;
+    QTest::newRow("50.3 Hz, 4096, on it") << 4096 << 50.3 << 0.0;
+  }
+  void frequencyFoundNearAGuess() {
+    QFETCH(int, frames);
+    QFETCH(double, frequency);
+    QFETCH(double, bins);
+    std::vector<float> x(static_cast<std::size_t>(frames));
+    for (int n = 0; n < frames; ++n)
+      x[static_cast<std::size_t>(n)] =
+          static_cast<float>(12000 * std::cos(2 * std::numbers::pi * frequency * n / kRate + 0.7) + 30);
+    const measure::ToneFit fit = measure::FitToneNear(x, kRate, frequency + bins * kRate / frames);
+    QCOMPARE(fit.frames, frames);
+    QVERIFY2(std::fabs(fit.frequencyHz - frequency) < 1e-6,
+             qPrintable(QString::number(fit.frequencyHz, 'f', 9)));
+    QVERIFY(std::fabs(fit.peak - 12000) < 0.01 && std::fabs(fit.dc - 30) < 0.01);
+    QVERIFY2(fit.residualRms < 0.01, qPrintable(QString::number(fit.residualRms)));
+    // At the guess itself the fit leaves most of an off-bin tone over.
+    if (std::fabs(bins) >= 0.4)
+      QVERIFY(measure::FitTone(x, kRate, frequency + bins * kRate / frames).ResidualShare() > 0.1);
+  }
+
   void nothingToFit() {
     const std::vector<std::int32_t> v(4, 0);
     QCOMPARE(measure::FitTone(v, 2, 0, kRate, 1000).frames, 0);  // two frames
     QCOMPARE(measure::FitTone(Frames(100, 0, 1, 1, 0, 0), 2, 0, kRate, 30000).frames,
              0);  // above half the rate
     QCOMPARE(measure::FitTone(Frames(100, 0, 1000, 0, 0, 0), 2, 0, kRate, 1000).peak, 0.0);  // silence
+    const std::vector<float> silence(4096, 0.0f);
+    QCOMPARE(measure::FitToneNear(silence, kRate, 1000).frames, 0);  // nothing to step from
   }
 };
 

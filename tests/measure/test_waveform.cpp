@@ -213,6 +213,34 @@ class WaveformTest : public QObject {
     QVERIFY(std::fabs(static_cast<double>(t.size()) - periods) < 1);
     for (const double instant : t) QVERIFY(ValueAt(trace, instant + 40) > 0.02);  // rising
   }
+
+  // The screen's points between samples are the waveform's own, near the ends too (where
+  // it is the line between two samples), and a 9 kHz sine's points lie on the sine.
+  void upsampleIsTheWaveform_data() {
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    QTest::addColumn<int>("perSample");
+    QTest::newRow("inside, 16 a sample") << 2000 << 2040 << 16;
+    QTest::newRow("from the start, 3 a sample") << 0 << 60 << 3;
+    QTest::newRow("to the end, 7 a sample") << kFrames - 50 << kFrames - 1 << 7;
+    QTest::newRow("samples alone") << 100 << 300 << 1;
+  }
+  void upsampleIsTheWaveform() {
+    QFETCH(int, first);
+    QFETCH(int, last);
+    QFETCH(int, perSample);
+    const Sine sine{9000.3, 0.5, 0.4};
+    const Captured captured(sine, kYellowVolts);
+    std::vector<double> points;
+    Upsample(captured.trace, first, last, perSample, points);
+    QCOMPARE(points.size(), static_cast<std::size_t>((last - first) * perSample + 1));
+    for (std::size_t k = 0; k < points.size(); ++k) {
+      const double at = first + static_cast<double>(k) / perSample;
+      QVERIFY(std::fabs(points[k] - ValueAt(captured.trace, at)) < 1e-12);
+      if (at > kInterpolationTaps && at < kFrames - kInterpolationTaps - 1)
+        QVERIFY(std::fabs(points[k] - sine.At(at / kCaptureFrameRate)) < 2e-3 * 0.5 * std::sqrt(2.0));
+    }
+  }
 };
 
 QTEST_APPLESS_MAIN(WaveformTest)

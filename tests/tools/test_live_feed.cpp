@@ -1,7 +1,8 @@
 // The engine's feed hands the capture over as it comes while views want it, with the
 // in-process device: the readings and log lines are those of a run without it, the live
 // blocks are the captured samples, and the views' wishes are counted (the tap opens with
-// the first and closes with the last, also when a feed goes).
+// the first and closes with the last, also when a feed goes, and a feed outliving its
+// engine leaves it alone).
 #include <QTest>
 #include <vector>
 
@@ -109,6 +110,16 @@ class LiveFeedTest : public QObject {
     QCOMPARE(tap(), 0);
     QCOMPARE(InProcessDevice::Capturing()->Fragment(), buffer);
     QVERIFY(!engine.LiveWanted());
+  }
+
+  // The window's engine goes before its feed: a view's give-up and the feed's end touch
+  // it no more (the sanitizer build sees any use after it is gone).
+  void engineGoneBeforeTheFeed() {
+    auto engine = std::make_unique<instrument::Instrument>();
+    tools::EngineFeed feed(*engine);
+    feed.WantLive(true);
+    engine.reset();
+    feed.WantLive(false);
   }
 };
 

@@ -186,10 +186,10 @@ class ScopeWindowTest : public QObject {
     w.interpolation->setCurrentIndex(sinc ? 0 : 1);
     scope.feed.block = 487;  // not a whole number of periods: each frame starts at another phase
     std::vector<double> crossings;
-    std::uint64_t seen = 0;
+    std::uint64_t seen = w.screen->Frames();
     scope.feed.Play(Sines(hz, 0.8, 0.8), 0.6, [&] {
-      if (scope.Sweeps() == seen) return;
-      seen = scope.Sweeps();
+      if (w.screen->Frames() == seen) return;
+      seen = w.screen->Frames();
       crossings.push_back(
           CrossingNear(w.screen->Drawn(source), w.screen->Row(source, level), rising, w.screen->Column(0)));
     });
@@ -318,6 +318,9 @@ class ScopeWindowTest : public QObject {
     QFETCH(QString, state);
     Scope scope(5e-3);
     ui::ScopeWindow& w = scope.window;
+    // Before the input's first data: waiting, not a fault.
+    QVERIFY(w.screen->accessibleDescription().endsWith("\nčekám na zvuk…"));
+    QVERIFY(w.readings[0]->text().endsWith("čekám na zvuk…"));
     scope.feed.Play(Sines(200, 0.5, 0.5), 0.3);
     QVERIFY(HasTracePixels(w.screen->Picture(), w.screen->Graticule()));
     if (gap) {
@@ -330,7 +333,8 @@ class ScopeWindowTest : public QObject {
     QVERIFY(w.screen->Drawn(0).isEmpty() && w.screen->Drawn(1).isEmpty());
     QVERIFY(!HasTracePixels(w.screen->Picture(), w.screen->Graticule()));
     QCOMPARE(w.status->text(), state);
-    QVERIFY(w.screen->accessibleDescription() == state);
+    QVERIFY(w.screen->accessibleDescription().endsWith("\n" + state));
+    QVERIFY(w.screen->accessibleDescription().startsWith("žlutý 500 mV/díl   modrý 500 mV/díl   5 ms/díl"));
   }
 
   // The CSV's rows are the samples sent, frame after frame: yellow a ramp that names its
@@ -401,6 +405,16 @@ class ScopeWindowTest : public QObject {
     for (QWidget* c : wanted)
       QVERIFY2(reached.count(c), qPrintable(c->accessibleName() + " " + c->metaObject()->className()));
     QVERIFY(w.readings[0]->accessibleName().startsWith("žlutý: 1.000 V špička-špička"));
+    // Alt with a letter: one control each.
+    QStringList letters;
+    for (QWidget* c : w.findChildren<QWidget*>()) {
+      QString text;
+      if (auto* label = qobject_cast<QLabel*>(c); label && label->buddy()) text = label->text();
+      if (auto* button = qobject_cast<QAbstractButton*>(c)) text = button->text();
+      const qsizetype amp = text.indexOf('&');
+      if (amp >= 0) letters << text.mid(amp + 1, 1).toLower();
+    }
+    QCOMPARE(QSet<QString>(letters.begin(), letters.end()).size(), letters.size());
   }
 
   // With KAVOLT_SCOPE_FRAMES set, each painted frame is a line: the monotonic clock in ns
@@ -454,6 +468,8 @@ class ScopeWindowTest : public QObject {
     w.times[0]->setValue(0);
     w.times[1]->setValue(0.3);
     SavePicture(w, "scope-rc-charging.png");
+    if (const QString folder = qEnvironmentVariable("KAVOLT_PICTURES"); !folder.isEmpty())
+      QVERIFY(w.grab().save(folder + "/scope-window.png"));
     w.xy->setChecked(true);
     w.timeCursors->setChecked(false);
     w.channels[1].position->setValue(0);
