@@ -260,9 +260,11 @@ def scope_by_keyboard(app, pid):
     """The scope opened from the keyboard: "návod" by its access key, then its last item,
     "osciloskop…". Orca says the window and its first control, the yellow channel's
     measurement readout (the window's text, with the engine's frequency of the looped-back
-    50 Hz sine), then, as Tab walks on, each control by its name, and by its state or value
+    sine the frequency slider sets), then, as Tab walks on, each control by its name, and by its state or value
     where it has one."""
     print("== the scope, opened from the keyboard")
+    slider = find(app, lambda n: n.get_role() == Atspi.Role.SLIDER and n.get_name() == "frekvence")
+    playing = int(slider.get_description().split()[0]) if slider else 50  # "246 Hz": what the generator plays
     # the main window, not a tool window opened before
     for window_id in subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid), "--name",
                                      "zvukové kartě KAVOLT"], capture_output=True, text=True).stdout.split():
@@ -294,8 +296,8 @@ def scope_by_keyboard(app, pid):
     check(any(t.rstrip(".") == "osciloskop" for t in opened), "Orca says the scope window as it opens")
     spoken = reading[1] if reading else ""
     frequency = re.search(readout, spoken)
-    check(frequency is not None and abs(float(frequency[1]) - 50) < 0.01,
-          f"Orca says the yellow readout, the looped-back 50 Hz with its volts ({spoken!r})")
+    check(frequency is not None and abs(float(frequency[1]) / playing - 1) < 1e-4,
+          f"Orca says the yellow readout, the looped-back {playing} Hz with its volts ({spoken!r})")
     shown = find(window, lambda n: n.get_role() == Atspi.Role.LABEL and n.get_name().startswith("žlutý: "), 2)
     check(shown is not None and spoken.startswith(shown.get_name().split(", střední")[0]),
           "what Orca says is the readout the window shows")
