@@ -260,8 +260,8 @@ def scope_by_keyboard(app, pid):
     """The scope opened from the keyboard: "návod" by its access key, then its last item,
     "osciloskop…". Orca says the window and its first control, the yellow channel's
     measurement readout (the window's text, with the engine's frequency of the looped-back
-    sine the frequency slider sets), then, as Tab walks on, each control by its name, and by its state or value
-    where it has one."""
+    sine the frequency slider sets), then, as Tab walks on, each control by its name, and
+    by its state or value where it has one."""
     print("== the scope, opened from the keyboard")
     slider = find(app, lambda n: n.get_role() == Atspi.Role.SLIDER and n.get_name() == "frekvence")
     playing = int(slider.get_description().split()[0]) if slider else 50  # "246 Hz": what the generator plays
