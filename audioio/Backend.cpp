@@ -79,6 +79,7 @@ class ServerOrAlsaBackend : public AudioBackend, private StreamClient {
     client_->Opened();
   }
   void Moved() override { client_->Moved(); }
+  void Lost() override { client_->Lost(); }
   void DeviceRate(int framesPerSecond) override { client_->DeviceRate(framesPerSecond); }
   void Fragment(int frames) override { client_->Fragment(frames); }
   void Unplayed(int frames) override { client_->Unplayed(frames); }

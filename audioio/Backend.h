@@ -51,6 +51,10 @@ class StreamClient {
   // The server moved the stream to another device (the user in a mixer, or the default
   // device changed). Called on the audio thread, in order with Process.
   virtual void Moved() {}
+  // Capture: the server lost captured frames here (a hole in the stream: an overrun of
+  // its own); what follows does not continue what came before. Audio thread, in order
+  // with Process.
+  virtual void Lost() {}
   // Playback: the device plays at this rate, frames per second (a sink of the sound
   // server at its own rate, whatever the stream's). Said before or after Opened, again
   // after a move; from the backend's threads.

@@ -88,6 +88,7 @@ std::vector<std::int16_t> InProcessDevice::Play(int frames) {
 void InProcessDevice::Play(std::int16_t* samples, int frames) { client_->Process(samples, frames); }
 
 void InProcessDevice::Move() { client_->Moved(); }
+void InProcessDevice::Lose() { client_->Lost(); }
 
 void InProcessDevice::Fail(const char* text) { client_->Failed(text); }
 

@@ -36,6 +36,8 @@ class InProcessDevice {
   void Play(std::int16_t* samples, int frames);
   // Reports a move to another device, as the sound server does (on the audio thread).
   void Move();
+  // Reports captured frames lost on the way, as the sound server does with a hole.
+  void Lose();
   // Reports a device failure on the stream.
   void Fail(const char* text);
   // Playback: says the device plays at this rate, as the sound server does after a move.

@@ -130,10 +130,14 @@ void PulseBackend::Readable(pa_stream* stream, std::size_t, void* self) {
     const void* data = nullptr;
     std::size_t bytes = 0;
     if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0) return;
-    // A hole (data == nullptr) carries nothing that was captured; it is skipped.
-    if (data && backend->running_ && !backend->failed_)
-      backend->client_->Process(const_cast<std::int16_t*>(static_cast<const std::int16_t*>(data)),
-                                static_cast<int>(bytes / frameBytes));
+    // A hole (data == nullptr) carries nothing that was captured: it is skipped, and said.
+    if (backend->running_ && !backend->failed_) {
+      if (data)
+        backend->client_->Process(const_cast<std::int16_t*>(static_cast<const std::int16_t*>(data)),
+                                  static_cast<int>(bytes / frameBytes));
+      else
+        backend->client_->Lost();
+    }
     pa_stream_drop(stream);
   }
 }

@@ -110,4 +110,8 @@ void TAudioIn::Moved() {
   if (tapOpen_.load(std::memory_order_acquire)) ring_->Break();
 }
 
+void TAudioIn::Lost() {
+  if (tapOpen_.load(std::memory_order_acquire)) ring_->Break();
+}
+
 }  // namespace audioio

@@ -48,8 +48,8 @@ class TAudioIn : public TAudioIO {
   bool TapOpen() const { return tapOpen_.load(std::memory_order_relaxed); }
   // While the tap is open: captured frames (interleaved), in order, as they came since the
   // last call; `gap` where samples were lost just before them (the window thread fell
-  // kLiveRingMs behind, the stream was opened again or moved to another device, or the
-  // tap was just opened). `samples` is valid during the call only. Window thread.
+  // kLiveRingMs behind, the stream was opened again or moved to another device, the
+  // server lost some, or the tap was just opened). `samples` is valid during the call only. Window thread.
   std::function<void(std::span<const std::int16_t> samples, bool gap)> OnLive;
   // Frames the device hands over at a time, as it last said (0: not said since the start).
   int FragmentFrames() const { return fragment_.load(std::memory_order_relaxed); }
@@ -71,6 +71,7 @@ class TAudioIn : public TAudioIO {
   void Delivered(int index) override;
   void Woken() override;
   void Moved() override;
+  void Lost() override;
   void Fragment(int frames) override { fragment_.store(frames, std::memory_order_relaxed); }
 
  private:

@@ -121,18 +121,19 @@ void ScopeScreen::Redraw() {
   drawn_[0].clear();
   drawn_[1].clear();
   peak_ = 0;
+  // Yellow over blue; an envelope's columns are written into the picture before the painter.
+  const bool envelope = sweep_ && !view_.xy && FramesPerPixel() > 1;
+  if (envelope)
+    for (int channel : {1, 0})
+      if (view_.channels[channel].on) DrawEnvelope(channel);
   QPainter p(&image_);
   p.setRenderHint(QPainter::Antialiasing);
   p.save();
   p.setClipRect(graticule_.adjusted(1, 1, 0, 0));
-  if (sweep_) {
-    if (view_.xy) {
-      DrawXY(p);
-    } else {
-      for (int channel : {1, 0})  // yellow over blue
-        if (view_.channels[channel].on) DrawTrace(p, channel);
-    }
-  }
+  if (sweep_ && view_.xy) DrawXY(p);
+  if (sweep_ && !view_.xy && !envelope)
+    for (int channel : {1, 0})
+      if (view_.channels[channel].on) DrawTrace(p, channel);
   DrawMarks(p);
   p.restore();
   if (!message_.isEmpty()) {
@@ -175,57 +176,73 @@ void ScopeScreen::DrawTrace(QPainter& painter, int channel) {
   const double top = graticule_.top() - 2, bottom = graticule_.bottom() + 2;
   const auto y = [&](double volts) { return std::clamp(Row(channel, volts), top, bottom); };
   const auto columns = static_cast<int>(std::lround(graticule_.width()));
+  // Fewer samples than columns: the samples joined by lines, with sin(x)/x the waveform
+  // between them at evenly spaced points (at least one a pixel apart, at most 16 a sample).
+  const int perSample = view_.sinc ? std::clamp(static_cast<int>(std::ceil(1 / fpp)), 1, 16) : 1;
+  const auto first = static_cast<std::size_t>(
+      std::clamp(std::floor(sweep_->instant + (left - xTrig) * fpp), 0.0, frames - 1));
+  const auto last = static_cast<std::size_t>(
+      std::clamp(std::ceil(sweep_->instant + (left + columns - xTrig) * fpp), 0.0, frames - 1));
+  measure::Upsample(trace, first, last, perSample, values_);
   QPolygonF& out = drawn_[channel];
-  out.reserve(2 * columns + 2);
+  out.reserve(static_cast<qsizetype>(values_.size()));
   double peak = 0;
-  if (fpp <= 1) {
-    // Fewer samples than columns: the samples joined by lines, with sin(x)/x the waveform
-    // between them at evenly spaced points (at least one a pixel apart, at most 16 a sample).
-    const int perSample = view_.sinc ? std::clamp(static_cast<int>(std::ceil(1 / fpp)), 1, 16) : 1;
-    const auto first = static_cast<std::size_t>(
-        std::clamp(std::floor(sweep_->instant + (left - xTrig) * fpp), 0.0, frames - 1));
-    const auto last = static_cast<std::size_t>(
-        std::clamp(std::ceil(sweep_->instant + (left + columns - xTrig) * fpp), 0.0, frames - 1));
-    measure::Upsample(trace, first, last, perSample, values_);
-    for (std::size_t k = 0; k < values_.size(); ++k) {
-      const double at = static_cast<double>(first) + static_cast<double>(k) / perSample;
-      peak = std::max(peak, std::fabs(values_[k]));
-      out << QPointF(xTrig + (at - sweep_->instant) / fpp, y(values_[k]));
-    }
-  } else {
-    // Many samples a column: its lowest and highest, the frames at its edges shared with
-    // its neighbours so that the envelope stays joined; drawn from the end nearer the last.
-    const auto* s = trace.samples.data() + trace.channel;
-    double last = 0;
-    for (int c = 0; c < columns; ++c) {
-      const double a = sweep_->instant + (left + c - xTrig) * fpp;
-      const auto i0 = static_cast<long>(std::max(0.0, std::floor(a)));
-      const auto i1 = static_cast<long>(std::min(frames - 1, std::ceil(a + fpp)));
-      if (i0 > i1) continue;
-      std::int32_t lo = s[2 * i0], hi = lo;
-      for (long i = i0 + 1; i <= i1; ++i) {
-        lo = std::min(lo, s[2 * i]);
-        hi = std::max(hi, s[2 * i]);
-      }
-      const double yLo = y(lo * trace.voltsPerCount), yHi = y(hi * trace.voltsPerCount);
-      peak = std::max({peak, std::fabs(lo * trace.voltsPerCount), std::fabs(hi * trace.voltsPerCount)});
-      const double x = left + c + 0.5;
-      if (std::fabs(last - yHi) < std::fabs(last - yLo)) {
-        out << QPointF(x, yHi) << QPointF(x, yLo);
-        last = yLo;
-      } else {
-        out << QPointF(x, yLo) << QPointF(x, yHi);
-        last = yHi;
-      }
-    }
+  for (std::size_t k = 0; k < values_.size(); ++k) {
+    const double at = static_cast<double>(first) + static_cast<double>(k) / perSample;
+    peak = std::max(peak, std::fabs(values_[k]));
+    out << QPointF(xTrig + (at - sweep_->instant) / fpp, y(values_[k]));
   }
   if (channel == 0) peak_ = peak;
-  painter.save();
-  // An envelope stands on whole columns: drawn without antialiasing (a fifth of the time).
-  painter.setRenderHint(QPainter::Antialiasing, fpp <= 1);
   painter.setPen(Cosmetic(TraceColour(channel)));
   painter.drawPolyline(out);
-  painter.restore();
+}
+
+void ScopeScreen::DrawEnvelope(int channel) {
+  const measure::Trace trace = sweep_->Channel(channel);
+  const auto frames = static_cast<double>(trace.Frames());
+  if (frames < 2) return;
+  const double fpp = FramesPerPixel();
+  const double left = graticule_.left(), xTrig = Column(0);
+  const double top = graticule_.top() - 2, bottom = graticule_.bottom() + 2;
+  const auto y = [&](double volts) { return std::clamp(Row(channel, volts), top, bottom); };
+  const auto columns = static_cast<int>(std::lround(graticule_.width()));
+  // Inside the graticule's frame, as the painter's clip for the other traces.
+  const int firstRow = static_cast<int>(graticule_.top()) + 1,
+            lastRow = static_cast<int>(graticule_.bottom()) - 1;
+  const QRgb colour = TraceColour(channel).rgb();
+  uchar* const pixels = image_.bits();  // Format_RGB32; one detach, not one a pixel
+  const qsizetype stride = image_.bytesPerLine();
+  QPolygonF& out = drawn_[channel];
+  out.reserve(2 * columns);
+  // Many samples a column: its lowest and highest, the frames at its edges shared with
+  // its neighbours so that the envelope stays joined; one span of pixels a column, written
+  // straight into the picture (a third of the painter's time for the same pixels). The
+  // points drawn run from the end nearer the last column's.
+  const auto* s = trace.samples.data() + trace.channel;
+  double peak = 0, previous = 0;
+  for (int c = 0; c < columns; ++c) {
+    const double a = sweep_->instant + (left + c - xTrig) * fpp;
+    const auto i0 = static_cast<long>(std::max(0.0, std::floor(a)));
+    const auto i1 = static_cast<long>(std::min(frames - 1, std::ceil(a + fpp)));
+    if (i0 > i1) continue;
+    std::int32_t lo = s[2 * i0], hi = lo;
+    for (long i = i0 + 1; i <= i1; ++i) {
+      lo = std::min(lo, s[2 * i]);
+      hi = std::max(hi, s[2 * i]);
+    }
+    const double yLo = y(lo * trace.voltsPerCount), yHi = y(hi * trace.voltsPerCount);
+    peak = std::max({peak, std::fabs(lo * trace.voltsPerCount), std::fabs(hi * trace.voltsPerCount)});
+    const double x = left + c + 0.5;
+    const bool down = std::fabs(previous - yHi) < std::fabs(previous - yLo);
+    out << QPointF(x, down ? yHi : yLo) << QPointF(x, down ? yLo : yHi);
+    previous = down ? yLo : yHi;
+    const int column = static_cast<int>(left) + c;
+    if (column <= static_cast<int>(left) || column >= image_.width()) continue;
+    const int from = std::max(firstRow, static_cast<int>(std::lround(yHi)));
+    const int to = std::min(lastRow, static_cast<int>(std::lround(yLo)));
+    for (int row = from; row <= to; ++row) reinterpret_cast<QRgb*>(pixels + row * stride)[column] = colour;
+  }
+  if (channel == 0) peak_ = peak;
 }
 
 void ScopeScreen::DrawXY(QPainter& painter) {

@@ -5,7 +5,8 @@
 //
 // Drawn with QPainter into a retained image of the widget's size (the PNG export is that
 // image); paintEvent copies it. The graticule is an image of its own, made when the size
-// changes; a frame copies it and draws the traces over it with a one-pixel cosmetic pen.
+// changes; a frame copies it and draws the traces over it with a one-pixel cosmetic pen
+// (an envelope: its columns' pixels written straight into the picture).
 // Where a column holds less than a sample: the samples joined by lines, with sin(x)/x the
 // band-limited waveform between them (measure::Upsample, Trace.h's) at up to 16 points a
 // sample and about one a pixel; where it holds more, the lowest and highest sample of each
@@ -92,6 +93,7 @@ class ScopeScreen : public QWidget {
   void MakeGraticule();
   void Redraw();
   void DrawTrace(QPainter& painter, int channel);
+  void DrawEnvelope(int channel);
   void DrawXY(QPainter& painter);
   void DrawMarks(QPainter& painter);
   double FramesPerPixel() const;

@@ -120,7 +120,7 @@ struct Tapped {
   }
 };
 
-enum class Between { Nothing, FallingBehind, Reopen, Move, CloseAndOpen };
+enum class Between { Nothing, FallingBehind, Reopen, Move, Hole, CloseAndOpen };
 
 struct Setting {
   int amplitude, frequency;
@@ -484,6 +484,7 @@ class AudioComponentsTest : public QObject {
     QTest::newRow("window thread falls behind") << Between::FallingBehind << 50000 - 44100 << true;
     QTest::newRow("stream opened again") << Between::Reopen << 0 << true;
     QTest::newRow("stream moved") << Between::Move << 0 << true;
+    QTest::newRow("server lost some") << Between::Hole << 0 << true;
     QTest::newRow("tap closed and opened") << Between::CloseAndOpen << 0 << true;
   }
   void liveTapHandsOverWhatCame() {
@@ -521,6 +522,9 @@ class AudioComponentsTest : public QObject {
         break;
       case Between::Move:
         c.Device().Move();
+        break;
+      case Between::Hole:
+        c.Device().Lose();
         break;
       case Between::CloseAndOpen:
         c.in.CloseTap();

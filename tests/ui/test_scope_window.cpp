@@ -227,6 +227,34 @@ class ScopeWindowTest : public QObject {
     QVERIFY(triggered > 0);
   }
 
+  // When the signal stops crossing the level: auto shows the input untriggered (it is
+  // there, below the level), normal keeps its last sweep and waits.
+  void withoutCrossings_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("newSweeps");
+    QTest::addColumn<int>("state");
+    QTest::newRow("auto runs free") << 0 << true << int(tools::ScopeAcquisition::State::FreeRun);
+    QTest::newRow("normal keeps the last") << 1 << false << int(tools::ScopeAcquisition::State::Triggered);
+  }
+  void withoutCrossings() {
+    QFETCH(int, mode);
+    QFETCH(bool, newSweeps);
+    QFETCH(int, state);
+    Scope scope(1e-3);
+    ui::ScopeWindow& w = scope.window;
+    w.mode->setCurrentIndex(mode);
+    w.level->setValue(0.3);
+    scope.feed.Play(Sines(1000, 0.5, 0.5), 0.2);
+    QVERIFY(scope.Sweeps() > 0 && w.Acquisition().Shown()->triggered);
+    // Below the level from now on; the last crossings before are shown once their sweep is whole.
+    scope.feed.Play(Sines(1000, 0.2, 0.2), 0.02);
+    const std::uint64_t last = scope.Sweeps();
+    scope.feed.Play(Sines(1000, 0.2, 0.2), 0.3);
+    QCOMPARE(scope.Sweeps() > last, newSweeps);
+    QCOMPARE(int(w.Acquisition().Current()), state);
+    QVERIFY(!w.screen->Drawn(0).isEmpty());
+  }
+
   // Yellow up, blue across, on the same scale: 90° apart a circle, in phase a line.
   void xyFigure_data() {
     QTest::addColumn<double>("degrees");
