@@ -8,7 +8,8 @@ focus stays, and looks for the new reading in what Orca said, within 2 s of the 
 change. Then the sliders (their volts and hertz), the calibration dialog (a refusal and a
 result said as they appear, its readings reached by Tab), the trend window's statistics,
 a sweep point walked in the sweep window's table, the generator window opened from the
-menu by the keyboard (each control's name and value), and the talking meter (`--measure
+menu by the keyboard (each control's name and value), the scope opened from the keyboard
+(its controls and a measurement readout), and the talking meter (`--measure
 --speak`, Czech words through speech-dispatcher).
 Prints what was said for each; exits non-zero on anything a blind user would miss.
 """
@@ -330,6 +331,72 @@ def generator_window(app):
     check(gone is None, "Escape closes the generator window")
 
 
+def scope_by_keyboard(app, pid):
+    """The scope opened from the keyboard: "návod" by its access key, then up from its
+    last item to "osciloskop…". Orca says the window and its first control, the yellow channel's
+    measurement readout (the window's text, with the engine's frequency of the looped-back
+    sine the frequency slider sets), then, as Tab walks on, each control by its name, and
+    by its state or value where it has one."""
+    print("== the scope, opened from the keyboard")
+    slider = find(app, lambda n: n.get_role() == Atspi.Role.SLIDER and n.get_name() == "frekvence")
+    playing = int(slider.get_description().split()[0]) if slider else 50  # "246 Hz": what the generator plays
+    # the main window, not a tool window opened before
+    for window_id in subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid), "--name",
+                                     "zvukové kartě KAVOLT"], capture_output=True, text=True).stdout.split():
+        subprocess.run(["xdotool", "windowfocus", window_id], capture_output=True)
+    pump(0.5)
+    key("alt+n")
+    pump(0.8)
+    # from the bottom up to it (the tools after it come and go): each item is heard
+    hit = None
+    for _ in range(4):
+        mark = len(said())
+        key("Up")
+        hit = wait_said(mark, lambda t: t.startswith("osciloskop"), 1)
+        if hit is not None:
+            break
+    check(hit is not None, "Up in the menu reaches \"osciloskop…\", and Orca says it")
+    mark = len(said())
+    key("Return")
+    # a plain top-level QWidget: Qt gives it the role "filler"
+    window = find(app, lambda n: n.get_name() == "osciloskop" and n.get_parent() == app, 5)
+    check(window is not None, "Return opens the scope")
+    if window is None:
+        return
+    # Qt reports focus changes only in the window that has the X input focus (no window manager).
+    for window_id in subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^osciloskop$"],
+                                    capture_output=True, text=True).stdout.split():
+        subprocess.run(["xdotool", "windowfocus", window_id], capture_output=True)
+    # The readout has the focus first; it says "žádná data" until the first capture buffer
+    # has been measured, then its numbers.
+    readout = r"^žlutý: \S+ m?V špička-špička, \S+ m?V efektivně, .* f (\S+) Hz, perioda \S+ ms"
+    reading = wait_said(mark, lambda t: re.search(readout, t) is not None, 4)
+    opened = [t for _, t in said()[mark:]]
+    print(f"  on opening Orca said {opened}")
+    check(any(t.rstrip(".") == "osciloskop" for t in opened), "Orca says the scope window as it opens")
+    spoken = reading[1] if reading else ""
+    frequency = re.search(readout, spoken)
+    check(frequency is not None and abs(float(frequency[1]) / playing - 1) < 1e-4,
+          f"Orca says the yellow readout, the looped-back {playing} Hz with its volts ({spoken!r})")
+    shown = find(window, lambda n: n.get_role() == Atspi.Role.LABEL and n.get_name().startswith("žlutý: "), 2)
+    check(shown is not None and spoken.startswith(shown.get_name().split(", střední")[0]),
+          "what Orca says is the readout the window shows")
+    heard = []
+    for _ in range(12):
+        mark = len(said())
+        key("Tab")
+        pump(0.8)
+        heard.append(" | ".join(t for _, t in said()[mark:]))
+    print(f"  Tab by Tab Orca said {heard}")
+    for wanted, what in ((r"^fáze žlutého vůči modrému: \S+°, časový rozdíl \S+ ms", "the phase readout"),
+                         (r"^Stop push button", "Run/Stop"),
+                         (r"^žlutý check box checked", "the yellow channel's switch, on"),
+                         (r"^žlutý V/díl combo box", "the yellow scale"),
+                         (r"^žlutý posun 0\.0 díl spin button", "the yellow trace's position and its value"),
+                         (r"^čas/díl combo box", "the time base")):
+        check(any(re.search(wanted, h) for h in heard), f"Tab reaches {what}, and Orca says it")
+
+
 def main():
     Atspi.init()
     # the program's own speech (the talking meter) goes to the session's server too
@@ -438,6 +505,8 @@ def main():
 
         print("== a sweep point")
         sweep_point(app)
+
+        scope_by_keyboard(app, program.pid)
 
         print("== the talking meter from the window")
         command(app, "návod", "hlasový výstup")
