@@ -1,6 +1,7 @@
 #include "audioio/TAudioOut.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace audioio {
@@ -36,6 +37,8 @@ bool TAudioOut::Start() {
   again_.assign(count, -1);
   againCount_ = 0;
   handedOut_ = 0;
+  clockRate_ = std::max(FrameRate(), 1);
+  SayPlaying(0);
   underruns_.store(0);
   played_.store(0);
   filledCount_ = 0;
@@ -88,6 +91,31 @@ void TAudioOut::Woken() {
   if (refillWanted_ && !SwitchPending()) Refill();
 }
 
+namespace {
+std::int64_t SteadyNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+}  // namespace
+
+// No allocation, lock or wait: a read of the clock and two stores.
+void TAudioOut::SayPlaying(std::int64_t frame) {
+  handedOutFrames_.store(handedOut_ / Channels(), std::memory_order_relaxed);
+  const std::int64_t rate = clockRate_;
+  playingOriginNs_.store(SteadyNs() - frame * 1'000'000'000 / rate, std::memory_order_release);
+}
+
+std::int64_t TAudioOut::PlayingFrame() const {
+  const std::int64_t origin = playingOriginNs_.load(std::memory_order_acquire);
+  const std::int64_t handed = handedOutFrames_.load(std::memory_order_relaxed);
+  const std::int64_t rate = clockRate_;
+  const std::int64_t since = std::max<std::int64_t>(SteadyNs() - origin, 0);
+  // ns * rate stays within 64 bits for some 5 hours at 192000 frames/s; split for longer.
+  const std::int64_t seconds = since / 1'000'000'000, rest = since % 1'000'000'000;
+  return std::min(handed, seconds * rate + rest * rate / 1'000'000'000);
+}
+
 void TAudioOut::Process(std::int16_t* samples, int frames) {
   const int set = published_.load(std::memory_order_acquire);
   if (set != reading_) {  // a Refill: go on from the same sample in the new copies
@@ -107,6 +135,7 @@ void TAudioOut::Process(std::int16_t* samples, int frames) {
         // Nothing before the silence can be taken again.
         handedOut_ += left;
         GiveBack(handedOut_);
+        if (!keeping_) SayPlaying(handedOut_ / Channels());
         return;
       }
       starved_ = false;
@@ -124,6 +153,7 @@ void TAudioOut::Process(std::int16_t* samples, int frames) {
       playing_ = -1;
     }
   }
+  if (!keeping_) SayPlaying(handedOut_ / Channels());
 }
 
 void TAudioOut::HandedOut(int index) {
@@ -153,6 +183,7 @@ void TAudioOut::GiveBack(std::int64_t sample) {
 void TAudioOut::Unplayed(int frames) {
   keeping_ = true;
   GiveBack(handedOut_ - static_cast<std::int64_t>(frames) * Channels());
+  SayPlaying(std::max<std::int64_t>(handedOut_ / Channels() - frames, 0));
 }
 
 int TAudioOut::Rewind(int frames) {

@@ -46,6 +46,12 @@ class TAudioOut : public TAudioIO {
   std::uint64_t Underruns() const { return underruns_.load(); }
   // Buffers played to the end (since the last start).
   std::uint64_t PlayedBuffers() const { return played_.load(); }
+  // Window thread: the frame (counted from the start) the device plays about now: where
+  // it last said it was (the frames handed out less those it said are still queued; for
+  // a device that does not say, the frames handed out), moved on by the time since, never
+  // beyond what it has been handed. A change of what plays that must not reach back over
+  // what has been heard starts at or after it (Instrument::HoldGenerator).
+  std::int64_t PlayingFrame() const;
 
  protected:
   void Process(std::int16_t* samples, int frames) override;
@@ -94,6 +100,13 @@ class TAudioOut : public TAudioIO {
   std::vector<int> again_;
   int againCount_ = 0;
   std::int64_t handedOut_ = 0;  // samples handed to the device since the start
+  // Audio thread writes, for PlayingFrame: the frames handed out, and the steady clock's
+  // time (ns) at which the device would have played frame 0 had it played on evenly from
+  // where it last said it was (one value, so that the place and its time never mismatch).
+  void SayPlaying(std::int64_t frame);
+  std::atomic<std::int64_t> handedOutFrames_{0};
+  int clockRate_ = 1;  // the rate the stream was started at (set before the device runs)
+  std::atomic<std::int64_t> playingOriginNs_{0};
   std::atomic<std::uint64_t> underruns_{0};
   std::atomic<std::uint64_t> played_{0};
 };

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 namespace generator {
 
@@ -17,6 +18,13 @@ class HeldSignal {
   // output's start, at `frameRate` frames per second (> 0). Called on the thread that
   // fills the output's buffers, never on the audio thread.
   virtual void Fill(std::int16_t* samples, int count, std::int64_t first, int frameRate) const = 0;
+
+  // A change from one held signal to the next goes on in the same phase, so that a new
+  // frequency or level makes no click: PhaseAt is where this signal's fundamental is at
+  // sample `index` (turns, 0 <= phase < 1), and StartingAt the same signal made to be at
+  // `phase` at index 0. A signal without a phase to go on from (the default) starts anew.
+  virtual double PhaseAt(std::int64_t /*index*/, int /*frameRate*/) const { return 0; }
+  virtual std::unique_ptr<const HeldSignal> StartingAt(double /*phase*/) const { return nullptr; }
 };
 
 // A sine of a whole number of hertz:

@@ -48,7 +48,7 @@ double NoiseRms(Waveform waveform) {
 // That costs some 8 kernels per entry instead of one term per harmonic (the direct sum
 // of a 1 Hz sawtooth at 48000 frames/s: 20000 per entry, half a second).
 constexpr int kDirectHarmonics = 64;
-void IntegratedSeries(Waveform waveform, int highest, int size, std::vector<double>& sum) {
+void IntegratedSeries(Waveform waveform, int highest, int size, double phase, std::vector<double>& sum) {
   static constexpr double kNodes[] = {0.1834346424956498, 0.5255324099163290, 0.7966664774136267,
                                       0.9602898564975363};
   static constexpr double kWeights[] = {0.3626837833783620, 0.3137066458778873, 0.2223810344533745,
@@ -69,15 +69,27 @@ void IntegratedSeries(Waveform waveform, int highest, int size, std::vector<doub
         std::abs(d) < 1e-300 ? highest : std::sin(highest * y / 2) * std::cos((highest + 1) * y / 2) / d;
     return -2 / kPi * kernel;
   };
-  const double h = 2 * kPi / size;
-  sum[0] = 0;
-  for (int n = 0; n < size / 2; ++n) {
-    const double middle = (n + 0.5) * h;
-    double area = 0;
+  // The integral over [from, from + width], width at most one of the table's intervals.
+  const auto area = [&](double from, double width) {
+    const double middle = from + width / 2;
+    double a = 0;
     for (int i = 0; i < 4; ++i)
-      area += kWeights[i] * (slope(middle - kNodes[i] * h / 2) + slope(middle + kNodes[i] * h / 2));
-    sum[n + 1] = sum[n] + area * h / 2;
+      a += kWeights[i] * (slope(middle - kNodes[i] * width / 2) + slope(middle + kNodes[i] * width / 2));
+    return a * width / 2;
+  };
+  const double h = 2 * kPi / size;
+  if (phase == 0) {  // odd: half the table, the rest mirrored by the caller
+    sum[0] = 0;
+    for (int n = 0; n < size / 2; ++n) sum[n + 1] = sum[n] + area(n * h, h);
+    return;
   }
+  // From phase 0 (where both are 0) to the table's first phase, then round the turn.
+  const double start = 2 * kPi * phase;
+  const int steps = static_cast<int>(std::ceil(start / h));
+  double value = 0;
+  for (int n = 0; n < steps; ++n) value += area(n * start / steps, start / steps);
+  sum[0] = value;
+  for (int n = 0; n + 1 < size; ++n) sum[n + 1] = sum[n] + area(start + n * h, h);
 }
 
 std::int16_t Rounded(double value) {
@@ -129,11 +141,13 @@ double HarmonicPeak(Waveform waveform, int k) {
   return 0;
 }
 
-HeldWaveform::HeldWaveform(Waveform waveform, int frequency, double level, Level kind)
+HeldWaveform::HeldWaveform(Waveform waveform, int frequency, double level, Level kind, double phase)
     : waveform_(waveform),
       frequency_(std::clamp(frequency, kMinWaveformFrequency, kMaxWaveformFrequency)),
       level_(std::isfinite(level) ? std::max(level, 0.0) : 0.0),
-      kind_(kind) {
+      kind_(kind),
+      phase_(std::isfinite(phase) && !IsNoise(waveform) ? phase - std::floor(phase) : 0.0) {
+  if (phase_ >= 1) phase_ = 0;
   if (IsNoise(waveform_)) {
     scale_ = kind_ == Level::Peak ? level_ : level_ / NoiseRms(waveform_);
     scale_ = std::min(scale_, 32767.0);
@@ -155,11 +169,15 @@ const HeldWaveform::Table& HeldWaveform::TableFor(int frameRate) const {
   const int highest = static_cast<int>((top - 1) / frequency_);
   double power = 0;
   for (int k = 1; k <= highest; ++k) power += HarmonicPeak(waveform_, k) * HarmonicPeak(waveform_, k) / 2;
+  // At phase 0 the waveforms are odd (x -> -x): half the table, the rest mirrored.
+  const bool odd = phase_ == 0;
+  const int computed = odd ? size / 2 + 1 : size;
   if ((waveform_ == Waveform::Square || waveform_ == Waveform::Sawtooth) && highest > kDirectHarmonics) {
-    IntegratedSeries(waveform_, highest, size, sum);
+    IntegratedSeries(waveform_, highest, size, phase_, sum);
   } else {
-    std::vector<double> sine(size);
+    std::vector<double> sine(size), cosine(odd ? 0 : size);
     for (int m = 0; m < size; ++m) sine[m] = std::sin(2 * kPi * m / size);
+    for (int m = 0; m < static_cast<int>(cosine.size()); ++m) cosine[m] = std::cos(2 * kPi * m / size);
     power = 0;
     for (int k = 1; k <= highest; ++k) {
       const double b = HarmonicPeak(waveform_, k);
@@ -168,15 +186,20 @@ const HeldWaveform::Table& HeldWaveform::TableFor(int frameRate) const {
         continue;
       }
       power += b * b / 2;
+      // sin(k (x0 + x)) = sin(k x0) cos(k x) + cos(k x0) sin(k x), x0 the table's first phase.
+      const double along = odd ? b : b * std::cos(2 * kPi * k * phase_);
+      const double across = odd ? 0 : b * std::sin(2 * kPi * k * phase_);
       int index = 0;
-      for (int n = 0; n <= size / 2; ++n) {
-        sum[n] += b * sine[index];
+      for (int n = 0; n < computed; ++n) {
+        sum[n] += along * sine[index];
+        if (!odd) sum[n] += across * cosine[index];
         index += k;
         if (index >= size) index -= size;
       }
     }
   }
-  for (int n = size / 2 + 1; n < size; ++n) sum[n] = -sum[size - n];
+  if (odd)
+    for (int n = size / 2 + 1; n < size; ++n) sum[n] = -sum[size - n];
   double peak = 0;
   for (const double v : sum) peak = std::max(peak, std::abs(v));
   double scale = 0;
@@ -200,6 +223,18 @@ double HeldWaveform::Peak(int frameRate) const {
 double HeldWaveform::Rms(int frameRate) const {
   if (IsNoise(waveform_)) return scale_ * NoiseRms(waveform_);
   return frameRate > 0 ? TableFor(frameRate).rms : 0;
+}
+
+double HeldWaveform::PhaseAt(std::int64_t index, int frameRate) const {
+  if (IsNoise(waveform_) || frameRate <= 0 || index < 0) return 0;
+  const std::int64_t rate = frameRate;
+  const std::int64_t numerator = index % rate * (frequency_ % rate) % rate;
+  const double phase = phase_ + static_cast<double>(numerator) / static_cast<double>(rate);
+  return phase >= 1 ? phase - 1 : phase;
+}
+
+std::unique_ptr<const HeldSignal> HeldWaveform::StartingAt(double phase) const {
+  return std::make_unique<HeldWaveform>(waveform_, frequency_, level_, kind_, phase);
 }
 
 void HeldWaveform::Fill(std::int16_t* samples, int count, std::int64_t first, int frameRate) const {

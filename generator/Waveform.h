@@ -22,6 +22,10 @@
 //          one; -3 dB per octave from about 10 Hz (at 44100 frames/s) to the top.
 // A noise's peak is its bound (never exceeded); its RMS is the distribution's.
 //
+// A waveform may start at a phase of its own (turns): sample i is then at phase
+// phase + frac(i f / R), so that the next setting goes on where the last one was
+// (HeldSignal::StartingAt); the table then holds the phases phase + n gcd(f, R) / R.
+//
 // The level is given at the output in sample counts, as the peak or as the RMS; samples
 // are rounded halves to even. A waveform whose peak would pass 32767 is made smaller so
 // that it does not (Peak() and Rms() say what plays).
@@ -63,8 +67,10 @@ class HeldWaveform final : public HeldSignal {
  public:
   // `frequency` is kept within kMinWaveformFrequency .. kMaxWaveformFrequency (ignored for
   // noise), `level` (sample counts) within 0 .. what keeps the peak at 32767.
-  HeldWaveform(Waveform waveform, int frequency, double level, Level kind);
+  HeldWaveform(Waveform waveform, int frequency, double level, Level kind, double phase = 0);
   void Fill(std::int16_t* samples, int count, std::int64_t first, int frameRate) const override;
+  double PhaseAt(std::int64_t index, int frameRate) const override;
+  std::unique_ptr<const HeldSignal> StartingAt(double phase) const override;
 
   Waveform Shape() const { return waveform_; }
   int Frequency() const { return frequency_; }
@@ -87,6 +93,7 @@ class HeldWaveform final : public HeldSignal {
   int frequency_;
   double level_;
   Level kind_;
+  double phase_;      // turns, 0 <= phase < 1
   double scale_ = 0;  // noise: counts per unit of the generator's noise
   // Filled on the first Fill at a rate (the output's filling thread, the only caller).
   mutable std::shared_ptr<const Table> table_;

@@ -184,7 +184,21 @@ void Instrument::WatchInput() {
 bool Instrument::FillOutput(void* buffer, int& size) {
   if (held_) {
     const int n = size / 2;
-    heldSignal_->Fill(static_cast<std::int16_t*>(buffer), n, out_->FilledCount() * n, out_->FrameRate());
+    auto* samples = static_cast<std::int16_t*>(buffer);
+    const std::int64_t first = out_->FilledCount() * n;
+    // A started output counts from 0 again: the newest signal plays from there.
+    if (first == 0 && out_->PlayingFrame() == 0 && heldParts_.size() > 1) {
+      heldParts_.erase(heldParts_.begin(), heldParts_.end() - 1);
+      heldParts_.front().first = 0;
+    }
+    for (std::size_t p = 0; p < heldParts_.size(); ++p) {
+      const std::int64_t from = std::max(first, heldParts_[p].first);
+      const std::int64_t to =
+          p + 1 < heldParts_.size() ? std::min(first + n, heldParts_[p + 1].first) : first + n;
+      if (from >= to) continue;
+      heldParts_[p].signal->Fill(samples + (from - first), static_cast<int>(to - from),
+                                 from - heldParts_[p].first, out_->FrameRate());
+    }
   } else {
     generator::FillBuffer(buffer, size, out_->FilledCount(), out_->FrameRate(), Frequency(), Amplitude());
   }
@@ -201,7 +215,8 @@ void Instrument::SetGenerator(int amplitude, int frequency) {
 void Instrument::HoldGenerator(int amplitude, int frequency) {
   amplitude = std::max(amplitude, 0);
   frequency = std::clamp(frequency, generator::kMinFrequency, kMaxHeldFrequency);
-  const auto* sine = dynamic_cast<const generator::HeldSine*>(heldSignal_.get());
+  const auto* sine =
+      held_ ? dynamic_cast<const generator::HeldSine*>(heldParts_.back().signal.get()) : nullptr;
   if (held_ && sine && sine->Amplitude() == amplitude && sine->Frequency() == frequency) return;
   HoldGenerator(amplitude, frequency, std::make_unique<generator::HeldSine>(amplitude, frequency));
 }
@@ -213,19 +228,43 @@ void Instrument::HoldGenerator(int amplitude, int frequency,
   held_ = true;
   heldAmplitude_ = std::max(amplitude, 0);
   heldFrequency_ = std::clamp(frequency, generator::kMinWaveformFrequency, generator::kMaxWaveformFrequency);
-  heldSignal_ = std::move(signal);
-  // Another signal is another sound, whatever its amplitude and frequency.
-  if (wasHeld)
-    out_->Refill();
-  else
+  if (!wasHeld) {
+    heldParts_.clear();
+    heldParts_.push_back({0, std::move(signal)});
     SwitchOutputRate();
+    return;
+  }
+  // Another signal is another sound, whatever its amplitude and frequency.
+  ContinueWith(std::move(signal));
+  out_->Refill();
+}
+
+// A signal that goes on in phase starts kInPhaseLeadMs after what plays now, in the
+// phase the signal before it has reached there; the parts that no refill can reach any
+// more (before the oldest buffer still queued) and those not yet begun are let go. One
+// that cannot go on in phase plays from frame 0, as if held from the start.
+void Instrument::ContinueWith(std::unique_ptr<const generator::HeldSignal> signal) {
+  const int rate = out_->FrameRate();
+  const std::int64_t at = out_->PlayingFrame() + static_cast<std::int64_t>(rate) * kInPhaseLeadMs / 1000;
+  std::erase_if(heldParts_, [&](const HeldPart& part) { return part.first >= at && part.first > 0; });
+  const HeldPart& now = heldParts_.back();
+  auto inPhase = signal->StartingAt(now.signal->PhaseAt(at - now.first, rate));
+  if (!inPhase) {
+    heldParts_.clear();
+    heldParts_.push_back({0, std::move(signal)});
+    return;
+  }
+  heldParts_.push_back({at, std::move(inPhase)});
+  const std::int64_t buffer = out_->BufferSize() / 2;
+  const std::int64_t oldest = (out_->FilledCount() - out_->NumBuffers()) * buffer;
+  while (heldParts_.size() > 1 && heldParts_[1].first <= oldest) heldParts_.erase(heldParts_.begin());
 }
 
 void Instrument::ReleaseGenerator() {
   if (!held_) return;
   held_ = false;
   SwitchOutputRate();
-  heldSignal_.reset();
+  heldParts_.clear();
 }
 
 void Instrument::SwitchOutputRate() {

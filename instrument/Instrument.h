@@ -38,6 +38,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "audioio/TAudioIn.h"
 #include "audioio/TAudioOut.h"
@@ -80,7 +81,9 @@ class Instrument : public QObject {
   // kMaxHeldFrequency), or a signal of the tool's own (a waveform, generator/Waveform.h:
   // generator::kMinWaveformFrequency .. kMaxWaveformFrequency), whose amplitude (that of
   // the sine of its RMS, so that the source row shows the RMS that plays) and frequency
-  // are what the readings say plays. A slider's change while held waits for
+  // are what the readings say plays. A new signal while held goes on in the phase the
+  // last one reached, kInPhaseLeadMs after what the device plays (HeldSignal::StartingAt;
+  // no click), where it can. A slider's change while held waits for
   // the release, which gives the sliders' 22050 Hz stream and its samples back.
   void SetGenerator(int amplitude, int frequency);
   void HoldGenerator(int amplitude, int frequency);
@@ -98,6 +101,10 @@ class Instrument : public QObject {
   // about 0.19 s, at 44100 or 48000 frames/s).
   static constexpr int kSliderFrameRate = 22050;
   static constexpr int kHeldBufferBytes = 16384;
+  // How far after what the device plays now a change in phase starts: what the device
+  // takes while the change is on its way (a sound server rewrites its queue from 10 ms
+  // after where it reads), so that no frame is heard twice in two phases.
+  static constexpr int kInPhaseLeadMs = 30;
   // The capture store as the newest buffer left it, and that buffer's size in bytes
   // (read in a Measured handler: the next buffer overwrites it).
   const measure::Store& Captured() const { return *store_; }
@@ -188,6 +195,7 @@ class Instrument : public QObject {
   void HearChange(const Playing& before);
   // The output at the rate of what plays now: the sliders' or the device's.
   void SwitchOutputRate();
+  void ContinueWith(std::unique_ptr<const generator::HeldSignal> signal);
 
   std::unique_ptr<audioio::TAudioIn> in_;
   std::unique_ptr<audioio::TAudioOut> out_;
@@ -215,7 +223,16 @@ class Instrument : public QObject {
   int amplitude_ = 0, frequency_ = 50;
   bool held_ = false;
   int heldAmplitude_ = 0, heldFrequency_ = 50;
-  std::unique_ptr<const generator::HeldSignal> heldSignal_;
+  // What a hold plays, each signal from its first frame on (counted from the output's
+  // start) until the next one's: a signal that goes on in phase (HeldSignal::StartingAt)
+  // starts a little after what the device plays now, so that what has been heard stays
+  // as it was when the output's queue is filled again; the older ones are kept while a
+  // refill can still reach back to them. Nothing else plays from frame 0.
+  struct HeldPart {
+    std::int64_t first;
+    std::unique_ptr<const generator::HeldSignal> signal;
+  };
+  std::vector<HeldPart> heldParts_;
   bool generating_ = true;
   bool waveformMeasured_ = false;
   std::unique_ptr<measure::LogFile> log_;

@@ -1,6 +1,7 @@
 #include "instrument/Reading.h"
 
 #include <algorithm>
+#include <numbers>
 #include <span>
 
 #include "generator/Sine.h"
@@ -52,6 +53,10 @@ RowReading NoInputReading() {
   RowReading r;
   r.text = kNoReading;
   return r;
+}
+
+double SourceMillivoltsPerCount(const std::optional<double>& factor) {
+  return measure::Calibrated(generator::SetVoltage(1), factor) * std::numbers::sqrt2;
 }
 
 RowReading SourceReading(int amplitude, const std::optional<double>& factor) {

@@ -83,5 +83,9 @@ RowReading NoInputReading();
 // its 20 mV steps (generator::SetVoltage), so it multiplies that; without a factor the
 // readout keeps the stepped set voltage (generator::SetMillivolts).
 RowReading SourceReading(int amplitude, const std::optional<double>& factor);
+// The same relation for a tool that sets a voltage: the millivolts at the output of one
+// sample count of any level (peak or RMS). The set voltage of a sine of peak a counts is
+// its RMS, a / sqrt 2 counts, so one count is sqrt 2 * SetVoltage(1) mV, under the factor.
+double SourceMillivoltsPerCount(const std::optional<double>& factor);
 
 }  // namespace instrument

@@ -49,7 +49,9 @@ class Feed : public QObject {
   virtual void SetGenerator(int amplitude, int frequencyHz) = 0;
   // Plays a signal of the tool's own (generator/HeldSignal.h) instead of the sliders'
   // sine until RestoreGenerator; `amplitude` is that of the sine of its RMS, `frequencyHz`
-  // its fundamental's: what the readings say plays.
+  // its fundamental's: what the readings say plays. Called again while held, the new
+  // signal goes on in the phase the last one reached (a waveform's new frequency or level
+  // makes no click).
   virtual void HoldSignal(int amplitude, int frequencyHz,
                           std::unique_ptr<const generator::HeldSignal> signal) = 0;
   // The sliders' setting is played (and shown) again.

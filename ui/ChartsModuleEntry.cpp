@@ -1,5 +1,6 @@
 // The entry point of kavolt-charts.so (ChartsModule.h): its windows by name.
 #include "ui/ChartsModule.h"
+#include "ui/GeneratorWindow.h"
 #include "ui/ScopeWindow.h"
 #include "ui/SpectrumWindow.h"
 #include "ui/SweepWindow.h"
@@ -13,9 +14,8 @@ QWidget* Make(tools::Feed& feed, QWidget* parent) {
 }
 
 const ui::ModuleWindow kWindows[] = {
-    {"sweep", Make<ui::SweepWindow>},
-    {"trend", Make<ui::TrendWindow>},
-    {"scope", Make<ui::ScopeWindow>},
+    {"sweep", Make<ui::SweepWindow>},       {"trend", Make<ui::TrendWindow>},
+    {"scope", Make<ui::ScopeWindow>},       {"generator", Make<ui::GeneratorWindow>},
     {"spectrum", Make<ui::SpectrumWindow>},
 };
 

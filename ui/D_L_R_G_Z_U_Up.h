@@ -136,6 +136,7 @@ class TForm1 : public vcl::TForm {
   vcl::TMenuItem* prbhmen1 = nullptr;                  // "průběh měření…"
   vcl::TMenuItem* hlasovvstup1 = nullptr;              // "hlasový výstup"
   vcl::TMenuItem* osciloskop1 = nullptr;               // "osciloskop…"
+  vcl::TMenuItem* genertor1 = nullptr;                 // "generátor…"
   vcl::TMenuItem* spektrum1 = nullptr;                 // "spektrum…"
 
   // The caption tells what is wrong with the sound devices, looked at whenever the engine

@@ -81,6 +81,7 @@ std::span<const Tool> ToolTable() {
       {"průběh měření…", &TForm1::prbhmen1, "trend", nullptr},
       {"hlasový výstup", &TForm1::hlasovvstup1, nullptr, [](TForm1& form) { OpenTalkingMeterDialog(form); }},
       {"osciloskop…", &TForm1::osciloskop1, "scope", nullptr},
+      {"generátor…", &TForm1::genertor1, "generator", nullptr},
       {"spektrum…", &TForm1::spektrum1, "spectrum", nullptr},
   };
   return tools;

@@ -7,7 +7,9 @@ readouts, the frequency readout) it moves the focus there, changes the signal wh
 focus stays, and looks for the new reading in what Orca said, within 2 s of the reading's
 change. Then the sliders (their volts and hertz), the calibration dialog (a refusal and a
 result said as they appear, its readings reached by Tab), the trend window's statistics,
-a sweep point walked in the sweep window's table, the talking meter (`--measure
+a sweep point walked in the sweep window's table, the generator window opened from the
+menu by the keyboard (each control's name and value), the scope opened from the keyboard
+(its controls and a measurement readout), the talking meter (`--measure
 --speak`, Czech words through speech-dispatcher), and the spectrum window opened from the
 menu by keyboard (its controls and readouts heard as Tab reaches them).
 Prints what was said for each; exits non-zero on anything a blind user would miss.
@@ -256,6 +258,146 @@ def sweep_point(app):
         check(bool(wanted) and all(w in heard for w in wanted), f"{step}: Orca says the cursor point {wanted}")
 
 
+def generator_window(app):
+    """The generator window opened from the keyboard alone (the menu's access key, the
+    arrows, Return); Tab walks its controls and Orca says each one's name and value."""
+    title = find(app, lambda n: n.get_role() == Atspi.Role.MENU_ITEM and n.get_name().replace("&", "") == "návod")
+    # the keys go to the main window (other windows may have been opened before)
+    for window_id in subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(app.get_process_id()),
+                                     "--name", "KAVOLT"], capture_output=True, text=True).stdout.split():
+        subprocess.run(["xdotool", "windowfocus", "--sync", window_id], capture_output=True, timeout=5)
+    pump(0.5)
+    binding = title.get_key_binding(0) if title is not None and title.get_n_actions() > 0 else ""
+    check(binding.startswith("Alt+"), f"the menu \"návod\" has an access key ({binding!r})")
+    if not binding.startswith("Alt+"):
+        return
+    key("alt+" + binding[len("Alt+"):].lower())
+    pump(0.8)
+    item = menu_item(app, "návod", "generátor…")
+    for _ in range(20):
+        if item is None or has(item, S.FOCUSED) or has(item, S.SELECTED):
+            break
+        key("Down")
+        pump(0.3)
+    check(item is not None and (has(item, S.FOCUSED) or has(item, S.SELECTED)), "the arrows reach \"generátor…\"")
+    mark = len(said())
+    key("Return")
+
+    def the_window(n):  # a top-level window of the program's (a plain widget: no frame role)
+        return n.get_parent() == app and n.get_name() == "generátor" and has(n, S.SHOWING)
+
+    window = find(app, the_window, 5)
+    check(window is not None, "Return opens the window \"generátor\"")
+    if window is None:
+        return
+    pump(1)
+    for window_id in subprocess.run(["xdotool", "search", "--name", "^generátor$"],
+                                    capture_output=True, text=True).stdout.split():
+        subprocess.run(["xdotool", "windowfocus", window_id], capture_output=True)
+    pump(1)
+    print(f"  on opening Orca said {[t for _, t in said()[mark:]]}")
+    # name, what Orca must say with it (the control's value), one Tab after the other
+    controls = [("průběh", "sinus"), ("kmitočet", "1000 Hz"), ("kmitočet posuvníkem", "1000 Hz"),
+                ("úroveň", " V"), ("úroveň jako", "efektivní hodnota"), ("hraje", "efektivně")]
+    first = focused_in(app)
+    check(first is not None and first.get_role() == Atspi.Role.COMBO_BOX and first.get_name() == "sinus",
+          f"the window opens with the focus on the waveform ({first.get_name() if first else None!r})")
+    for number, (name, value) in enumerate(controls):
+        if number > 0:
+            mark = len(said())
+            key("Tab")
+        hit = wait_said(mark, lambda t, name=name, value=value: (name in t or t.startswith(value.strip()))
+                        and value in " ".join(x for _, x in said()[mark:]), SPOKEN_WITHIN)
+        spoken = [t for _, t in said()[mark:]]
+        print(f"  \"{name}\": Orca said {spoken}")
+        check(hit is not None and any(name in t for t in spoken) and any(value in t for t in spoken),
+              f"Orca says \"{name}\" and its value (\"{value.strip()}\")")
+    # a new frequency typed is heard on the slider too
+    key("shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab")
+    pump(0.5)
+    mark = len(said())
+    key("ctrl+a", "4", "4", "0", "Tab")
+    hit = wait_said(mark, lambda t: "440 Hz" in t, SPOKEN_WITHIN)
+    print(f"  typed 440, Tab to the slider: Orca said {[t for _, t in said()[mark:]]}")
+    check(hit is not None, "the slider is heard at the typed frequency \"440 Hz\"")
+    key("shift+Tab", "shift+Tab")
+    pump(0.8)
+    mark = len(said())
+    key("Down")
+    hit = wait_said(mark, lambda t: "obdélník" in t, SPOKEN_WITHIN)
+    print(f"  Down on the waveform: Orca said {[t for _, t in said()[mark:]]}")
+    check(hit is not None, "a new waveform chosen is heard (\"obdélník\")")
+    key("Escape")  # closes the window: the sliders' sine plays again
+    gone = find(app, the_window, 1)
+    check(gone is None, "Escape closes the generator window")
+
+
+def scope_by_keyboard(app, pid):
+    """The scope opened from the keyboard: "návod" by its access key, then up from its
+    last item to "osciloskop…". Orca says the window and its first control, the yellow channel's
+    measurement readout (the window's text, with the engine's frequency of the looped-back
+    sine the frequency slider sets), then, as Tab walks on, each control by its name, and
+    by its state or value where it has one."""
+    print("== the scope, opened from the keyboard")
+    slider = find(app, lambda n: n.get_role() == Atspi.Role.SLIDER and n.get_name() == "frekvence")
+    playing = int(slider.get_description().split()[0]) if slider else 50  # "246 Hz": what the generator plays
+    # the main window, not a tool window opened before
+    for window_id in subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid), "--name",
+                                     "zvukové kartě KAVOLT"], capture_output=True, text=True).stdout.split():
+        subprocess.run(["xdotool", "windowfocus", window_id], capture_output=True)
+    pump(0.5)
+    key("alt+n")
+    pump(0.8)
+    # from the bottom up to it (the tools after it come and go): each item is heard
+    hit = None
+    for _ in range(4):
+        mark = len(said())
+        key("Up")
+        hit = wait_said(mark, lambda t: t.startswith("osciloskop"), 1)
+        if hit is not None:
+            break
+    check(hit is not None, "Up in the menu reaches \"osciloskop…\", and Orca says it")
+    mark = len(said())
+    key("Return")
+    # a plain top-level QWidget: Qt gives it the role "filler"
+    window = find(app, lambda n: n.get_name() == "osciloskop" and n.get_parent() == app, 5)
+    check(window is not None, "Return opens the scope")
+    if window is None:
+        return
+    # Qt reports focus changes only in the window that has the X input focus (no window manager).
+    for window_id in subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^osciloskop$"],
+                                    capture_output=True, text=True).stdout.split():
+        subprocess.run(["xdotool", "windowfocus", window_id], capture_output=True)
+    # The readout has the focus first; it says "žádná data" until the first capture buffer
+    # has been measured, then its numbers.
+    readout = r"^žlutý: \S+ m?V špička-špička, \S+ m?V efektivně, .* f (\S+) Hz, perioda \S+ ms"
+    reading = wait_said(mark, lambda t: re.search(readout, t) is not None, 4)
+    opened = [t for _, t in said()[mark:]]
+    print(f"  on opening Orca said {opened}")
+    check(any(t.rstrip(".") == "osciloskop" for t in opened), "Orca says the scope window as it opens")
+    spoken = reading[1] if reading else ""
+    frequency = re.search(readout, spoken)
+    check(frequency is not None and abs(float(frequency[1]) / playing - 1) < 1e-4,
+          f"Orca says the yellow readout, the looped-back {playing} Hz with its volts ({spoken!r})")
+    shown = find(window, lambda n: n.get_role() == Atspi.Role.LABEL and n.get_name().startswith("žlutý: "), 2)
+    check(shown is not None and spoken.startswith(shown.get_name().split(", střední")[0]),
+          "what Orca says is the readout the window shows")
+    heard = []
+    for _ in range(12):
+        mark = len(said())
+        key("Tab")
+        pump(0.8)
+        heard.append(" | ".join(t for _, t in said()[mark:]))
+    print(f"  Tab by Tab Orca said {heard}")
+    for wanted, what in ((r"^fáze žlutého vůči modrému: \S+°, časový rozdíl \S+ ms", "the phase readout"),
+                         (r"^Stop push button", "Run/Stop"),
+                         (r"^žlutý check box checked", "the yellow channel's switch, on"),
+                         (r"^žlutý V/díl combo box", "the yellow scale"),
+                         (r"^žlutý posun 0\.0 díl spin button", "the yellow trace's position and its value"),
+                         (r"^čas/díl combo box", "the time base")):
+        check(any(re.search(wanted, h) for h in heard), f"Tab reaches {what}, and Orca says it")
+
+
 def spectrum_window(app, pid):
     """The spectrum window opened by keyboard from the main window's menu ("návod" by its
     Alt letter, Down to "spektrum…", Enter); Tab walks its controls, each heard by its name,
@@ -375,6 +517,10 @@ def main():
             check(hit is not None and hit[1].rstrip(".") == slider.get_description(),
                   f"the slider \"{slider.get_name()}\" speaks its new setting \"{slider.get_description()}\"")
 
+        # before the other windows open: the keys go to the main window while it is the only one
+        print("== the generator window by the keyboard")
+        generator_window(app)
+
         print("== the calibration dialog")
         command(app, "návod", "kalibrace…")
         field = find(app, lambda n: n.get_role() == Atspi.Role.TEXT and
@@ -417,6 +563,8 @@ def main():
 
         print("== a sweep point")
         sweep_point(app)
+
+        scope_by_keyboard(app, program.pid)
 
         print("== the talking meter from the window")
         command(app, "návod", "hlasový výstup")

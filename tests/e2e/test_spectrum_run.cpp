@@ -1,6 +1,6 @@
-// The function generator and the spectrum through the test sound server: a square wave
-// played by `kavolt --measure --generate F,A,square` and recorded at the sink's monitor
-// holds the series' harmonics and nothing else; `kavolt --spectrum` on its own square
+// The function generator and the spectrum through the test sound server: each waveform
+// played by `kavolt --measure --generate A,F,WAVEFORM,rms` and recorded at the sink's
+// monitor holds its series' harmonics, its RMS and nothing else; `kavolt --spectrum` on its own square
 // finds the tone, its harmonics in the CSV and its THD; signals computed here and played
 // into the injection sink give `--spectrum --text` its accuracy: THD, THD+N at the 16-bit
 // limit, a peak's frequency and level.
@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -34,9 +35,26 @@ class TestSpectrumRun : public QObject {
  private slots:
   void initTestCase() { KAVOLT_REQUIRE_SOUND_SERVER(); }
 
-  void squareAtTheMonitor() {
+  // Each waveform played by `kavolt --measure --generate 5000,1000,WAVEFORM,rms` (5000
+  // counts RMS at 1 kHz) and recorded at the sink's monitor: the periodic ones hold their
+  // series' harmonic levels to the 9th within 0.1 dB, nothing else above -80 dBc below
+  // 20 kHz (no alias), and the RMS set within 0.5 % (over 1000 whole periods); noise is
+  // the very samples the generator computes for its index (found in the recording: the
+  // server passes them bit for bit), so its RMS is the generator's, which is the set one
+  // over a long stretch (tests/generator/test_waveforms.cpp); a short recording's RMS
+  // only scatters about it.
+  void waveformsAtTheMonitor_data() {
+    QTest::addColumn<int>("waveform");
+    for (const generator::Waveform w : generator::kWaveforms)
+      QTest::newRow(generator::WaveformName(w).data()) << int(w);
+  }
+  void waveformsAtTheMonitor() {
+    QFETCH(int, waveform);
+    const auto w = static_cast<generator::Waveform>(waveform);
+    constexpr double kRms = 5000;  // pink noise's bound keeps it within full scale
     QProcess player;
-    player.start(KAVOLT_PROGRAM, {"--measure", "--seconds", "30", "--generate", "8000,1000,square"});
+    player.start(KAVOLT_PROGRAM, {"--measure", "--seconds", "30", "--generate",
+                                  QString("5000,1000,%1,rms").arg(generator::WaveformName(w).data())});
     QVERIFY(player.waitForStarted());
     QTest::qWait(3000);  // the output opened at the sink's rate, its tone queued
     QProcess recorder;
@@ -58,32 +76,62 @@ class TestSpectrumRun : public QObject {
     std::vector<float> left(kPoints);
     const auto* s = reinterpret_cast<const std::int16_t*>(bytes.constData()) + 2 * kRate;
     for (int n = 0; n < kPoints; ++n) left[n] = s[2 * n];
+    double power = 0;
+    for (int n = 0; n < kRate; ++n) power += double(s[2 * n]) * s[2 * n];
+    const double rmsError = 100 * (std::sqrt(power / kRate) / kRms - 1);
+
+    if (generator::IsNoise(w)) {
+      // Where in the generator's sequence the recording lies: its first 32 samples, sought
+      // in the first 30 s the program can have played.
+      const generator::HeldWaveform noise(w, 1000, kRms, generator::Level::Rms);
+      std::vector<std::int16_t> made(30 * kRate);
+      noise.Fill(made.data(), int(made.size()), 0, kRate);
+      std::vector<std::int16_t> heard(kPoints);
+      for (int n = 0; n < kPoints; ++n) heard[n] = s[2 * n];
+      const auto at = std::search(made.begin(), made.end(), heard.begin(), heard.begin() + 32);
+      QVERIFY2(at != made.end() && made.end() - at >= kPoints, "the recording is not the generator's noise");
+      QVERIFY(std::equal(heard.begin(), heard.end(), at));
+      qInfo("%s: the generator's samples from index %lld; RMS over 1 s %+.2f %% of the set one",
+            generator::WaveformName(w).data(), static_cast<long long>(at - made.begin()), rmsError);
+      return;
+    }
+
     measure::Analyser analyser(kPoints, measure::SpectrumWindow::FlatTop, kRate);
     analyser.Add(left);
     const auto fundamental = analyser.PeakNear(1000);
     QVERIFY(fundamental);
     QVERIFY2(std::abs(fundamental->frequencyHz - 1000) < 0.01,
              qPrintable(QString::number(fundamental->frequencyHz)));
-    // The peak set, 8000, is the band-limited square's own: its fundamental is 4/pi of the
-    // unlimited square's peak, which Gibbs' overshoot puts a little below 8000.
-    QVERIFY(fundamental->rmsCounts > 0.9 * 8000 / std::sqrt(2) * 4 / std::numbers::pi / 1.09);
-    for (int k = 3; k <= 19; k += 2) {
+    const double h1 = generator::HarmonicPeak(w, 1);
+    QString levels;
+    double worstHarmonic = 0;
+    for (int k = 2; k <= 9; ++k) {
+      const double b = generator::HarmonicPeak(w, k);
+      if (b == 0) continue;
       const auto h = analyser.PeakNear(k * 1000);
       QVERIFY(h);
       const double db = 20 * std::log10(h->rmsCounts / fundamental->rmsCounts);
-      QVERIFY2(std::abs(db - SquareDb(k)) < 0.1, qPrintable(QString("harmonic %1: %2 dB").arg(k).arg(db)));
+      const double theory = 20 * std::log10(std::abs(b / h1));
+      levels += QString(" %1: %2").arg(k).arg(db - theory, 0, 'f', 4);
+      worstHarmonic = std::max(worstHarmonic, std::abs(db - theory));
+      QVERIFY2(std::abs(db - theory) < 0.1, qPrintable(QString("harmonic %1: %2 dB").arg(k).arg(db)));
     }
-    // No even harmonic, no alias: nothing else above -80 dBc below 20 kHz.
+    // Nothing else above -80 dBc below 20 kHz: no even harmonic where the series has none,
+    // no alias.
     double worst = -400;
     const double reference = fundamental->rmsCounts * fundamental->rmsCounts;
     for (int k = 1; analyser.BinFrequency(k) < 20000; ++k) {
       const double hz = analyser.BinFrequency(k);
-      const double nearest = std::round(hz / 1000) * 1000;
-      if (static_cast<int>(nearest / 1000) % 2 == 1 && std::abs(hz - nearest) <= 6 * analyser.BinHz())
+      const int nearest = static_cast<int>(std::lround(hz / 1000));
+      if (generator::HarmonicPeak(w, nearest) != 0 && std::abs(hz - nearest * 1000.0) <= 6 * analyser.BinHz())
         continue;
       worst = std::max(worst, 10 * std::log10(analyser.Level(k) / reference));
     }
+    qInfo("%s: harmonics 2..9 against the series, dB:%s; largest else %.1f dBc; RMS %+.3f %%",
+          generator::WaveformName(w).data(), qPrintable(levels.isEmpty() ? QString(" none") : levels), worst,
+          rmsError);
     QVERIFY2(worst < -80, qPrintable(QString("%1 dBc").arg(worst)));
+    QVERIFY2(std::abs(rmsError) < 0.5, qPrintable(QString("RMS %1 %").arg(rmsError)));
   }
 
   // --spectrum on its own square: the CSV's levels at the harmonics (flat-top: a bin's

@@ -90,24 +90,32 @@ class TestWaveforms : public QObject {
   }
 
   // The samples are the band-limited series itself, summed here term by term in extended
-  // precision: within the rounding, however the program computes its table.
+  // precision: within the rounding, however the program computes its table; also for a
+  // waveform started at a phase of its own (the next setting going on from the last).
   void samplesAreTheSeries_data() {
     QTest::addColumn<int>("waveform");
     QTest::addColumn<int>("rate");
     QTest::addColumn<int>("frequency");
-    QTest::newRow("square 1 kHz at 44100") << int(Waveform::Square) << 44100 << 1000;
-    QTest::newRow("triangle 50 Hz at 48000") << int(Waveform::Triangle) << 48000 << 50;
-    QTest::newRow("square 150 Hz at 48000") << int(Waveform::Square) << 48000 << 150;
-    QTest::newRow("square 7 Hz at 44100") << int(Waveform::Square) << 44100 << 7;
-    QTest::newRow("sawtooth 33 Hz at 44100") << int(Waveform::Sawtooth) << 44100 << 33;
-    QTest::newRow("sawtooth 1 Hz at 48000") << int(Waveform::Sawtooth) << 48000 << 1;
+    QTest::addColumn<double>("phase");
+    QTest::newRow("square 1 kHz at 44100") << int(Waveform::Square) << 44100 << 1000 << 0.0;
+    QTest::newRow("triangle 50 Hz at 48000") << int(Waveform::Triangle) << 48000 << 50 << 0.0;
+    QTest::newRow("square 150 Hz at 48000") << int(Waveform::Square) << 48000 << 150 << 0.0;
+    QTest::newRow("square 7 Hz at 44100") << int(Waveform::Square) << 44100 << 7 << 0.0;
+    QTest::newRow("sawtooth 33 Hz at 44100") << int(Waveform::Sawtooth) << 44100 << 33 << 0.0;
+    QTest::newRow("sawtooth 1 Hz at 48000") << int(Waveform::Sawtooth) << 48000 << 1 << 0.0;
+    QTest::newRow("sine 1 kHz at 48000 from 0.3") << int(Waveform::Sine) << 48000 << 1000 << 0.3;
+    QTest::newRow("square 1 kHz at 44100 from 0.71") << int(Waveform::Square) << 44100 << 1000 << 0.71;
+    QTest::newRow("triangle 50 Hz at 48000 from 0.123") << int(Waveform::Triangle) << 48000 << 50 << 0.123;
+    QTest::newRow("square 7 Hz at 44100 from 0.5") << int(Waveform::Square) << 44100 << 7 << 0.5;
+    QTest::newRow("sawtooth 33 Hz at 44100 from 0.999") << int(Waveform::Sawtooth) << 44100 << 33 << 0.999;
   }
   void samplesAreTheSeries() {
     QFETCH(int, waveform);
     QFETCH(int, rate);
     QFETCH(int, frequency);
+    QFETCH(double, phase);
     const auto w = static_cast<Waveform>(waveform);
-    const HeldWaveform signal(w, frequency, 8000, Level::Rms);
+    const HeldWaveform signal(w, frequency, 8000, Level::Rms, phase);
     std::vector<long double> b;
     long double power = 0;
     for (int k = 1; static_cast<long long>(k) * frequency < std::min(20000, (rate + 1) / 2); ++k) {
@@ -119,7 +127,7 @@ class TestWaveforms : public QObject {
     const auto samples = Samples(signal, 600, rate, kFirst);
     int worst = 0;
     for (int n = 0; n < 600; ++n) {
-      const long double turn = static_cast<long double>((kFirst + n) * frequency % rate) / rate;
+      const long double turn = static_cast<long double>((kFirst + n) * frequency % rate) / rate + phase;
       long double sum = 0;
       for (std::size_t k = 0; k < b.size(); ++k)
         sum += b[k] * std::sin(2 * std::numbers::pi_v<long double> * std::fmod((k + 1) * turn, 1.0L));

@@ -3,7 +3,9 @@
 // set frequency from 20 Hz to 10 kHz, on a 44100 Hz and a 48000 Hz sink; it plays at the
 // sink's own rate, so that no resampler of the server shapes it; and the release gives
 // the sliders' 22050 Hz stream back. The sinks are made at 44100 and 48000 Hz; the rate
-// the held sine must play at is the one the server says the sink runs at.
+// the held sine must play at is the one the server says the sink runs at. A held
+// waveform's new frequency and level go on in phase through the server's rewritten queue:
+// the recording makes no step a sine of those settings could not make.
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "audioio/TAudioIn.h"
+#include "generator/Waveform.h"
 #include "instrument/Instrument.h"
 #include "tests/SoundServer.h"
 
@@ -179,6 +182,64 @@ class HeldDriveTest : public QObject {
     QVERIFY2(arrives(50, 3000, fit), qPrintable(QString("slider's sine at %1").arg(fit.amplitude)));
     QCOMPARE(engine.Out().FrameRate(), 22050);
     QVERIFY(engine.Out().Running());
+  }
+
+  void changesGoOnInPhase() {
+    const QString sink = "kavolt_in_phase";
+    QProcess load;
+    load.start("pactl", {"load-module", "module-null-sink", "sink_name=" + sink, "rate=44100", "channels=2"});
+    QVERIFY(load.waitForFinished(10000) && load.exitCode() == 0);
+    module_ = QString::fromUtf8(load.readAllStandardOutput()).trimmed();
+    qputenv("PULSE_SINK", sink.toUtf8());
+    qputenv("PULSE_SOURCE", (sink + ".monitor").toUtf8());
+    const auto sine = [](int hz, double peak) {
+      return std::make_unique<generator::HeldWaveform>(generator::Waveform::Sine, hz, peak,
+                                                       generator::Level::Peak);
+    };
+    instrument::Instrument engine;
+    engine.SetGenerator(3000, 50);
+    engine.HoldGenerator(10000, 1000, sine(1000, 10000));
+    audioio::TAudioIn in;
+    in.SetBufferSize(8820);
+    in.SetNumBuffers(8);
+    in.SetFrameRate(kCaptureRate);
+    in.SetStereo(true);
+    std::vector<std::int16_t> left;
+    in.OnBufferFilled = [&](void* buffer, int& size) {
+      const auto* s = static_cast<const std::int16_t*>(buffer);
+      for (int i = 0; i < size / 2; i += 2) left.push_back(s[i]);
+      return true;
+    };
+    QVERIFY2(engine.Out().Start(), engine.Out().ErrorText().c_str());
+    QVERIFY2(in.Start(), in.ErrorText().c_str());
+    const auto heard = [&](int hz, double peak) {
+      return testsound::WaitFor(
+          [&] {
+            const Fit fit = FitSine(left, kCaptureRate / 4, hz);
+            return fit.share > 0.99 && std::abs(fit.amplitude / peak - 1) < 0.01;
+          },
+          8000);
+    };
+    QVERIFY(heard(1000, 10000));
+    const std::size_t from = left.size();
+    // Changes while it plays, each heard before the next: frequency, level, both.
+    const struct {
+      int hz;
+      double peak;
+    } steps[] = {{1500, 10000}, {1500, 8000}, {700, 8000}, {1234, 8000}};
+    for (const auto& step : steps) {
+      engine.HoldGenerator(int(step.peak), step.hz, sine(step.hz, step.peak));
+      QVERIFY2(heard(step.hz, step.peak), qPrintable(QString::number(step.hz)));
+    }
+    // The largest step between two samples: a sine's slope at most (plus a change of
+    // level, and rounding); a phase that started anew would step by up to twice the peak.
+    int largest = 0;
+    for (std::size_t i = from + 1; i < left.size(); ++i)
+      largest = std::max(largest, std::abs(left[i] - left[i - 1]));
+    const double slope = 2 * M_PI * 1500 * 10000 / kCaptureRate + 2000 + 2;
+    qInfo("changes in phase: the largest step between samples %d (a sine's slope allows %.0f)", largest,
+          slope);
+    QVERIFY2(largest <= slope, qPrintable(QString::number(largest)));
   }
 
  private:

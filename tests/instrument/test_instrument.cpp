@@ -16,6 +16,7 @@
 
 #include "audioio/InProcessDevice.h"
 #include "generator/Sine.h"
+#include "generator/Waveform.h"
 #include "instrument/Instrument.h"
 #include "instrument/PlausibleFactor.h"
 
@@ -165,6 +166,112 @@ class InstrumentTest : public QObject {
     std::vector<std::int16_t> sine(100);
     generator::HeldSine(15000, 2000).Fill(sine.data(), 100, 5000, 48000);
     QCOMPARE(InProcessDevice::Playing()->Play(100), sine);
+  }
+
+  // A new waveform, frequency or level goes on in the phase the last one reached: it
+  // starts Instrument::kInPhaseLeadMs after what the device has taken (the in-process
+  // device says nothing of its queue, so that is what it has taken), the samples before
+  // stay as they were, and a sine makes no step larger than its own slope allows (and the
+  // change of level, for a new level).
+  void changesGoOnInPhase_data() {
+    QTest::addColumn<int>("fromShape");
+    QTest::addColumn<int>("fromHz");
+    QTest::addColumn<double>("fromPeak");
+    QTest::addColumn<int>("toShape");
+    QTest::addColumn<int>("toHz");
+    QTest::addColumn<double>("toPeak");
+    const auto sine = int(generator::Waveform::Sine);
+    QTest::newRow("sine, new frequency") << sine << 1000 << 10000.0 << sine << 1500 << 10000.0;
+    QTest::newRow("sine, new level") << sine << 997 << 10000.0 << sine << 997 << 4000.0;
+    QTest::newRow("sine, 19 kHz to 3 Hz") << sine << 19000 << 8000.0 << sine << 3 << 8000.0;
+    QTest::newRow("square to triangle") << int(generator::Waveform::Square) << 441 << 9000.0
+                                        << int(generator::Waveform::Triangle) << 2000 << 9000.0;
+    QTest::newRow("sawtooth, 50 Hz to 7 Hz") << int(generator::Waveform::Sawtooth) << 50 << 9000.0
+                                             << int(generator::Waveform::Sawtooth) << 7 << 9000.0;
+  }
+  void changesGoOnInPhase() {
+    QFETCH(int, fromShape);
+    QFETCH(int, fromHz);
+    QFETCH(double, fromPeak);
+    QFETCH(int, toShape);
+    QFETCH(int, toHz);
+    QFETCH(double, toPeak);
+    using generator::HeldWaveform;
+    const auto made = [](int shape, int hz, double peak) {
+      return std::make_unique<HeldWaveform>(generator::Waveform(shape), hz, peak, generator::Level::Peak);
+    };
+    instrument::Instrument engine;
+    engine.SetGenerator(3000, 50);
+    QVERIFY(engine.Out().Start());
+    engine.HoldGenerator(10000, fromHz, made(fromShape, fromHz, fromPeak));
+    const int rate = engine.GeneratorFrameRate();
+    std::vector<std::int16_t> played;
+    const auto play = [&](int frames) {
+      for (int done = 0; done < frames; done += 600) {
+        const std::vector<std::int16_t> chunk = InProcessDevice::Playing()->Play(600);
+        played.insert(played.end(), chunk.begin(), chunk.end());
+        QCoreApplication::processEvents();
+      }
+    };
+    play(4800);
+    engine.HoldGenerator(10000, toHz, made(toShape, toHz, toPeak));
+    play(9600);
+    const auto before = made(fromShape, fromHz, fromPeak);
+    const std::int64_t at = 4800 + std::int64_t(rate) * instrument::Instrument::kInPhaseLeadMs / 1000;
+    std::vector<std::int16_t> expected(played.size());
+    before->Fill(expected.data(), int(at), 0, rate);
+    made(toShape, toHz, toPeak)
+        ->StartingAt(before->PhaseAt(at, rate))
+        ->Fill(expected.data() + at, int(expected.size() - at), 0, rate);
+    QCOMPARE(played, expected);
+    if (generator::Waveform(fromShape) == generator::Waveform::Sine &&
+        generator::Waveform(toShape) == generator::Waveform::Sine) {
+      const double slope =
+          2 * M_PI * std::max(fromHz * fromPeak, toHz * toPeak) / rate + std::abs(fromPeak - toPeak) + 1;
+      for (std::size_t i = 1; i < played.size(); ++i)
+        QVERIFY2(std::abs(played[i] - played[i - 1]) <= slope, qPrintable(QString("frame %1").arg(i)));
+    }
+  }
+
+  // Where the device says how much of what it took it has not played yet (the sound
+  // server), the change starts kInPhaseLeadMs after what it has played, not after its
+  // queue: the device takes the queue again (a rewrite) and hears the old waveform up to
+  // there and the new one in phase from there.
+  void changeStartsAfterWhatTheDevicePlays() {
+    using generator::HeldWaveform;
+    const auto sine = [](int hz) {
+      return std::make_unique<HeldWaveform>(generator::Waveform::Sine, hz, 10000, generator::Level::Peak);
+    };
+    instrument::Instrument engine;
+    engine.SetGenerator(3000, 50);
+    QVERIFY(engine.Out().Start());
+    engine.HoldGenerator(10000, 1000, sine(1000));
+    const int rate = engine.GeneratorFrameRate();
+    std::vector<std::int16_t> heard = InProcessDevice::Playing()->Play(4800);
+    InProcessDevice::Playing()->Unplayed(4000);  // frames 800 .. 4800 still queued
+    engine.HoldGenerator(10000, 1500, sine(1500));
+    const std::vector<std::int16_t> again = InProcessDevice::Playing()->Rewritten();
+    QCOMPARE(int(again.size()), 4000);
+    heard.resize(800);
+    heard.insert(heard.end(), again.begin(), again.end());
+    const std::vector<std::int16_t> more = InProcessDevice::Playing()->Play(4800);
+    heard.insert(heard.end(), more.begin(), more.end());
+    std::vector<std::int16_t> before(heard.size());
+    sine(1000)->Fill(before.data(), int(before.size()), 0, rate);
+    const auto changed = std::mismatch(heard.begin(), heard.end(), before.begin()).first - heard.begin();
+    // The device's place is moved on by the clock between its word and the change: a frame
+    // or two (5 ms allowed for a slow, sanitised build).
+    const std::int64_t lead = std::int64_t(rate) * instrument::Instrument::kInPhaseLeadMs / 1000;
+    QVERIFY2(changed >= 800 + lead && changed < 800 + lead + rate / 200,
+             qPrintable(QString("changed at frame %1").arg(changed)));
+    // The frame it starts at is the first that differs, or one where both happen to agree.
+    bool inPhase = false;
+    for (std::int64_t at = changed; at > 800 + lead - 1 && !inPhase; --at) {
+      std::vector<std::int16_t> after(heard.size() - at);
+      sine(1500)->StartingAt(sine(1000)->PhaseAt(at, rate))->Fill(after.data(), int(after.size()), 0, rate);
+      inPhase = std::equal(after.begin(), after.end(), heard.begin() + at);
+    }
+    QVERIFY(inPhase);
   }
 
   // Each change of what plays is heard in the very next samples, each its formula's at

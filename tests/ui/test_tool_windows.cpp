@@ -154,9 +154,9 @@ class ToolWindowsTest : public QObject {
     TForm1 form;
     QStringList captions;
     for (const auto& item : form.nvod1->Items()) captions << item->Caption();
-    QCOMPARE(captions.mid(captions.indexOf("kalibrace…"), 5),
+    QCOMPARE(captions.mid(captions.size() - 7),
              QStringList({"kalibrace…", "frekvenční charakteristika…", "průběh měření…", "hlasový výstup",
-                          "osciloskop…"}));
+                          "osciloskop…", "generátor…", "spektrum…"}));
     form.prbhmen1->Click();
     QVERIFY(form.findChild<ui::TrendWindow*>());
     form.frekvenncharakteristika1->Click();
