@@ -1,8 +1,8 @@
 // The trend window's cost per reading: a reading added at one per 250 ms of the window's
 // clock and the window painted as the event loop paints it, in the 60-minute span, from
 // empty (its first minute) and with the span full (an hour of readings before).
-#include <QEvent>
 #include <QComboBox>
+#include <QEvent>
 #include <QPushButton>
 #include <QTest>
 

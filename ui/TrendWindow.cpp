@@ -6,8 +6,6 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLegendMarker>
-#include <QLineSeries>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -33,6 +31,18 @@ std::vector<Row> TrendRows() {
 QString Name(Row row) { return QString::fromUtf8(instrument::Entry(row).textName); }
 QString Unit(Row row) { return QString::fromUtf8(instrument::Entry(row).unit); }
 double PerUnit(Row row) { return static_cast<double>(instrument::Entry(row).millivoltsPerUnit); }
+
+// Fits the axis as FitFromZero does, tried on a copy first: the chart lays itself out
+// and paints itself whole on every change of an axis, so the axis changes only when its
+// range does. Returns its top.
+double Fit(QValueAxis& axis, double largest) {
+  QValueAxis fitted;
+  fitted.setTickCount(axis.tickCount());
+  FitFromZero(fitted, largest);
+  if (fitted.min() != axis.min() || fitted.max() != axis.max()) axis.setRange(fitted.min(), fitted.max());
+  if (fitted.tickCount() != axis.tickCount()) axis.setTickCount(fitted.tickCount());
+  return axis.max();
+}
 
 }  // namespace
 
@@ -80,6 +90,8 @@ TrendWindow::TrendWindow(tools::Feed& feed, QWidget* parent) : QWidget(parent, Q
                               left ? Qt::AlignLeft : Qt::AlignRight, LineColour(row));
     left = !left;
   }
+  plot_ = new TrendPlot(*chart_, store_, TrendRows());
+  connect(chart_, &QChart::plotAreaChanged, this, [this] { plot_->Replace(); });
   view = new QChartView(chart_);
   view->setRenderHint(QPainter::Antialiasing);
   view->setMinimumSize(760, 400);
@@ -89,7 +101,8 @@ TrendWindow::TrendWindow(tools::Feed& feed, QWidget* parent) : QWidget(parent, Q
   connect(&feed, &tools::Feed::Buffer, this,
           [this](const instrument::Reading& reading) { Add(reading, clock_.elapsed()); });
   connect(&tick_, &QTimer::timeout, this, [this] {
-    if (!hold->isChecked()) Redraw(clock_.elapsed());
+    const long long now = clock_.elapsed();
+    if (!hold->isChecked() && (store_.Empty() || now - newestMs_ >= tick_.interval())) Redraw(now);
   });
   tick_.start(1000);
   connect(span, &QComboBox::currentIndexChanged, this,
@@ -118,17 +131,17 @@ long long TrendWindow::SpanMs() const { return kSpansMinutes[span->currentIndex(
 
 void TrendWindow::Add(const instrument::Reading& reading, long long timeMs) {
   store_.Add({timeMs, reading});
+  newestMs_ = timeMs;
   if (!hold->isChecked()) Redraw(timeMs);
 }
 
 void TrendWindow::Redraw(long long nowMs) {
   shownNowMs_ = nowMs;
-  const long long from = nowMs - SpanMs();
-  const auto stretches = store_.Stretches(from, nowMs);
-  for (const Row row : TrendRows()) SetLines(row, stretches, nowMs);
+  stats_.Follow(store_, nowMs - SpanMs(), nowMs);
   timeAxis_->setRange(-SpanMs() / 1000.0, 0);
+  instrument::RowValues<double> tops;
   for (const Row row : TrendRows()) {
-    const tools::TrendStats st = store_.Stats(row, from, nowMs);
+    const tools::TrendStats& st = stats_[row];
     const long double perUnit = instrument::Entry(row).millivoltsPerUnit;
     const int decimals = instrument::Entry(row).decimals;
     const QString text =
@@ -138,52 +151,13 @@ void TrendWindow::Redraw(long long nowMs) {
                   .arg(Name(row), Number(st.min, decimals, perUnit), Number(st.max, decimals, perUnit),
                        Number(st.mean, decimals, perUnit), Unit(row))
                   .arg(QString::fromStdString(kavolt::CzechCount(st.count, kavolt::kBlocks)));
-    stats[row]->setText(text);
-    spoken_[row]->Set(text);
-    FitFromZero(*axes_[row], st.count ? st.max / PerUnit(row) : 0);
-  }
-}
-
-void TrendWindow::SetLines(instrument::Row row, const std::vector<std::vector<tools::TrendPoint>>& stretches,
-                           long long nowMs) {
-  std::vector<QLineSeries*>& lines = lines_[row];
-  while (lines.size() < stretches.size())
-    lines.push_back(AddLine(*chart_, Name(row), LineColour(row), timeAxis_, axes_[row]));
-  const double perUnit = PerUnit(row);
-  std::size_t total = 0;
-  for (const auto& stretch : stretches) total += stretch.size();
-  // An hour is 14400 buffers, more than the plot has pixels across: beyond kMaxDrawn
-  // points, each run of `step` buffers is drawn as its lowest and highest reading, so
-  // that no peak is lost.
-  const std::size_t step = total > kMaxDrawn ? (2 * total + kMaxDrawn - 1) / kMaxDrawn : 1;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    QList<QPointF> points;
-    const std::vector<tools::TrendPoint> none;
-    const std::vector<tools::TrendPoint>& stretch = i < stretches.size() ? stretches[i] : none;
-    const auto at = [&](std::size_t k) {
-      return QPointF((stretch[k].timeMs - nowMs) / 1000.0, stretch[k].reading.rows[row].mv / perUnit);
-    };
-    for (std::size_t k = 0; k < stretch.size(); k += step) {
-      const std::size_t end = std::min(stretch.size(), k + step);
-      std::size_t low = k, high = k;
-      for (std::size_t j = k; j < end; ++j) {
-        if (at(j).y() < at(low).y()) low = j;
-        if (at(j).y() > at(high).y()) high = j;
-      }
-      points.append(at(std::min(low, high)));
-      if (low != high) points.append(at(std::max(low, high)));
+    if (text != stats[row]->text()) {
+      stats[row]->setText(text);
+      spoken_[row]->Set(text);
     }
-    lines[i]->replace(points);
-    lines[i]->setVisible(i < stretches.size());
+    tops[row] = Fit(*axes_[row], st.count ? st.max / PerUnit(row) : 0);
   }
-}
-
-std::vector<QLineSeries*> TrendWindow::Lines(instrument::Row row) const {
-  const std::vector<QLineSeries*>& all = lines_[row];
-  std::vector<QLineSeries*> shown;
-  for (QLineSeries* line : all)
-    if (line->isVisible()) shown.push_back(line);
-  return shown;
+  plot_->Show(nowMs, SpanMs(), tops);
 }
 
 bool TrendWindow::SaveCsv(const QString& path) const {

@@ -1,0 +1,184 @@
+#include "ui/TrendPlot.h"
+
+#include <QChart>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "ui/ToolChart.h"
+
+namespace ui {
+
+namespace {
+
+using instrument::Row;
+
+// Where Qt Charts puts its series: above the grid and the axes.
+constexpr qreal kSeriesZ = 4;
+// How far a 2-pixel line's edge and its antialiasing reach beyond its points.
+constexpr int kReachPx = 3;
+
+}  // namespace
+
+TrendPlot::TrendPlot(QChart& chart, const tools::TrendStore& store, std::vector<Row> rows)
+    : QGraphicsItem(&chart), chart_(chart), store_(store), rows_(std::move(rows)) {
+  setZValue(kSeriesZ);
+}
+
+TrendPlot::Geometry TrendPlot::Current() const {
+  Geometry g{chart_.plotArea(), 1};
+  if (const QGraphicsScene* scene = chart_.scene(); scene && !scene->views().isEmpty())
+    g.dpr = scene->views().front()->devicePixelRatioF();
+  return g;
+}
+
+int TrendPlot::Columns() const {
+  const double width = geometry_.area.width() * geometry_.dpr;
+  return width >= 1 ? static_cast<int>(std::lround(width)) : kUnshownColumns;
+}
+
+// The picture covers the plot area's device pixels, whole ones.
+void TrendPlot::Place() {
+  const QRectF& a = geometry_.area;
+  const qreal dpr = geometry_.dpr;
+  prepareGeometryChange();
+  if (a.width() < 1 || a.height() < 1) {
+    image_ = QImage();
+    return;
+  }
+  const double left = std::floor(a.left() * dpr), top = std::floor(a.top() * dpr);
+  image_ = QImage(static_cast<int>(std::ceil(a.right() * dpr) - left),
+                  static_cast<int>(std::ceil(a.bottom() * dpr) - top), QImage::Format_ARGB32_Premultiplied);
+  image_.setDevicePixelRatio(dpr);
+  setPos(left / dpr, top / dpr);
+  left_ = a.left() * dpr - left;
+}
+
+double TrendPlot::X(double timeMs) const {
+  return left_ + geometry_.area.width() * geometry_.dpr + timeMs / lines_.ColumnMs() -
+         static_cast<double>(nowColumn_);
+}
+
+QPointF TrendPlot::At(const tools::TrendLines::Point& p, Row row) const {
+  const double top = tops_[row] > 0 ? tops_[row] : 1;
+  const double share = p.mv / static_cast<double>(instrument::Entry(row).millivoltsPerUnit) / top;
+  const QRectF& a = geometry_.area;
+  return {X(static_cast<double>(p.timeMs)) / geometry_.dpr, a.top() - pos().y() + a.height() * (1 - share)};
+}
+
+void TrendPlot::Show(long long nowMs, long long spanMs, const instrument::RowValues<double>& tops) {
+  const Geometry geometry = Current();
+  const bool placed = !(geometry == geometry_);
+  const bool whole = replace_ || placed || spanMs != spanMs_ || !(tops == tops_);
+  replace_ = false;
+  geometry_ = geometry;
+  nowMs_ = nowMs;
+  spanMs_ = spanMs;
+  tops_ = tops;
+  if (placed) Place();
+  const double columnMs = static_cast<double>(spanMs) / Columns();
+  const tools::TrendLines::Change change = lines_.Follow(store_, nowMs - spanMs, nowMs, columnMs);
+  // The nearest column edge to nowMs is the right edge: the picture is within half a
+  // pixel of the times it shows.
+  const long long nowColumn = std::llround(static_cast<double>(nowMs) / columnMs);
+  const long long moved = nowColumn - nowColumn_;
+  nowColumn_ = nowColumn;
+  if (image_.isNull()) return;
+  const int width = image_.width();
+  if (whole || change.all || moved < 0 || moved >= width) {
+    image_.fill(Qt::transparent);
+    Draw(0);
+    ++whole_;
+    update();
+    return;
+  }
+  if (moved == 0 && change.fromColumn == tools::TrendLines::kNone) return;
+  // Moved on: each row of pixels shifts left by whole columns.
+  const int shift = static_cast<int>(moved);
+  if (shift > 0)
+    for (int y = 0; y < image_.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
+      std::memmove(line, line + shift, static_cast<std::size_t>(width - shift) * sizeof(QRgb));
+    }
+  // Drawn again: the columns that came in, the newest before them (its line's edge was
+  // cut at the old right edge) and those the new readings changed.
+  int fromX = width - shift - kReachPx;
+  if (change.fromColumn != tools::TrendLines::kNone)
+    fromX = std::min(fromX, static_cast<int>(std::floor(X(static_cast<double>(change.fromColumn) * columnMs))) -
+                                kReachPx);
+  fromX = std::clamp(fromX, 0, width);
+  {
+    QPainter clear(&image_);
+    clear.setCompositionMode(QPainter::CompositionMode_Source);
+    clear.fillRect(QRectF(fromX / geometry_.dpr, 0, width, image_.height()), Qt::transparent);
+  }
+  Draw(fromX);
+  if (shift > 0)
+    update();
+  else
+    update(QRectF(fromX / geometry_.dpr, 0, (width - fromX) / geometry_.dpr, image_.height() / geometry_.dpr));
+}
+
+void TrendPlot::Draw(int fromX) {
+  QPainter painter(&image_);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF area = geometry_.area.translated(-pos());
+  painter.setClipRect(area.intersected(QRectF(fromX / geometry_.dpr, area.top(), area.width(), area.height())));
+  // The nodes that reach the columns drawn, and the one before them that a line comes from.
+  const double fromMs = (fromX - kReachPx - X(0)) * lines_.ColumnMs();
+  const long long fromColumn = lines_.Column(static_cast<long long>(std::floor(fromMs)));
+  for (const Row row : rows_) {
+    const auto& nodes = lines_.Nodes(row);
+    auto node = std::lower_bound(nodes.begin(), nodes.end(), fromColumn,
+                                 [](const tools::TrendLines::Node& n, long long c) { return n.column < c; });
+    if (node != nodes.begin()) --node;
+    painter.setPen(QPen(LineColour(row), 2));
+    QPolygonF line;
+    // Segment by segment, as Qt Charts strokes a line series: the joints look as they did.
+    const auto drawPolyline = [&painter](const QPolygonF& points) {
+      for (qsizetype i = 1; i < points.size(); ++i) painter.drawLine(points[i - 1], points[i]);
+    };
+    long long stretch = node != nodes.end() ? node->stretch : 0;
+    for (; node != nodes.end(); ++node) {
+      if (node->stretch != stretch) {
+        drawPolyline(line);
+        line.clear();
+        stretch = node->stretch;
+      }
+      const bool lowFirst = node->low.timeMs <= node->high.timeMs;
+      line.append(At(lowFirst ? node->low : node->high, row));
+      if (node->low.timeMs != node->high.timeMs) line.append(At(lowFirst ? node->high : node->low, row));
+    }
+    drawPolyline(line);
+  }
+}
+
+std::vector<QPolygonF> TrendPlot::Lines(Row row) const {
+  std::vector<QPolygonF> lines;
+  const double perUnit = static_cast<double>(instrument::Entry(row).millivoltsPerUnit);
+  const auto point = [&](const tools::TrendLines::Point& p) {
+    return QPointF((p.timeMs - nowMs_) / 1000.0, p.mv / perUnit);
+  };
+  const auto& nodes = lines_.Nodes(row);
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    const auto& node = nodes[i];
+    if (i == 0 || node.stretch != nodes[i - 1].stretch) lines.emplace_back();
+    const bool lowFirst = node.low.timeMs <= node.high.timeMs;
+    lines.back().append(point(lowFirst ? node.low : node.high));
+    if (node.low.timeMs != node.high.timeMs) lines.back().append(point(lowFirst ? node.high : node.low));
+  }
+  return lines;
+}
+
+QRectF TrendPlot::boundingRect() const {
+  return image_.isNull() ? QRectF() : QRectF(QPointF(0, 0), image_.deviceIndependentSize());
+}
+
+void TrendPlot::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+  if (!image_.isNull()) painter->drawImage(QPointF(0, 0), image_);
+}
+
+}  // namespace ui
