@@ -1,8 +1,7 @@
 #include "ui/TrendPlot.h"
 
 #include <QChart>
-#include <QGraphicsScene>
-#include <QGraphicsView>
+#include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -16,24 +15,48 @@ namespace {
 
 using instrument::Row;
 
-// Where Qt Charts puts its series: above the grid and the axes.
-constexpr qreal kSeriesZ = 4;
 // How far a 2-pixel line's edge and its antialiasing reach beyond its points.
 constexpr int kReachPx = 3;
 
 }  // namespace
 
-TrendPlot::TrendPlot(QChart& chart, const tools::TrendStore& store, std::vector<Row> rows)
-    : QGraphicsItem(&chart), chart_(chart), store_(store), rows_(std::move(rows)) {
-  setZValue(kSeriesZ);
+TrendPlot::TrendPlot(QChart* chart, const tools::TrendStore& store, std::vector<Row> rows, QWidget* parent)
+    : QWidget(parent), chart_(*chart), store_(store), rows_(std::move(rows)) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  scene_.addItem(chart);
+  // The chart has no view: what it changed comes as the scene's changes, once per pass.
+  connect(&scene_, &QGraphicsScene::changed, this, [this] { DrawChart(); });
+  connect(chart, &QChart::plotAreaChanged, this, [this] { Replace(); });
 }
 
-TrendPlot::Geometry TrendPlot::Current() const {
-  Geometry g{chart_.plotArea(), 1};
-  if (const QGraphicsScene* scene = chart_.scene(); scene && !scene->views().isEmpty())
-    g.dpr = scene->views().front()->devicePixelRatioF();
-  return g;
+void TrendPlot::resizeEvent(QResizeEvent*) { chart_.resize(size()); }
+
+void TrendPlot::DrawChart() {
+  const qreal dpr = devicePixelRatioF();
+  if (width() < 1 || height() < 1) return;
+  chartPicture_ = QPixmap(QSize(width(), height()) * dpr);
+  chartPicture_.setDevicePixelRatio(dpr);
+  chartPicture_.fill(palette().window().color());
+  QPainter painter(&chartPicture_);
+  painter.setRenderHint(QPainter::Antialiasing);
+  scene_.render(&painter, QRectF(rect()), QRectF(rect()));
+  update();
 }
+
+void TrendPlot::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  for (const QRect& r : event->region()) {
+    if (chartPicture_.isNull())
+      painter.fillRect(r, palette().window());
+    else
+      painter.drawPixmap(r, chartPicture_,
+                         QRectF(QPointF(r.topLeft()) * chartPicture_.devicePixelRatio(),
+                                QSizeF(r.size()) * chartPicture_.devicePixelRatio()));
+  }
+  if (!image_.isNull()) painter.drawImage(origin_, image_);
+}
+
+TrendPlot::Geometry TrendPlot::Current() const { return {chart_.plotArea(), devicePixelRatioF()}; }
 
 int TrendPlot::Columns() const {
   const double width = geometry_.area.width() * geometry_.dpr;
@@ -44,7 +67,6 @@ int TrendPlot::Columns() const {
 void TrendPlot::Place() {
   const QRectF& a = geometry_.area;
   const qreal dpr = geometry_.dpr;
-  prepareGeometryChange();
   if (a.width() < 1 || a.height() < 1) {
     image_ = QImage();
     return;
@@ -53,7 +75,7 @@ void TrendPlot::Place() {
   image_ = QImage(static_cast<int>(std::ceil(a.right() * dpr) - left),
                   static_cast<int>(std::ceil(a.bottom() * dpr) - top), QImage::Format_ARGB32_Premultiplied);
   image_.setDevicePixelRatio(dpr);
-  setPos(left / dpr, top / dpr);
+  origin_ = QPointF(left / dpr, top / dpr);
   left_ = a.left() * dpr - left;
 }
 
@@ -66,7 +88,7 @@ QPointF TrendPlot::At(const tools::TrendLines::Point& p, Row row) const {
   const double top = tops_[row] > 0 ? tops_[row] : 1;
   const double share = p.mv / static_cast<double>(instrument::Entry(row).millivoltsPerUnit) / top;
   const QRectF& a = geometry_.area;
-  return {X(static_cast<double>(p.timeMs)) / geometry_.dpr, a.top() - pos().y() + a.height() * (1 - share)};
+  return {X(static_cast<double>(p.timeMs)) / geometry_.dpr, a.top() - origin_.y() + a.height() * (1 - share)};
 }
 
 void TrendPlot::Show(long long nowMs, long long spanMs, const instrument::RowValues<double>& tops) {
@@ -92,7 +114,7 @@ void TrendPlot::Show(long long nowMs, long long spanMs, const instrument::RowVal
     image_.fill(Qt::transparent);
     Draw(0);
     ++whole_;
-    update();
+    update(QRectF(origin_, image_.deviceIndependentSize()).toAlignedRect());
     return;
   }
   if (moved == 0 && change.fromColumn == tools::TrendLines::kNone) return;
@@ -107,8 +129,8 @@ void TrendPlot::Show(long long nowMs, long long spanMs, const instrument::RowVal
   // cut at the old right edge) and those the new readings changed.
   int fromX = width - shift - kReachPx;
   if (change.fromColumn != tools::TrendLines::kNone)
-    fromX = std::min(fromX, static_cast<int>(std::floor(X(static_cast<double>(change.fromColumn) * columnMs))) -
-                                kReachPx);
+    fromX = std::min(
+        fromX, static_cast<int>(std::floor(X(static_cast<double>(change.fromColumn) * columnMs))) - kReachPx);
   fromX = std::clamp(fromX, 0, width);
   {
     QPainter clear(&image_);
@@ -116,17 +138,17 @@ void TrendPlot::Show(long long nowMs, long long spanMs, const instrument::RowVal
     clear.fillRect(QRectF(fromX / geometry_.dpr, 0, width, image_.height()), Qt::transparent);
   }
   Draw(fromX);
-  if (shift > 0)
-    update();
-  else
-    update(QRectF(fromX / geometry_.dpr, 0, (width - fromX) / geometry_.dpr, image_.height() / geometry_.dpr));
+  const QSizeF size = image_.deviceIndependentSize();
+  update(QRectF(origin_ + QPointF(shift > 0 ? 0 : fromX / geometry_.dpr, 0), size).toAlignedRect() &
+         QRectF(origin_, size).toAlignedRect());
 }
 
 void TrendPlot::Draw(int fromX) {
   QPainter painter(&image_);
   painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF area = geometry_.area.translated(-pos());
-  painter.setClipRect(area.intersected(QRectF(fromX / geometry_.dpr, area.top(), area.width(), area.height())));
+  const QRectF area = geometry_.area.translated(-origin_);
+  painter.setClipRect(
+      area.intersected(QRectF(fromX / geometry_.dpr, area.top(), area.width(), area.height())));
   // The nodes that reach the columns drawn, and the one before them that a line comes from.
   const double fromMs = (fromX - kReachPx - X(0)) * lines_.ColumnMs();
   const long long fromColumn = lines_.Column(static_cast<long long>(std::floor(fromMs)));
@@ -171,14 +193,6 @@ std::vector<QPolygonF> TrendPlot::Lines(Row row) const {
     if (node.low.timeMs != node.high.timeMs) lines.back().append(point(lowFirst ? node.high : node.low));
   }
   return lines;
-}
-
-QRectF TrendPlot::boundingRect() const {
-  return image_.isNull() ? QRectF() : QRectF(QPointF(0, 0), image_.deviceIndependentSize());
-}
-
-void TrendPlot::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
-  if (!image_.isNull()) painter->drawImage(QPointF(0, 0), image_);
 }
 
 }  // namespace ui

@@ -1,17 +1,23 @@
-// The trend window's lines (tools/TrendLines.h) as a retained picture laid over its
-// chart's plot area, one column of the lines per device pixel column. A new reading draws
-// only what it changed: as time goes on the picture moves left by whole columns (its
-// pixels are moved, not drawn again) and the columns from the first one changed are drawn
-// again, clipped to them; the chart around it (title, axes, grid) is left as it is. The
-// picture is drawn whole when the span, the plot area, a value axis or the lines start
-// anew. Qt Charts' line series cannot be kept so: they map and stroke every point again
-// whenever a point is added or their axis moves, and this time axis moves with every
-// reading. Window thread only.
+// The trend window's plot: its chart (title, axes, grid, labels: Qt Charts) and its lines
+// (tools/TrendLines.h) as two retained pictures, the lines over the chart's plot area with
+// one column of the lines per device pixel column. A new reading draws only what it
+// changed: as time goes on the lines' pixels move left by whole columns, the columns from
+// the first one changed are drawn again, clipped to them, and only those are painted on
+// the screen. The chart is drawn again only when it changes (an axis's range, the size);
+// the lines are drawn whole then, and when the span or the lines start anew.
+//
+// Why not Qt Charts' own line series: they map and stroke every point again whenever a
+// point is added or their axis moves, and this time axis moves with every reading; and a
+// QChartView paints every chart item under a changed region (the rounded background, the
+// grid, the axis labels beside the newest columns) whenever the lines change.
+// Window thread only.
 #pragma once
 
-#include <QGraphicsItem>
+#include <QGraphicsScene>
 #include <QImage>
+#include <QPixmap>
 #include <QPolygonF>
+#include <QWidget>
 #include <vector>
 
 #include "tools/TrendLines.h"
@@ -20,13 +26,15 @@ class QChart;
 
 namespace ui {
 
-class TrendPlot : public QGraphicsItem {
+class TrendPlot : public QWidget {
  public:
   // Columns of the lines while the chart has no plot area yet (not shown).
   static constexpr int kUnshownColumns = 1000;
 
-  // Draws `rows` of `store`, each on a value axis from 0 in its unit (the row table's).
-  TrendPlot(QChart& chart, const tools::TrendStore& store, std::vector<instrument::Row> rows);
+  // Shows `chart` (taking it) with `rows` of `store` over its plot area, each on a value
+  // axis from 0 in its unit (the row table's).
+  TrendPlot(QChart* chart, const tools::TrendStore& store, std::vector<instrument::Row> rows,
+            QWidget* parent = nullptr);
 
   // Shows the span of spanMs ending at nowMs, each row's axis reaching up to tops[row].
   void Show(long long nowMs, long long spanMs, const instrument::RowValues<double>& tops);
@@ -42,8 +50,11 @@ class TrendPlot : public QGraphicsItem {
   long long WholeDrawings() const { return whole_; }  // times drawn whole (tests)
   const QImage& Picture() const { return image_; }
 
-  QRectF boundingRect() const override;
-  void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override;
+  QSize sizeHint() const override { return {760, 400}; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   struct Geometry {
@@ -53,16 +64,20 @@ class TrendPlot : public QGraphicsItem {
   };
   Geometry Current() const;
   void Place();
-  double X(double timeMs) const;  // in the picture, device pixels
+  void DrawChart();
+  double X(double timeMs) const;                                             // in the picture, device pixels
   QPointF At(const tools::TrendLines::Point& p, instrument::Row row) const;  // logical pixels
   // Draws the lines into the picture from device pixel column `fromX` on, over what is there.
   void Draw(int fromX);
 
+  QGraphicsScene scene_;  // the chart's, shown through the picture below
   QChart& chart_;
+  QPixmap chartPicture_;
   const tools::TrendStore& store_;
   std::vector<instrument::Row> rows_;
   tools::TrendLines lines_;
-  QImage image_;  // transparent where no line is
+  QImage image_;    // transparent where no line is
+  QPointF origin_;  // the lines' picture in the widget, on a device pixel
   Geometry geometry_;
   double left_ = 0;  // the plot area's left edge in the picture, device pixels
   long long nowMs_ = 0, spanMs_ = 0;

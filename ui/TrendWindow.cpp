@@ -1,7 +1,6 @@
 #include "ui/TrendWindow.h"
 
 #include <QChart>
-#include <QChartView>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -72,6 +71,7 @@ TrendWindow::TrendWindow(tools::Feed& feed, QWidget* parent) : QWidget(parent, Q
 
   for (const Row row : TrendRows()) {
     stats[row] = new QLabel;
+    stats[row]->setTextFormat(Qt::PlainText);
     stats[row]->setObjectName(QStringLiteral("%1Stats").arg(instrument::Entry(row).key));
     // a reading like the window's: reached by Tab, followed by a screen reader
     spoken_[row] = new vcl::SpokenReading(*stats[row], QString(), {});
@@ -90,12 +90,9 @@ TrendWindow::TrendWindow(tools::Feed& feed, QWidget* parent) : QWidget(parent, Q
                               left ? Qt::AlignLeft : Qt::AlignRight, LineColour(row));
     left = !left;
   }
-  plot_ = new TrendPlot(*chart_, store_, TrendRows());
-  connect(chart_, &QChart::plotAreaChanged, this, [this] { plot_->Replace(); });
-  view = new QChartView(chart_);
-  view->setRenderHint(QPainter::Antialiasing);
-  view->setMinimumSize(760, 400);
-  layout->addWidget(view, 1);
+  plot_ = new TrendPlot(chart_, store_, TrendRows());
+  plot_->setMinimumSize(760, 400);
+  layout->addWidget(plot_, 1);
 
   clock_.start();
   connect(&feed, &tools::Feed::Buffer, this,
@@ -164,6 +161,6 @@ bool TrendWindow::SaveCsv(const QString& path) const {
   return WriteFile(path, store_.Csv(shownNowMs_ - SpanMs(), shownNowMs_));
 }
 
-bool TrendWindow::SavePng(const QString& path) const { return view->grab().save(path, "PNG"); }
+bool TrendWindow::SavePng(const QString& path) const { return plot_->grab().save(path, "PNG"); }
 
 }  // namespace ui

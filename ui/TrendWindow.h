@@ -20,7 +20,6 @@
 #include "ui/TrendPlot.h"
 
 class QChart;
-class QChartView;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -56,7 +55,6 @@ class TrendWindow : public QWidget {
   QPushButton *hold, *reset, *saveCsv, *savePng;
   // Each input row's statistics ("<row>Stats"); nullptr for the source.
   instrument::RowValues<QLabel*> stats;
-  QChartView* view;
 
  private:
   tools::TrendStore store_;
