@@ -31,6 +31,32 @@ QString Name(Row row) { return QString::fromUtf8(instrument::Entry(row).textName
 QString Unit(Row row) { return QString::fromUtf8(instrument::Entry(row).unit); }
 double PerUnit(Row row) { return static_cast<double>(instrument::Entry(row).millivoltsPerUnit); }
 
+// The statistics' labels, one line each, laid out by hand: a label that takes the focus
+// measures its text through a text document, and in the window's layout each new text
+// (four a second) would have the whole window laid out again; here it repaints its line.
+class StatsLines : public QWidget {
+ public:
+  explicit StatsLines(int spacing) : spacing_(spacing) {}
+  void Add(QLabel* label) {
+    label->setParent(this);
+    labels_.push_back(label);
+    const int line = label->fontMetrics().height() + label->contentsMargins().top() +
+                     label->contentsMargins().bottom() + 2 * label->margin();
+    setFixedHeight(static_cast<int>(labels_.size()) * (line + spacing_) - spacing_);
+    line_ = line;
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override {
+    for (std::size_t i = 0; i < labels_.size(); ++i)
+      labels_[i]->setGeometry(0, static_cast<int>(i) * (line_ + spacing_), width(), line_);
+  }
+
+ private:
+  int spacing_, line_ = 0;
+  std::vector<QLabel*> labels_;
+};
+
 // Fits the axis as FitFromZero does, tried on a copy first: the chart lays itself out
 // and paints itself whole on every change of an axis, so the axis changes only when its
 // range does. Returns its top.
@@ -69,14 +95,16 @@ TrendWindow::TrendWindow(tools::Feed& feed, QWidget* parent) : QWidget(parent, Q
   controls->addWidget(savePng);
   layout->addLayout(controls);
 
+  auto* statsLines = new StatsLines(layout->spacing());
   for (const Row row : TrendRows()) {
     stats[row] = new QLabel;
     stats[row]->setTextFormat(Qt::PlainText);
     stats[row]->setObjectName(QStringLiteral("%1Stats").arg(instrument::Entry(row).key));
     // a reading like the window's: reached by Tab, followed by a screen reader
     spoken_[row] = new vcl::SpokenReading(*stats[row], QString(), {});
-    layout->addWidget(stats[row]);
+    statsLines->Add(stats[row]);
   }
+  layout->addWidget(statsLines);
 
   chart_ = new QChart;
   chart_->setTitle(QStringLiteral("průběh měření"));
