@@ -653,6 +653,11 @@ class ToolWindowsTest : public QObject {
     window.Add(Reading(70, 100), t += 59900);
     QCOMPARE(window.stats[instrument::Row::Yellow]->text(),
              QString("žlutý: min 50.00 mV, max 70.00 mV, průměr 60.00 mV (2 bloky)"));
+    // A longer span takes in again what the shorter one had let go (held: at the same end).
+    window.hold->setChecked(true);
+    window.span->setCurrentIndex(1);
+    QCOMPARE(window.stats[instrument::Row::Yellow]->text(),
+             QString("žlutý: min 10.00 mV, max 100.00 mV, průměr 45.71 mV (7 bloků)"));
     window.reset->click();
     QVERIFY(window.Store().Empty());
     QCOMPARE(window.stats[instrument::Row::Yellow]->text(), QString("žlutý: bez údajů"));
