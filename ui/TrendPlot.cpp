@@ -118,13 +118,7 @@ void TrendPlot::Show(long long nowMs, long long spanMs, const instrument::RowVal
     return;
   }
   if (moved == 0 && change.fromColumn == tools::TrendLines::kNone) return;
-  // Moved on: each row of pixels shifts left by whole columns.
   const int shift = static_cast<int>(moved);
-  if (shift > 0)
-    for (int y = 0; y < image_.height(); ++y) {
-      auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
-      std::memmove(line, line + shift, static_cast<std::size_t>(width - shift) * sizeof(QRgb));
-    }
   // Drawn again: the columns that came in, the newest before them (its line's edge was
   // cut at the old right edge) and those the new readings changed.
   int fromX = width - shift - kReachPx;
@@ -132,10 +126,11 @@ void TrendPlot::Show(long long nowMs, long long spanMs, const instrument::RowVal
     fromX = std::min(
         fromX, static_cast<int>(std::floor(X(static_cast<double>(change.fromColumn) * columnMs))) - kReachPx);
   fromX = std::clamp(fromX, 0, width);
-  {
-    QPainter clear(&image_);
-    clear.setCompositionMode(QPainter::CompositionMode_Source);
-    clear.fillRect(QRectF(fromX / geometry_.dpr, 0, width, image_.height()), Qt::transparent);
+  // Each row of pixels moves left by whole columns, and what is drawn again is cleared.
+  for (int y = 0; y < image_.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
+    if (shift > 0) std::memmove(line, line + shift, static_cast<std::size_t>(width - shift) * sizeof(QRgb));
+    std::memset(line + fromX, 0, static_cast<std::size_t>(width - fromX) * sizeof(QRgb));
   }
   Draw(fromX);
   const QSizeF size = image_.deviceIndependentSize();

@@ -99,6 +99,7 @@ TrendWindow::TrendWindow(tools::Feed& feed, QWidget* parent) : QWidget(parent, Q
   for (const Row row : TrendRows()) {
     stats[row] = new QLabel;
     stats[row]->setTextFormat(Qt::PlainText);
+    stats[row]->setAutoFillBackground(true);  // a new text repaints the label alone
     stats[row]->setObjectName(QStringLiteral("%1Stats").arg(instrument::Entry(row).key));
     // a reading like the window's: reached by Tab, followed by a screen reader
     spoken_[row] = new vcl::SpokenReading(*stats[row], QString(), {});
