@@ -5,7 +5,10 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOption>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
@@ -30,6 +33,24 @@ std::vector<Row> TrendRows() {
 QString Name(Row row) { return QString::fromUtf8(instrument::Entry(row).textName); }
 QString Unit(Row row) { return QString::fromUtf8(instrument::Entry(row).unit); }
 double PerUnit(Row row) { return static_cast<double>(instrument::Entry(row).millivoltsPerUnit); }
+
+// A statistics line: a label that takes the focus (a reading screen readers reach by Tab)
+// and paints its plain text as a label that takes none does, with the focus frame of the
+// program's readings. A QLabel that takes the focus lays its text out through a text
+// document at every paint: with a new text four times a second, that cost more than all
+// the rest of the window.
+class StatsLabel : public QLabel {
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    QStyleOption option;
+    option.initFrom(this);
+    const QRect r = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    style()->drawItemText(&painter, r, QStyle::visualAlignment(layoutDirection(), alignment()),
+                          option.palette, isEnabled(), text(), foregroundRole());
+    vcl::SpokenReading::PaintFocus(*this, painter);
+  }
+};
 
 // The statistics' labels, one line each, laid out by hand: a label that takes the focus
 // measures its text through a text document, and in the window's layout each new text
@@ -97,7 +118,7 @@ TrendWindow::TrendWindow(tools::Feed& feed, QWidget* parent) : QWidget(parent, Q
 
   auto* statsLines = new StatsLines(layout->spacing());
   for (const Row row : TrendRows()) {
-    stats[row] = new QLabel;
+    stats[row] = new StatsLabel;
     stats[row]->setTextFormat(Qt::PlainText);
     stats[row]->setAutoFillBackground(true);  // a new text repaints the label alone
     stats[row]->setObjectName(QStringLiteral("%1Stats").arg(instrument::Entry(row).key));
