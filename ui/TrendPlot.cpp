@@ -1,6 +1,7 @@
 #include "ui/TrendPlot.h"
 
 #include <QChart>
+#include <QGraphicsLayout>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
@@ -25,13 +26,22 @@ TrendPlot::TrendPlot(QChart* chart, const tools::TrendStore& store, std::vector<
   setAttribute(Qt::WA_OpaquePaintEvent);
   scene_.addItem(chart);
   // The chart has no view: what it changed comes as the scene's changes, once per pass.
-  connect(&scene_, &QGraphicsScene::changed, this, [this] { DrawChart(); });
+  connect(&scene_, &QGraphicsScene::changed, this, [this] {
+    chartChanged_ = true;
+    update();
+  });
   connect(chart, &QChart::plotAreaChanged, this, [this] { Replace(); });
 }
 
-void TrendPlot::resizeEvent(QResizeEvent*) { chart_.resize(size()); }
+void TrendPlot::resizeEvent(QResizeEvent*) {
+  chart_.resize(size());
+  chartChanged_ = true;
+}
 
 void TrendPlot::DrawChart() {
+  chartChanged_ = false;
+  // What the chart has still to lay out (a new size, a new range) is laid out first.
+  if (chart_.layout()) chart_.layout()->activate();
   const qreal dpr = devicePixelRatioF();
   if (width() < 1 || height() < 1) return;
   chartPicture_ = QPixmap(QSize(width(), height()) * dpr);
@@ -40,10 +50,11 @@ void TrendPlot::DrawChart() {
   QPainter painter(&chartPicture_);
   painter.setRenderHint(QPainter::Antialiasing);
   scene_.render(&painter, QRectF(rect()), QRectF(rect()));
-  update();
 }
 
 void TrendPlot::paintEvent(QPaintEvent* event) {
+  // Drawn when shown, so that a picture taken at once (a grab) shows the chart as it is.
+  if (chartChanged_) DrawChart();
   QPainter painter(this);
   for (const QRect& r : event->region()) {
     if (chartPicture_.isNull())

@@ -73,6 +73,7 @@ class TrendPlot : public QWidget {
   QGraphicsScene scene_;  // the chart's, shown through the picture below
   QChart& chart_;
   QPixmap chartPicture_;
+  bool chartChanged_ = true;  // since chartPicture_ was drawn
   const tools::TrendStore& store_;
   std::vector<instrument::Row> rows_;
   tools::TrendLines lines_;

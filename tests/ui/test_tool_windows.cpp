@@ -694,6 +694,14 @@ class ToolWindowsTest : public QObject {
     double peak = 0;
     for (const QPointF& p : lines[0]) peak = std::max(peak, p.y());
     QCOMPARE(peak, 900.0);
+    // Laid out small, shown only now at another size and taken at once: the chart is drawn
+    // at that size.
+    window.Plot().resize(160, 100);
+    QCoreApplication::processEvents();
+    window.resize(900, 560);
+    window.show();
+    const QImage shot = window.Plot().grab().toImage();
+    QCOMPARE(shot.pixelColor(shot.width() - 2, shot.height() - 2), window.palette().window().color());
   }
 
   // The picture kept by drawing only the newest columns, reading by reading, is the one
