@@ -1,14 +1,14 @@
 #include "ui/TrendWindow.h"
 
 #include <QChart>
-#include <QChartView>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLegendMarker>
-#include <QLineSeries>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOption>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
@@ -33,6 +33,62 @@ std::vector<Row> TrendRows() {
 QString Name(Row row) { return QString::fromUtf8(instrument::Entry(row).textName); }
 QString Unit(Row row) { return QString::fromUtf8(instrument::Entry(row).unit); }
 double PerUnit(Row row) { return static_cast<double>(instrument::Entry(row).millivoltsPerUnit); }
+
+// A statistics line: a label that takes the focus (a reading screen readers reach by Tab)
+// and paints its plain text as a label that takes none does, with the focus frame of the
+// program's readings. A QLabel that takes the focus lays its text out through a text
+// document at every paint: with a new text four times a second, that cost more than all
+// the rest of the window.
+class StatsLabel : public QLabel {
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    QStyleOption option;
+    option.initFrom(this);
+    const QRect r = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    style()->drawItemText(&painter, r, QStyle::visualAlignment(layoutDirection(), alignment()),
+                          option.palette, isEnabled(), text(), foregroundRole());
+    vcl::SpokenReading::PaintFocus(*this, painter);
+  }
+};
+
+// The statistics' labels, one line each, laid out by hand: a label that takes the focus
+// measures its text through a text document, and in the window's layout each new text
+// (four a second) would have the whole window laid out again; here it repaints its line.
+class StatsLines : public QWidget {
+ public:
+  explicit StatsLines(int spacing) : spacing_(spacing) {}
+  void Add(QLabel* label) {
+    label->setParent(this);
+    labels_.push_back(label);
+    const int line = label->fontMetrics().height() + label->contentsMargins().top() +
+                     label->contentsMargins().bottom() + 2 * label->margin();
+    setFixedHeight(static_cast<int>(labels_.size()) * (line + spacing_) - spacing_);
+    line_ = line;
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override {
+    for (std::size_t i = 0; i < labels_.size(); ++i)
+      labels_[i]->setGeometry(0, static_cast<int>(i) * (line_ + spacing_), width(), line_);
+  }
+
+ private:
+  int spacing_, line_ = 0;
+  std::vector<QLabel*> labels_;
+};
+
+// Fits the axis as FitFromZero does, tried on a copy first: the chart lays itself out
+// and paints itself whole on every change of an axis, so the axis changes only when its
+// range does. Returns its top.
+double Fit(QValueAxis& axis, double largest) {
+  QValueAxis fitted;
+  fitted.setTickCount(axis.tickCount());
+  FitFromZero(fitted, largest);
+  if (fitted.min() != axis.min() || fitted.max() != axis.max()) axis.setRange(fitted.min(), fitted.max());
+  if (fitted.tickCount() != axis.tickCount()) axis.setTickCount(fitted.tickCount());
+  return axis.max();
+}
 
 }  // namespace
 
@@ -60,13 +116,17 @@ TrendWindow::TrendWindow(tools::Feed& feed, QWidget* parent) : QWidget(parent, Q
   controls->addWidget(savePng);
   layout->addLayout(controls);
 
+  auto* statsLines = new StatsLines(layout->spacing());
   for (const Row row : TrendRows()) {
-    stats[row] = new QLabel;
+    stats[row] = new StatsLabel;
+    stats[row]->setTextFormat(Qt::PlainText);
+    stats[row]->setAutoFillBackground(true);  // a new text repaints the label alone
     stats[row]->setObjectName(QStringLiteral("%1Stats").arg(instrument::Entry(row).key));
     // a reading like the window's: reached by Tab, followed by a screen reader
     spoken_[row] = new vcl::SpokenReading(*stats[row], QString(), {});
-    layout->addWidget(stats[row]);
+    statsLines->Add(stats[row]);
   }
+  layout->addWidget(statsLines);
 
   chart_ = new QChart;
   chart_->setTitle(QStringLiteral("průběh měření"));
@@ -80,16 +140,16 @@ TrendWindow::TrendWindow(tools::Feed& feed, QWidget* parent) : QWidget(parent, Q
                               left ? Qt::AlignLeft : Qt::AlignRight, LineColour(row));
     left = !left;
   }
-  view = new QChartView(chart_);
-  view->setRenderHint(QPainter::Antialiasing);
-  view->setMinimumSize(760, 400);
-  layout->addWidget(view, 1);
+  plot_ = new TrendPlot(chart_, store_, TrendRows());
+  plot_->setMinimumSize(760, 400);
+  layout->addWidget(plot_, 1);
 
   clock_.start();
   connect(&feed, &tools::Feed::Buffer, this,
           [this](const instrument::Reading& reading) { Add(reading, clock_.elapsed()); });
   connect(&tick_, &QTimer::timeout, this, [this] {
-    if (!hold->isChecked()) Redraw(clock_.elapsed());
+    const long long now = clock_.elapsed();
+    if (!hold->isChecked() && (store_.Empty() || now - newestMs_ >= tick_.interval())) Redraw(now);
   });
   tick_.start(1000);
   connect(span, &QComboBox::currentIndexChanged, this,
@@ -118,17 +178,17 @@ long long TrendWindow::SpanMs() const { return kSpansMinutes[span->currentIndex(
 
 void TrendWindow::Add(const instrument::Reading& reading, long long timeMs) {
   store_.Add({timeMs, reading});
+  newestMs_ = timeMs;
   if (!hold->isChecked()) Redraw(timeMs);
 }
 
 void TrendWindow::Redraw(long long nowMs) {
   shownNowMs_ = nowMs;
-  const long long from = nowMs - SpanMs();
-  const auto stretches = store_.Stretches(from, nowMs);
-  for (const Row row : TrendRows()) SetLines(row, stretches, nowMs);
+  stats_.Follow(store_, nowMs - SpanMs(), nowMs);
   timeAxis_->setRange(-SpanMs() / 1000.0, 0);
+  instrument::RowValues<double> tops;
   for (const Row row : TrendRows()) {
-    const tools::TrendStats st = store_.Stats(row, from, nowMs);
+    const tools::TrendStats& st = stats_[row];
     const long double perUnit = instrument::Entry(row).millivoltsPerUnit;
     const int decimals = instrument::Entry(row).decimals;
     const QString text =
@@ -138,58 +198,19 @@ void TrendWindow::Redraw(long long nowMs) {
                   .arg(Name(row), Number(st.min, decimals, perUnit), Number(st.max, decimals, perUnit),
                        Number(st.mean, decimals, perUnit), Unit(row))
                   .arg(QString::fromStdString(kavolt::CzechCount(st.count, kavolt::kBlocks)));
-    stats[row]->setText(text);
-    spoken_[row]->Set(text);
-    FitFromZero(*axes_[row], st.count ? st.max / PerUnit(row) : 0);
-  }
-}
-
-void TrendWindow::SetLines(instrument::Row row, const std::vector<std::vector<tools::TrendPoint>>& stretches,
-                           long long nowMs) {
-  std::vector<QLineSeries*>& lines = lines_[row];
-  while (lines.size() < stretches.size())
-    lines.push_back(AddLine(*chart_, Name(row), LineColour(row), timeAxis_, axes_[row]));
-  const double perUnit = PerUnit(row);
-  std::size_t total = 0;
-  for (const auto& stretch : stretches) total += stretch.size();
-  // An hour is 14400 buffers, more than the plot has pixels across: beyond kMaxDrawn
-  // points, each run of `step` buffers is drawn as its lowest and highest reading, so
-  // that no peak is lost.
-  const std::size_t step = total > kMaxDrawn ? (2 * total + kMaxDrawn - 1) / kMaxDrawn : 1;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    QList<QPointF> points;
-    const std::vector<tools::TrendPoint> none;
-    const std::vector<tools::TrendPoint>& stretch = i < stretches.size() ? stretches[i] : none;
-    const auto at = [&](std::size_t k) {
-      return QPointF((stretch[k].timeMs - nowMs) / 1000.0, stretch[k].reading.rows[row].mv / perUnit);
-    };
-    for (std::size_t k = 0; k < stretch.size(); k += step) {
-      const std::size_t end = std::min(stretch.size(), k + step);
-      std::size_t low = k, high = k;
-      for (std::size_t j = k; j < end; ++j) {
-        if (at(j).y() < at(low).y()) low = j;
-        if (at(j).y() > at(high).y()) high = j;
-      }
-      points.append(at(std::min(low, high)));
-      if (low != high) points.append(at(std::max(low, high)));
+    if (text != stats[row]->text()) {
+      stats[row]->setText(text);
+      spoken_[row]->Set(text);
     }
-    lines[i]->replace(points);
-    lines[i]->setVisible(i < stretches.size());
+    tops[row] = Fit(*axes_[row], st.count ? st.max / PerUnit(row) : 0);
   }
-}
-
-std::vector<QLineSeries*> TrendWindow::Lines(instrument::Row row) const {
-  const std::vector<QLineSeries*>& all = lines_[row];
-  std::vector<QLineSeries*> shown;
-  for (QLineSeries* line : all)
-    if (line->isVisible()) shown.push_back(line);
-  return shown;
+  plot_->Show(nowMs, SpanMs(), tops);
 }
 
 bool TrendWindow::SaveCsv(const QString& path) const {
   return WriteFile(path, store_.Csv(shownNowMs_ - SpanMs(), shownNowMs_));
 }
 
-bool TrendWindow::SavePng(const QString& path) const { return view->grab().save(path, "PNG"); }
+bool TrendWindow::SavePng(const QString& path) const { return plot_->grab().save(path, "PNG"); }
 
 }  // namespace ui

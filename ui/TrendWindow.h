@@ -3,6 +3,11 @@
 // per capture buffer, with the minimum, maximum and mean of the shown span per row. "Podržet" freezes the
 // picture while the store goes on filling; "Vynulovat" empties it. A no-data span is a gap in the lines. CSV
 // (the log's columns) and PNG export. A plain Qt window over a tools::Feed; window thread only.
+//
+// A reading costs what it adds: the statistics follow the span (tools::SpanStats, one
+// computation for the labels and the screen reader), the lines are a retained picture
+// drawn from the newest columns (ui/TrendPlot.h) over a chart whose axes change only when
+// their ranges do.
 #pragma once
 
 #include <QElapsedTimer>
@@ -12,12 +17,11 @@
 
 #include "tools/Feed.h"
 #include "tools/Trend.h"
+#include "ui/TrendPlot.h"
 
 class QChart;
-class QChartView;
 class QComboBox;
 class QLabel;
-class QLineSeries;
 class QPushButton;
 class QValueAxis;
 
@@ -31,8 +35,7 @@ class TrendWindow : public QWidget {
   Q_OBJECT
  public:
   static constexpr int kSpansMinutes[] = {1, 5, 15, 60};
-  static constexpr int kDefaultSpan = 1;          // index: 5 minutes
-  static constexpr std::size_t kMaxDrawn = 2000;  // points drawn per row at most
+  static constexpr int kDefaultSpan = 1;  // index: 5 minutes
 
   explicit TrendWindow(tools::Feed& feed, QWidget* parent = nullptr);
 
@@ -41,8 +44,9 @@ class TrendWindow : public QWidget {
   // Redraws the plot and the statistics for the span ending at `nowMs`.
   void Redraw(long long nowMs);
   long long SpanMs() const;
-  // The lines drawn for a row: one per stretch without a gap.
-  std::vector<QLineSeries*> Lines(instrument::Row row) const;
+  // The lines drawn for a row: one per stretch without a gap (TrendPlot::Lines).
+  std::vector<QPolygonF> Lines(instrument::Row row) const { return plot_->Lines(row); }
+  TrendPlot& Plot() { return *plot_; }
   bool SaveCsv(const QString& path) const;
   bool SavePng(const QString& path) const;
   const tools::TrendStore& Store() const { return store_; }
@@ -51,20 +55,18 @@ class TrendWindow : public QWidget {
   QPushButton *hold, *reset, *saveCsv, *savePng;
   // Each input row's statistics ("<row>Stats"); nullptr for the source.
   instrument::RowValues<QLabel*> stats;
-  QChartView* view;
 
  private:
-  void SetLines(instrument::Row row, const std::vector<std::vector<tools::TrendPoint>>& stretches,
-                long long nowMs);
-
   tools::TrendStore store_;
+  tools::SpanStats stats_;  // of the span shown
   QElapsedTimer clock_;
   QTimer tick_;               // moves the time axis on while no buffer comes
   long long shownNowMs_ = 0;  // the end of the span shown (frozen while held)
+  long long newestMs_ = 0;    // when the newest reading came
   QChart* chart_;
   QValueAxis* timeAxis_;
   instrument::RowValues<QValueAxis*> axes_;  // each input row's value axis, in its unit
-  instrument::RowValues<std::vector<QLineSeries*>> lines_;
+  TrendPlot* plot_;
   instrument::RowValues<vcl::SpokenReading*> spoken_;  // the statistics, followed by screen readers
 };
 

@@ -609,17 +609,17 @@ class ToolWindowsTest : public QObject {
     ScriptedFeed feed;
     ui::TrendWindow window(feed);
     long long t = 0;
-    for (int i = 0; i < 8; ++i) window.Add(Reading(50, 400), t += 250);
+    for (int i = 0; i < 8; ++i) window.Add(Reading(50 + i, 400 + i), t += 250);
     for (int i = 0; i < 4; ++i) window.Add(Reading(0, 0, false), t += 250);
-    for (int i = 0; i < 8; ++i) window.Add(Reading(60, 420), t += 250);
+    for (int i = 0; i < 8; ++i) window.Add(Reading(60 - i, 420 - i), t += 250);
     t += 5000;  // and nothing at all for 5 s
-    for (int i = 0; i < 8; ++i) window.Add(Reading(55, 410), t += 250);
+    for (int i = 0; i < 8; ++i) window.Add(Reading(55 + i, 410 + i), t += 250);
     window.Redraw(t);
     const auto yellow = window.Lines(instrument::Row::Yellow);
     QCOMPARE(yellow.size(), std::size_t(3));
-    for (QLineSeries* line : yellow) {
-      QCOMPARE(line->count(), 8);
-      for (const QPointF& p : line->points()) QVERIFY(p.y() > 0);
+    for (const QPolygonF& line : yellow) {
+      QCOMPARE(line.size(), 8);
+      for (const QPointF& p : line) QVERIFY(p.y() > 0);
     }
     QCOMPARE(window.Lines(instrument::Row::Blue).size(), std::size_t(3));
     SaveShot(window, "trend-window.png");
@@ -649,6 +649,16 @@ class ToolWindowsTest : public QObject {
     window.Redraw(t);
     QCOMPARE(window.stats[instrument::Row::Yellow]->text(),
              QString("žlutý: min 100.00 mV, max 100.00 mV, průměr 100.00 mV (1 blok)"));
+    // As the span moves on, its highest reading leaves it and the next highest is shown.
+    window.Add(Reading(50, 100), t += 250);
+    window.Add(Reading(70, 100), t += 59900);
+    QCOMPARE(window.stats[instrument::Row::Yellow]->text(),
+             QString("žlutý: min 50.00 mV, max 70.00 mV, průměr 60.00 mV (2 bloky)"));
+    // A longer span takes in again what the shorter one had let go (held: at the same end).
+    window.hold->setChecked(true);
+    window.span->setCurrentIndex(1);
+    QCOMPARE(window.stats[instrument::Row::Yellow]->text(),
+             QString("žlutý: min 10.00 mV, max 100.00 mV, průměr 45.71 mV (7 bloků)"));
     window.reset->click();
     QVERIFY(window.Store().Empty());
     QCOMPARE(window.stats[instrument::Row::Yellow]->text(), QString("žlutý: bez údajů"));
@@ -670,7 +680,7 @@ class ToolWindowsTest : public QObject {
              QString("modrý: min 0.002 V, max 0.002 V, průměr 0.002 V (1 blok)"));
   }
 
-  // An hour of buffers is drawn in at most kMaxDrawn points per row, its one peak kept.
+  // An hour of buffers is drawn in at most two points per pixel column, its one peak kept.
   void trendHourKeepsPeaks() {
     ScriptedFeed feed;
     ui::TrendWindow window(feed);
@@ -681,10 +691,56 @@ class ToolWindowsTest : public QObject {
     window.Redraw(t);
     const auto lines = window.Lines(instrument::Row::Yellow);
     QCOMPARE(lines.size(), std::size_t(1));
-    QVERIFY(lines[0]->count() <= int(ui::TrendWindow::kMaxDrawn));
+    QVERIFY(lines[0].size() <= 2 * window.Plot().Columns());
     double peak = 0;
-    for (const QPointF& p : lines[0]->points()) peak = std::max(peak, p.y());
+    for (const QPointF& p : lines[0]) peak = std::max(peak, p.y());
     QCOMPARE(peak, 900.0);
+    // Laid out small, shown only now at another size and taken at once: the chart is drawn
+    // at that size.
+    window.Plot().resize(160, 100);
+    QCoreApplication::processEvents();
+    window.resize(900, 560);
+    window.show();
+    const QImage shot = window.Plot().grab().toImage();
+    QCOMPARE(shot.pixelColor(shot.width() - 2, shot.height() - 2), window.palette().window().color());
+  }
+
+  // The picture kept by drawing only the newest columns, reading by reading, is the one
+  // drawn whole from the same readings (gaps, a peak, the span moving on), at each span;
+  // it is drawn whole only when an axis changes.
+  void trendPictureKeptAsDrawnWhole_data() {
+    QTest::addColumn<int>("span");
+    QTest::newRow("1 min") << 0;
+    QTest::newRow("5 min") << 1;
+    QTest::newRow("60 min") << 3;
+  }
+  void trendPictureKeptAsDrawnWhole() {
+    QFETCH(int, span);
+    ScriptedFeed feed;
+    ui::TrendWindow window(feed);
+    window.span->setCurrentIndex(span);
+    window.resize(900, 560);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const long long drawnWhole = window.Plot().WholeDrawings();
+    long long t = 0;
+    for (int i = 0; i < 1200; ++i) {
+      t += i == 400 ? 9000 : 250;
+      window.Add(i % 230 >= 220 ? Reading(0, 0, false)
+                 : i == 700     ? Reading(95, 300)
+                                : Reading(50 + 10 * std::sin(i / 7.0), 400 + 40 * std::cos(i / 11.0)),
+                 t);
+    }
+    QVERIFY(window.Plot().WholeDrawings() - drawnWhole < 10);
+    const QImage kept = window.Plot().Picture().copy();
+    window.Plot().Replace();
+    const QImage& whole = window.Plot().Picture();
+    QCOMPARE(kept.size(), whole.size());
+    int differing = 0;
+    for (int y = 0; y < kept.height(); ++y)
+      for (int x = 0; x < kept.width(); ++x)
+        if (std::abs(qAlpha(kept.pixel(x, y)) - qAlpha(whole.pixel(x, y))) > 64) ++differing;
+    QVERIFY2(differing == 0, qPrintable(QString("%1 pixels differ").arg(differing)));
   }
 
   // Hold freezes the picture; the store goes on filling and shows it after release.
