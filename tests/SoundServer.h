@@ -5,13 +5,18 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <functional>
+#include <numbers>
+#include <vector>
 
 namespace testsound {
 
@@ -53,6 +58,68 @@ inline bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
   poll.start(20);
   if (!done()) loop.exec();
   return done();
+}
+
+// Stereo frames played at 44100 frames/s into the test server's injection sink
+// (kavolt_inject, read as kavolt_inject_in), as from a sound card wired to the input, for
+// as long as the object lives (or until they end). The first sample of each frame is the
+// left one (yellow).
+class Injection {
+ public:
+  using Channel = std::function<std::int16_t(int frame)>;
+  // `frames` frames, each made of the two channels' samples at its index.
+  Injection(int frames, const Channel& left, const Channel& right) {
+    std::vector<std::int16_t> samples(2 * static_cast<std::size_t>(frames));
+    for (int n = 0; n < frames; ++n) {
+      samples[2 * static_cast<std::size_t>(n)] = left(n);
+      samples[2 * static_cast<std::size_t>(n) + 1] = right(n);
+    }
+    Play(samples);
+  }
+  // Interleaved frames, played in order.
+  explicit Injection(const std::vector<std::int16_t>& samples) { Play(samples); }
+  ~Injection() { Stop(); }
+  // Nothing more is played.
+  void Stop() {
+    pacat_.kill();
+    pacat_.waitForFinished();
+  }
+  // The frames were written and the player started.
+  bool ok() const { return ok_; }
+
+ private:
+  void Play(const std::vector<std::int16_t>& samples) {
+    const QString path = dir_.filePath("signal.raw");
+    QFile file(path);
+    const auto bytes = static_cast<qint64>(samples.size() * sizeof(std::int16_t));
+    // The machine's byte order is the format's: the tests run on little-endian machines.
+    ok_ = file.open(QIODevice::WriteOnly) &&
+          file.write(reinterpret_cast<const char*>(samples.data()), bytes) == bytes && file.flush();
+    file.close();
+    pacat_.start("pacat", {"--playback", "--device=kavolt_inject", "--raw", "--format=s16le", "--rate=44100",
+                           "--channels=2", path});
+    ok_ = ok_ && pacat_.waitForStarted();
+  }
+
+  QTemporaryDir dir_;
+  QProcess pacat_;
+  bool ok_ = false;
+};
+
+// `seconds` of a stereo tone for an Injection, both channels alike: peak (sin x + h2
+// sin(2x + 0.2) + h3 sin(3x + 0.4)) at `frequency` (x = 2 pi frequency t), rounded to
+// the nearest count: a tone whose harmonics, and so its THD, the test knows exactly.
+inline std::vector<std::int16_t> ToneWithHarmonics(double frequency, double peak, double h2, double h3,
+                                                   int seconds) {
+  const int frames = seconds * 44100;
+  std::vector<std::int16_t> samples(2 * static_cast<std::size_t>(frames));
+  for (int n = 0; n < frames; ++n) {
+    const long double x = 2 * std::numbers::pi_v<long double> * frequency * n / 44100;
+    const long double s = peak * (std::sin(x) + h2 * std::sin(2 * x + 0.2L) + h3 * std::sin(3 * x + 0.4L));
+    samples[2 * static_cast<std::size_t>(n)] = samples[2 * static_cast<std::size_t>(n) + 1] =
+        static_cast<std::int16_t>(std::nearbyint(static_cast<double>(s)));
+  }
+  return samples;
 }
 
 // A private PulseAudio server with one null sink (the default output) and its monitor

@@ -106,35 +106,21 @@ class Injected {
 // whole test and read from its monitor.
 class InjectedPair {
  public:
-  InjectedPair(double hz, double degrees) {
-    const QString file = dir_.filePath("pair.raw");
-    QFile out(file);
-    constexpr int kFrames = 30 * 44100;
-    QByteArray bytes(4 * kFrames, Qt::Uninitialized);
-    for (int n = 0; n < kFrames; ++n) {
-      const double angle = 2 * M_PI * hz * n / 44100;
-      const auto left = static_cast<std::int16_t>(std::lrint(8000 * std::sin(angle + degrees * M_PI / 180)));
-      const auto right = static_cast<std::int16_t>(std::lrint(8000 * std::sin(angle)));
-      qToLittleEndian(left, bytes.data() + 4 * n);
-      qToLittleEndian(right, bytes.data() + 4 * n + 2);
-    }
-    ok_ = out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.flush() &&
-          testsound::SetDefaultSource("kavolt_inject_in");
-    out.close();
-    pacat_.start("pacat", {"--playback", "--device=kavolt_inject", "--raw", "--format=s16le", "--rate=44100",
-                           "--channels=2", file});
-  }
-  ~InjectedPair() {
-    pacat_.kill();
-    pacat_.waitForFinished();
-    testsound::SetDefaultSource("kavolt_loop_in");
-  }
+  InjectedPair(double hz, double degrees)
+      : pair_(30 * 44100, Sine(hz, degrees), Sine(hz, 0)),
+        ok_(pair_.ok() && testsound::SetDefaultSource("kavolt_inject_in")) {}
+  ~InjectedPair() { testsound::SetDefaultSource("kavolt_loop_in"); }
   bool ok() const { return ok_; }
 
  private:
-  QTemporaryDir dir_;
-  QProcess pacat_;
-  bool ok_ = false;
+  static testsound::Injection::Channel Sine(double hz, double degrees) {
+    return [=](int n) {
+      return static_cast<std::int16_t>(
+          std::lrint(8000 * std::sin(2 * M_PI * hz * n / 44100 + degrees * M_PI / 180)));
+    };
+  }
+  testsound::Injection pair_;
+  bool ok_;
 };
 
 }  // namespace

@@ -32,37 +32,21 @@ const double kBlueVoltsPerCount = M_SQRT2 * 1.62288 / 48 / 1000 * kBlueFactor;
 // `degrees` ahead of the second (right, blue), `blueRms` volts RMS.
 class InjectedPair {
  public:
-  InjectedPair(double hz, double yellowRms, double blueRms, double degrees) {
-    const QString file = dir_.filePath("pair.raw");
-    constexpr int kFrames = 20 * 44100;
-    QByteArray bytes(4 * kFrames, Qt::Uninitialized);
-    const double yellowPeak = yellowRms * M_SQRT2 / kYellowVoltsPerCount,
-                 bluePeak = blueRms * M_SQRT2 / kBlueVoltsPerCount;
-    for (int n = 0; n < kFrames; ++n) {
-      const double angle = 2 * M_PI * hz * n / 44100;
-      qToLittleEndian(
-          static_cast<std::int16_t>(std::lrint(yellowPeak * std::sin(angle + degrees * M_PI / 180))),
-          bytes.data() + 4 * n);
-      qToLittleEndian(static_cast<std::int16_t>(std::lrint(bluePeak * std::sin(angle))),
-                      bytes.data() + 4 * n + 2);
-    }
-    QFile out(file);
-    ok_ = yellowPeak < 32767 && bluePeak < 32767 && out.open(QIODevice::WriteOnly) &&
-          out.write(bytes) == bytes.size() && out.flush();
-    out.close();
-    pacat_.start("pacat", {"--playback", "--device=kavolt_inject", "--raw", "--format=s16le", "--rate=44100",
-                           "--channels=2", file});
-  }
-  ~InjectedPair() {
-    pacat_.kill();
-    pacat_.waitForFinished();
-  }
-  bool ok() const { return ok_; }
+  InjectedPair(double hz, double yellowRms, double blueRms, double degrees)
+      : yellowPeak_(yellowRms * M_SQRT2 / kYellowVoltsPerCount),
+        bluePeak_(blueRms * M_SQRT2 / kBlueVoltsPerCount),
+        pair_(20 * 44100, Sine(hz, yellowPeak_, degrees), Sine(hz, bluePeak_, 0)) {}
+  bool ok() const { return yellowPeak_ < 32767 && bluePeak_ < 32767 && pair_.ok(); }
 
  private:
-  QTemporaryDir dir_;
-  QProcess pacat_;
-  bool ok_ = false;
+  static testsound::Injection::Channel Sine(double hz, double peak, double degrees) {
+    return [=](int n) {
+      return static_cast<std::int16_t>(
+          std::lrint(peak * std::sin(2 * M_PI * hz * n / 44100 + degrees * M_PI / 180)));
+    };
+  }
+  double yellowPeak_, bluePeak_;
+  testsound::Injection pair_;
 };
 
 // `actual` within `relative` of `expected`, or within `absolute` of it.

@@ -6,7 +6,6 @@
 // limit, a peak's frequency and level.
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
@@ -201,22 +200,8 @@ class TestSpectrumRun : public QObject {
     QFETCH(QString, window);
     QFETCH(double, thdPercent);
     QFETCH(double, thdNDb);
-    QTemporaryDir dir;
-    QFile file(dir.filePath("signal.raw"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    const int frames = 15 * kRate;
-    std::vector<std::int16_t> samples(2 * static_cast<std::size_t>(frames));
-    for (int n = 0; n < frames; ++n) {
-      const long double x = 2 * std::numbers::pi_v<long double> * frequency * n / kRate;
-      const long double s = peak * (std::sin(x) + h2 * std::sin(2 * x + 0.2L) + h3 * std::sin(3 * x + 0.4L));
-      samples[2 * n] = samples[2 * n + 1] = static_cast<std::int16_t>(std::nearbyint(static_cast<double>(s)));
-    }
-    file.write(reinterpret_cast<const char*>(samples.data()), static_cast<qint64>(samples.size() * 2));
-    file.close();
-    QProcess player;
-    player.start("pacat", {"--playback", "--raw", "--format=s16le", "--rate=44100", "--channels=2",
-                           "--device=kavolt_inject", file.fileName()});
-    QVERIFY(player.waitForStarted());
+    testsound::Injection player(testsound::ToneWithHarmonics(frequency, peak, h2, h3, 15));
+    QVERIFY(player.ok());
     QTest::qWait(2500);
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -224,8 +209,7 @@ class TestSpectrumRun : public QObject {
     program.setProcessEnvironment(env);
     program.start(KAVOLT_PROGRAM, {"--spectrum", "--seconds", "4", "--window", window, "--text"});
     QVERIFY(program.waitForFinished(30000));
-    player.kill();
-    player.waitForFinished();
+    player.Stop();
     QCOMPARE(program.exitCode(), 0);
     const QString out = QString::fromUtf8(program.readAllStandardOutput());
     qInfo("%s", qPrintable(out.trimmed()));

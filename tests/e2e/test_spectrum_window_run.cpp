@@ -3,10 +3,8 @@
 // window through the engine's live blocks; its readouts meet the analysis's accuracy
 // (THD, a peak's frequency, the flat-top's level half a bin off).
 #include <QComboBox>
-#include <QFile>
 #include <QLabel>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 #include <numbers>
@@ -55,22 +53,8 @@ class TestSpectrumWindowRun : public QObject {
     QFETCH(double, h3);
     QFETCH(int, window);
     QFETCH(double, thdPercent);
-    QTemporaryDir dir;
-    QFile file(dir.filePath("signal.raw"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    const int frames = 20 * kRate;
-    std::vector<std::int16_t> samples(2 * static_cast<std::size_t>(frames));
-    for (int n = 0; n < frames; ++n) {
-      const long double x = 2 * std::numbers::pi_v<long double> * frequency * n / kRate;
-      const long double s = peak * (std::sin(x) + h2 * std::sin(2 * x + 0.2L) + h3 * std::sin(3 * x + 0.4L));
-      samples[2 * n] = samples[2 * n + 1] = static_cast<std::int16_t>(std::nearbyint(static_cast<double>(s)));
-    }
-    file.write(reinterpret_cast<const char*>(samples.data()), static_cast<qint64>(samples.size() * 2));
-    file.close();
-    QProcess player;
-    player.start("pacat", {"--playback", "--raw", "--format=s16le", "--rate=44100", "--channels=2",
-                           "--device=kavolt_inject", file.fileName()});
-    QVERIFY(player.waitForStarted());
+    testsound::Injection player(testsound::ToneWithHarmonics(frequency, peak, h2, h3, 20));
+    QVERIFY(player.ok());
     {
       TForm1 form;
       form.spektrum1->Click();
@@ -100,8 +84,6 @@ class TestSpectrumWindowRun : public QObject {
           QVERIFY2(std::abs(NumberAfter(distortion, "THD ") - thdPercent) <= 0.005, qPrintable(distortion));
       }
     }
-    player.kill();
-    player.waitForFinished();
   }
 };
 
