@@ -99,7 +99,7 @@ GeneratorWindow::GeneratorWindow(tools::Feed& feed, QWidget* parent)
   slider->setAccessibleDescription(QStringLiteral("%1 Hz").arg(kStartHz));
   slider->setMinimumWidth(320);
   vcl::SpeakChanges(*slider);  // heard by its frequency ("1000 Hz"), not by its position
-  row(2, QStringLiteral("kmitočet &posuvníkem"), slider, QStringLiteral("slider"));
+  row(2, QStringLiteral("kmitočet p&osuvníkem"), slider, QStringLiteral("slider"));
 
   level = new QDoubleSpinBox;
   level->setLocale(QLocale(QLocale::Czech));

@@ -8,10 +8,13 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QMap>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScatterSeries>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -30,6 +33,7 @@
 #include "instrument/Rows.h"
 #include "tests/TestMain.h"
 #include "tools/Sweeper.h"
+#include "ui/ChartsModule.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
 #include "ui/SweepWindow.h"
 #include "ui/ToolWindows.h"
@@ -180,6 +184,33 @@ class ToolWindowsTest : public QObject {
     QCOMPARE(
         form.Panel10->Caption(),
         QString::fromStdString(instrument::SourceReading(form.TrackBar1->Position(), std::nullopt).text));
+  }
+
+  // Each tool window's Alt letters lead to one control each: a letter given twice reaches
+  // the first only, and the second control is out of the keyboard's reach by it.
+  void accessKeysAreDistinct() {
+    QString why;
+    const ui::ChartsModule* module = ui::Charts(why);
+    QVERIFY2(module, qPrintable(why));
+    for (const ui::ModuleWindow& made : module->windows) {
+      ScriptedFeed feed;
+      std::unique_ptr<QWidget> window(made.make(feed, nullptr));
+      QMap<QChar, QString> owners;
+      const auto claim = [&](const QString& text) {
+        const qsizetype at = text.indexOf(QRegularExpression("&[^&]"));
+        if (at < 0) return;
+        const QChar letter = text.at(at + 1).toLower();
+        QVERIFY2(!owners.contains(letter),
+                 qPrintable(QString("%1: \"%2\" and \"%3\" share Alt+%4")
+                                .arg(QString::fromUtf8(made.name.data(), made.name.size()),
+                                     owners.value(letter), text, letter)));
+        owners.insert(letter, text);
+      };
+      for (const QLabel* label : window->findChildren<QLabel*>())
+        if (label->buddy()) claim(label->text());
+      for (const QAbstractButton* button : window->findChildren<QAbstractButton*>()) claim(button->text());
+      for (const QGroupBox* box : window->findChildren<QGroupBox*>()) claim(box->title());
+    }
   }
 
   void sweepRefusesBadSettings_data() {
