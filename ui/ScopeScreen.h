@@ -3,10 +3,13 @@
 // the trigger's level and instant as marks, the cursors, and under the graticule a line
 // saying the settings and the state. No measurement: only where the samples go.
 //
-// Drawn with QPainter into a retained image of the widget's size (the PNG export is that
-// image); paintEvent copies it. The graticule is an image of its own, made when the size
-// changes; a frame copies it and draws the traces over it with a one-pixel cosmetic pen
-// (an envelope: its columns' pixels written straight into the picture).
+// Draw keeps what a frame shows (the traces' points, an envelope's column spans, the
+// status line laid out once while it stays the same) and asks for a paint; paintEvent
+// paints it straight into the window's backing store: the graticule (a pixmap made when
+// the size changes), the traces over it with a one-pixel cosmetic pen. No picture of the
+// whole screen is kept, so a frame costs one copy of the graticule and the traces; the
+// PNG export (Picture) runs the same painting into an image. Only the graticule's part
+// of the window is painted again while the status line stays as it was.
 // Where a column holds less than a sample: the samples joined by lines, with sin(x)/x the
 // band-limited waveform between them (measure::Upsample, Trace.h's) at up to 16 points a
 // sample and about one a pixel; where it holds more, the lowest and highest sample of each
@@ -21,7 +24,10 @@
 #pragma once
 
 #include <QImage>
+#include <QLine>
+#include <QPixmap>
 #include <QPolygonF>
+#include <QStaticText>
 #include <QString>
 #include <QWidget>
 #include <cstdio>
@@ -63,7 +69,8 @@ class ScopeScreen : public QWidget {
   // status line and `message` (no data, waiting) across the graticule.
   void Draw(const tools::Sweep* sweep, const ScopeView& view, const QString& state, const QString& message);
 
-  const QImage& Picture() const { return image_; }
+  // The screen as it is shown: the same painting into an image of the widget's size.
+  QImage Picture() const;
   // Frames drawn so far.
   std::uint64_t Frames() const { return framesDrawn_; }
   // Where the graticule lies in the picture, and one division's pixels.
@@ -92,19 +99,23 @@ class ScopeScreen : public QWidget {
  private:
   void MakeGraticule();
   void Redraw();
-  void DrawTrace(QPainter& painter, int channel);
-  void DrawEnvelope(int channel);
-  void DrawXY(QPainter& painter);
-  void DrawMarks(QPainter& painter);
+  void Paint(QPainter& painter) const;
+  void TracePoints(int channel);
+  void EnvelopePoints(int channel);
+  void XYPoints();
+  void DrawMarks(QPainter& painter) const;
   double FramesPerPixel() const;
 
-  QImage graticuleImage_, image_;
+  QPixmap graticulePixmap_;
   QRectF graticule_;
   double division_ = 0;
   const tools::Sweep* sweep_ = nullptr;  // the acquisition's, which outlives the screen's use
   ScopeView view_;
   QString state_, message_;
   QPolygonF drawn_[2];
+  std::vector<QLine> spans_[2];  // an envelope's columns, top to bottom pixel
+  bool envelope_ = false;
+  QStaticText status_[2];  // its two lines, laid out again only when their text changes
   std::vector<double> values_;  // a trace's points between samples, kept for the next frame
   double peak_ = 0;
   std::uint64_t framesDrawn_ = 0;
