@@ -23,6 +23,11 @@ const QColor kMessageColour{255, 170, 80};
 const QColor kCursorColour{235, 235, 235};
 const QColor kInstantColour{255, 140, 60};
 constexpr int kMargin = 8;
+// Up to this many samples a column the samples are joined by lines (each one a vertex: no
+// peak lost); beyond it the envelope. From one sample a column on, an envelope column
+// spans two or three samples and its neighbour shares one, so a steep edge would be drawn
+// as a band two columns wide.
+constexpr double kEnvelopeFrom = 2.5;
 
 // The trace's colour: its row's hue at full level (ui/Rows.h), bright on the dark screen.
 QColor TraceColour(int channel) {
@@ -79,8 +84,9 @@ double ScopeScreen::FramesPerPixel() const {
 }
 
 QString ScopeScreen::DrawingText() const {
-  if (FramesPerPixel() > 1) return QStringLiteral("obálka min/max");
-  return view_.sinc ? QStringLiteral("sin(x)/x") : QStringLiteral("lineárně");
+  if (FramesPerPixel() > kEnvelopeFrom) return QStringLiteral("obálka min/max");
+  // A sample or more a pixel: sin(x)/x adds no point between them.
+  return view_.sinc && FramesPerPixel() < 1 ? QStringLiteral("sin(x)/x") : QStringLiteral("lineárně");
 }
 
 void ScopeScreen::resizeEvent(QResizeEvent*) {
@@ -125,13 +131,12 @@ void ScopeScreen::Redraw() {
     spans_[c].clear();
   }
   peak_ = 0;
-  envelope_ = sweep_ && !view_.xy && FramesPerPixel() > 1;
+  envelope_ = sweep_ && !view_.xy && FramesPerPixel() > kEnvelopeFrom;
   if (sweep_ && view_.xy) XYPoints();
   if (sweep_ && !view_.xy)
     for (int channel : {0, 1})
       if (view_.channels[channel].on) envelope_ ? EnvelopePoints(channel) : TracePoints(channel);
-  // The status line is shaped once while its text stays; the graticule alone is painted
-  // again (with the traces, the marks and the message in it) while it does.
+  // The status line is shaped once while its text stays.
   const QStringList lines = StatusText().split('\n');
   bool statusChanged = false;
   for (int i = 0; i < 2; ++i) {
@@ -142,10 +147,17 @@ void ScopeScreen::Redraw() {
     status_[i].prepare(QTransform(), font());
     statusChanged = true;
   }
-  if (statusChanged)
+  QRectF bounds;
+  for (const QPolygonF& drawn : drawn_) bounds |= drawn.boundingRect();
+  const QRect traces = bounds.toAlignedRect().adjusted(-2, -2, 2, 2);
+  if (statusChanged || !(view_ == painted_) || message_ != paintedMessage_) {
+    painted_ = view_;
+    paintedMessage_ = message_;
     update();
-  else
-    update(graticule_.toAlignedRect().adjusted(-2, -2, 2, 2));
+  } else {
+    update(QRegion(traces) | QRegion(traces_));
+  }
+  traces_ = traces;
 }
 
 QImage ScopeScreen::Picture() const {

@@ -8,12 +8,14 @@
 // paints it straight into the window's backing store: the graticule (a pixmap made when
 // the size changes), the traces over it with a one-pixel cosmetic pen. No picture of the
 // whole screen is kept, so a frame costs one copy of the graticule and the traces; the
-// PNG export (Picture) runs the same painting into an image. Only the graticule's part
-// of the window is painted again while the status line stays as it was.
-// Where a column holds less than a sample: the samples joined by lines, with sin(x)/x the
-// band-limited waveform between them (measure::Upsample, Trace.h's) at up to 16 points a
-// sample and about one a pixel; where it holds more, the lowest and highest sample of each
-// column (an envelope joined to its neighbours, so no peak is lost). A frame costs the
+// PNG export (Picture) runs the same painting into an image. While the settings, the
+// message and the status line stay as they were, only where the traces were and are is
+// painted again (the rest of the screen is as the last frame left it).
+// Up to 2.5 samples a column: the samples joined by lines, with sin(x)/x (where a column
+// holds less than a sample) the band-limited waveform between them (measure::Upsample,
+// Trace.h's) at up to 16 points a sample and about one a pixel; where it holds more, the
+// lowest and highest sample of each column (an envelope joined to its neighbours, so no
+// peak is lost). A frame costs the
 // samples shown and the columns, whatever came before.
 //
 // With KAVOLT_SCOPE_FRAMES naming a file, each painted frame appends
@@ -44,6 +46,7 @@ struct ScopeView {
     bool on = true;
     double voltsPerDiv = 0.5;
     double positionDiv = 0;  // the trace's 0 V, divisions above the middle
+    bool operator==(const Channel&) const = default;
   };
   Channel channels[2];  // yellow, blue
   double secondsPerDiv = 1e-3;
@@ -57,6 +60,7 @@ struct ScopeView {
   double times[2] = {-1e-3, 1e-3};  // seconds from the trigger instant
   double volts[2] = {-0.5, 0.5};    // on the voltage cursors' channel
   int voltCursorChannel = 0;
+  bool operator==(const ScopeView&) const = default;
 };
 
 class ScopeScreen : public QWidget {
@@ -115,6 +119,9 @@ class ScopeScreen : public QWidget {
   QPolygonF drawn_[2];
   std::vector<QLine> spans_[2];  // an envelope's columns, top to bottom pixel
   bool envelope_ = false;
+  QRect traces_;        // where the last frame's traces lie, with their pen's blur
+  ScopeView painted_;   // the settings and the message of the last whole frame
+  QString paintedMessage_;
   QStaticText status_[2];  // its two lines, laid out again only when their text changes
   std::vector<double> values_;  // a trace's points between samples, kept for the next frame
   double peak_ = 0;

@@ -221,8 +221,10 @@ ScopeWindow::ScopeWindow(tools::Feed& feed, QWidget* parent) : QWidget(parent, Q
   layout->addLayout(side);
 
   for (QComboBox* box : {channels[0].voltsPerDiv, channels[1].voltsPerDiv, timePerDiv, interpolation, source,
-                         slope, mode, cursorChannel})
+                         slope, mode, cursorChannel}) {
+    vcl::SpeakChoice(*box);  // heard with its choice, and again when it changes
     connect(box, &QComboBox::currentIndexChanged, this, &ScopeWindow::SettingsChanged);
+  }
   for (QDoubleSpinBox* spin : {channels[0].position, channels[1].position, triggerPosition, level, times[0],
                                times[1], volts[0], volts[1]})
     connect(spin, &QDoubleSpinBox::valueChanged, this, &ScopeWindow::SettingsChanged);
@@ -238,9 +240,7 @@ ScopeWindow::ScopeWindow(tools::Feed& feed, QWidget* parent) : QWidget(parent, Q
     Refresh();
   });
   connect(single, &QPushButton::clicked, this, [this] {
-    const QSignalBlocker quiet(mode);
-    mode->setCurrentIndex(2);
-    SettingsChanged();
+    mode->setCurrentIndex(2);  // the settings follow (and the list's spoken choice)
     acquisition_.Arm();
     Refresh();
   });

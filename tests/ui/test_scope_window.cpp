@@ -480,17 +480,16 @@ class ScopeWindowTest : public QObject {
     // A 400 Hz square of ±0.8 V as a card records it (its harmonics below 20 kHz), through
     // an RC of 0.3 ms: each harmonic k·400 Hz scaled by 1 / (1 + j·2π·k·400·RC).
     const double rc = 0.3e-3;
-    scope.feed.Play(
-        [&](double t) {
-          double in = 0, out = 0;
-          for (int k = 1; k * 400 < 20000; k += 2) {
-            const double w = 2 * M_PI * k * 400, a = 0.8 * 4 / M_PI / k, g = 1 / std::hypot(1, w * rc);
-            in += a * std::sin(w * t);
-            out += a * g * std::sin(w * t - std::atan(w * rc));
-          }
-          return std::pair{out, in};
-        },
-        0.5);
+    const auto square = [&](double t) {
+      double in = 0, out = 0;
+      for (int k = 1; k * 400 < 20000; k += 2) {
+        const double w = 2 * M_PI * k * 400, a = 0.8 * 4 / M_PI / k, g = 1 / std::hypot(1, w * rc);
+        in += a * std::sin(w * t);
+        out += a * g * std::sin(w * t - std::atan(w * rc));
+      }
+      return std::pair{out, in};
+    };
+    scope.feed.Play(square, 0.5);
     w.channels[1].position->setValue(-1);
     w.timeCursors->setChecked(true);
     w.times[0]->setValue(0);
@@ -498,6 +497,11 @@ class ScopeWindowTest : public QObject {
     SavePicture(w, "scope-rc-charging.png");
     if (const QString folder = qEnvironmentVariable("KAVOLT_PICTURES"); !folder.isEmpty())
       QVERIFY(w.grab().save(folder + "/scope-window.png"));
+    // Two to three samples a column: the square's edges drawn once, not as a doubled band.
+    w.timePerDiv->setCurrentIndex(Step(ui::kTimeSteps, 2e-3));
+    scope.feed.Play(square, 0.3);
+    SavePicture(w, "scope-rc-2ms.png");
+    w.timePerDiv->setCurrentIndex(Step(ui::kTimeSteps, 1e-3));
     w.xy->setChecked(true);
     w.timeCursors->setChecked(false);
     w.channels[1].position->setValue(0);
