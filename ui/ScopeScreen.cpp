@@ -173,9 +173,13 @@ void ScopeScreen::Paint(QPainter& p) const {
   p.save();
   p.setClipRect(graticule_.adjusted(1, 1, 0, 0));
   // Yellow over blue.
+  // An envelope's columns: one call of aliased one-pixel lines (their square caps take in
+  // both end pixels); a rectangle a column costs twice the whole frame.
   for (int channel : {1, 0})
-    for (const QLine& span : spans_[channel])
-      p.fillRect(QRect(span.p1(), span.p2()), TraceColour(channel));
+    if (!spans_[channel].empty()) {
+      p.setPen(Cosmetic(TraceColour(channel)));
+      p.drawLines(spans_[channel].data(), static_cast<int>(spans_[channel].size()));
+    }
   p.setRenderHint(QPainter::Antialiasing);
   if (!envelope_)
     for (int channel : {1, 0})

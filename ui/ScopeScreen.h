@@ -75,6 +75,8 @@ class ScopeScreen : public QWidget {
 
   // The screen as it is shown: the same painting into an image of the widget's size.
   QImage Picture() const;
+  // The whole screen painted by `painter` (paintEvent's painting, clipped to its region).
+  void Paint(QPainter& painter) const;
   // Frames drawn so far.
   std::uint64_t Frames() const { return framesDrawn_; }
   // Where the graticule lies in the picture, and one division's pixels.
@@ -103,7 +105,6 @@ class ScopeScreen : public QWidget {
  private:
   void MakeGraticule();
   void Redraw();
-  void Paint(QPainter& painter) const;
   void TracePoints(int channel);
   void EnvelopePoints(int channel);
   void XYPoints();
@@ -119,10 +120,10 @@ class ScopeScreen : public QWidget {
   QPolygonF drawn_[2];
   std::vector<QLine> spans_[2];  // an envelope's columns, top to bottom pixel
   bool envelope_ = false;
-  QRect traces_;        // where the last frame's traces lie, with their pen's blur
-  ScopeView painted_;   // the settings and the message of the last whole frame
+  QRect traces_;       // where the last frame's traces lie, with their pen's blur
+  ScopeView painted_;  // the settings and the message of the last whole frame
   QString paintedMessage_;
-  QStaticText status_[2];  // its two lines, laid out again only when their text changes
+  QStaticText status_[2];       // its two lines, laid out again only when their text changes
   std::vector<double> values_;  // a trace's points between samples, kept for the next frame
   double peak_ = 0;
   std::uint64_t framesDrawn_ = 0;
