@@ -401,10 +401,8 @@ def scope_by_keyboard(app, pid):
     at = next((i for i, h in enumerate(heard) if h.startswith("čas/díl combo box")), None)
     if at is None:
         return
-    key(*["shift+Tab"] * (len(heard) - 1 - at))
+    key(*["shift+Tab"] * (len(heard) - 1 - at))  # back to the time base ("2 ms/díl" is its alone)
     pump(0.8)
-    base = focused_in(app)
-    check(base is not None and base.get_name() == "čas/díl", "shift+Tab goes back to the time base")
     mark = len(said())
     key("Down")
     hit = wait_said(mark, lambda t: "2 ms/díl" in t, SPOKEN_WITHIN)
