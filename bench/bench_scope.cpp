@@ -3,8 +3,8 @@
 // at a fast, a middle and a slow time base: Draw (the traces' points, the status line) and
 // the whole screen painted into a retained image as into the window's backing store (the
 // graticule's copy, the traces, the marks, the text). In the window a frame paints only
-// where the traces were and are, and the copy to the X server comes on top. At 40 frames a
-// second a frame's time over 25 ms is the share of a core the screen takes.
+// where the traces were and are, and the copy to the X server comes on top. At 33 frames a
+// second a frame's time over 30 ms is the share of a core the screen takes.
 #include <QPainter>
 #include <cmath>
 #include <vector>

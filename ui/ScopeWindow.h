@@ -9,8 +9,8 @@
 //
 // While it is shown it asks the feed for Live blocks (tools::Feed::WantLive), and gives
 // them up when hidden or closed. A new sweep is drawn as each kFrameS of capture comes
-// (40 frames a second on average whatever the block size, 10 .. 20 ms: more would cost the
-// CPU and show nothing the eye follows); a new state at once. A plain Qt
+// (33 frames a second on average whatever the block size, 10 .. 20 ms: more would cost
+// the CPU and show nothing the eye follows); a new state at once. A plain Qt
 // window over a tools::Feed; window thread only.
 #pragma once
 
@@ -39,7 +39,7 @@ namespace ui {
 class ScopeWindow : public QWidget {
   Q_OBJECT
  public:
-  static constexpr double kFrameS = 0.025;
+  static constexpr double kFrameS = 0.03;
 
   explicit ScopeWindow(tools::Feed& feed, QWidget* parent = nullptr);
   ~ScopeWindow() override;
