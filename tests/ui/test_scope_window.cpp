@@ -12,6 +12,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -310,6 +311,29 @@ class ScopeWindowTest : public QObject {
     scope.feed.Play(burst(0.9), 0.1);
     QCOMPARE(scope.Sweeps(), caught);
     QCOMPARE(w.runStop->text(), QString("&Spustit"));
+  }
+
+  // The phase and the delay at fixed decimals: in phase they read 0.00° and 0.0000 ms, not
+  // the noise of a zero in significant digits.
+  void phaseReadsAtFixedDecimals_data() {
+    QTest::addColumn<double>("degrees");
+    QTest::newRow("in phase") << 0.0;
+    QTest::newRow("90°") << 90.0;
+    QTest::newRow("-45°") << -45.0;
+  }
+  void phaseReadsAtFixedDecimals() {
+    QFETCH(double, degrees);
+    Scope scope(1e-3);
+    ui::ScopeWindow& w = scope.window;
+    scope.feed.Play(Sines(1000, 0.5, 0.5, degrees), 0.3);
+    QVERIFY(w.Measures());
+    const QRegularExpression shape(QStringLiteral(
+        "^fáze žlutého vůči modrému: (-?\\d+\\.\\d\\d)°, časový rozdíl (-?\\d+\\.\\d{4}) ms$"));
+    const QRegularExpressionMatch m = shape.match(w.phase->text());
+    QVERIFY2(m.hasMatch(), qPrintable(w.phase->text()));
+    QVERIFY(std::fabs(std::fabs(m.captured(1).toDouble()) - std::fabs(degrees)) < 0.05);
+    QVERIFY(std::fabs(std::fabs(m.captured(2).toDouble()) - std::fabs(degrees) / 360) < 2e-4);
+    if (degrees == 0) QVERIFY(w.phase->text().endsWith(": 0.00°, časový rozdíl 0.0000 ms"));
   }
 
   // Stopped, the screen keeps its picture; the measurements follow the input.
