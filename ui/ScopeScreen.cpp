@@ -172,21 +172,21 @@ void ScopeScreen::Paint(QPainter& p) const {
   p.drawPixmap(0, 0, graticulePixmap_);
   p.save();
   p.setClipRect(graticule_.adjusted(1, 1, 0, 0));
-  // Yellow over blue.
-  // An envelope's columns: one call of aliased one-pixel lines (their square caps take in
-  // both end pixels); a rectangle a column costs twice the whole frame.
+  // Yellow over blue, aliased: a one-pixel trace is as sharp on the dark screen, and the
+  // antialiased stroker took a fifth of the program's time with the scope open. An
+  // envelope's columns are one call of lines (their square caps take in both end pixels).
   for (int channel : {1, 0})
     if (!spans_[channel].empty()) {
       p.setPen(Cosmetic(TraceColour(channel)));
       p.drawLines(spans_[channel].data(), static_cast<int>(spans_[channel].size()));
     }
-  p.setRenderHint(QPainter::Antialiasing);
   if (!envelope_)
     for (int channel : {1, 0})
       if (!drawn_[channel].isEmpty()) {
         p.setPen(Cosmetic(TraceColour(channel)));
         p.drawPolyline(drawn_[channel]);
       }
+  p.setRenderHint(QPainter::Antialiasing);  // the marks' triangles
   DrawMarks(p);
   p.restore();
   if (!message_.isEmpty()) {
