@@ -1,7 +1,11 @@
 // What the scope costs: a block of 10 ms added to the acquisition (the copy, the crossing
 // search, a sweep's copy when one is shown), and one frame of the screen with both channels
-// (the graticule's copy and the traces) at a fast, a middle and a slow time base. At 30 frames
-// a second a frame's time over 33 ms is the share of a core the screen takes.
+// at a fast, a middle and a slow time base: Draw (the traces' points, the status line) and
+// the whole screen painted into a retained image as into the window's backing store (the
+// graticule's copy, the traces, the marks, the text). In the window a frame paints only
+// where the traces were and are, and the copy to the X server comes on top. At 33 frames a
+// second a frame's time over 30 ms is the share of a core the screen takes.
+#include <QPainter>
 #include <cmath>
 #include <vector>
 
@@ -56,9 +60,13 @@ void BM_Frame(benchmark::State& state) {
   screen.resize(820, 640);
   ui::ScopeView view;
   view.secondsPerDiv = secondsPerDiv;
+  QImage store(screen.size(), QImage::Format_RGB32);
   for (auto _ : state) {
     screen.Draw(scope.Shown(), view, QStringLiteral("běží"), {});
-    benchmark::DoNotOptimize(screen.Picture().constBits());
+    QPainter painter(&store);
+    screen.Paint(painter);
+    painter.end();
+    benchmark::DoNotOptimize(store.constBits());
   }
 }
 BENCHMARK(BM_Frame)->Arg(20)->Arg(1000)->Arg(50000)->Unit(benchmark::kMicrosecond);

@@ -96,21 +96,31 @@ void Upsample(const Trace& trace, std::size_t first, std::size_t last, int perSa
   double weights[64][2 * kInterpolationTaps];
   for (int k = 1; k < perSample; ++k) Weights(static_cast<double>(k) / perSample, weights[k]);
   out.reserve((last - first) * static_cast<std::size_t>(perSample) + 1);
+  // The samples the taps reach, in volts once and side by side: each point's sum then runs
+  // over plain doubles (ValueAt's products), not over counts converted and scaled again by
+  // every one of the 48 taps.
+  constexpr std::size_t kTaps = kInterpolationTaps;
+  static_assert(2 * kTaps % 4 == 0);
+  const std::size_t from = first >= kTaps - 1 ? first - (kTaps - 1) : 0;
+  const std::size_t to = std::min(frames, last + kTaps + 1);
+  std::vector<double> volts(to > from ? to - from : 0);
+  for (std::size_t n = from; n < to; ++n) volts[n - from] = trace.Volts(n);
   for (std::size_t i = first; i <= last; ++i) {
     out.push_back(i < frames ? trace.Volts(i) : trace.Volts(frames - 1));
     if (i == last) break;
-    const bool inside = i + 1 >= kInterpolationTaps && i + kInterpolationTaps < frames;
+    const bool inside = i + 1 >= kTaps && i + kTaps < frames;
     for (int k = 1; k < perSample; ++k) {
       if (!inside) {
         out.push_back(ValueAt(trace, static_cast<double>(i) + static_cast<double>(k) / perSample));
         continue;
       }
-      double sum = 0;
+      // Four sums side by side: one chain of 48 additions waits on each; these overlap.
+      double sum[4] = {};
       const double* w = weights[k];
-      for (int j = -kInterpolationTaps + 1; j <= kInterpolationTaps; ++j)
-        sum +=
-            trace.Volts(static_cast<std::size_t>(static_cast<long>(i) + j)) * w[j + kInterpolationTaps - 1];
-      out.push_back(sum);
+      const double* x = volts.data() + (i - (kTaps - 1) - from);
+      for (std::size_t t = 0; t < 2 * kTaps; t += 4)
+        for (std::size_t u = 0; u < 4; ++u) sum[u] += x[t + u] * w[t + u];
+      out.push_back((sum[0] + sum[1]) + (sum[2] + sum[3]));
     }
   }
 }

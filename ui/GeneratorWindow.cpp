@@ -125,13 +125,7 @@ GeneratorWindow::GeneratorWindow(tools::Feed& feed, QWidget* parent)
   level->setRange(0, 32767 * MillivoltsPerCount() / 1000);
   level->setValue(feed.SliderAmplitude() / std::numbers::sqrt2 * MillivoltsPerCount() / 1000);
 
-  // Orca 43 says a Qt list's label and role but not the choice shown, nor a new one: the
-  // description carries it, and its changes are said.
-  for (QComboBox* list : {waveform, levelKind}) {
-    vcl::SpeakChanges(*list);
-    list->setAccessibleDescription(list->currentText());
-    connect(list, &QComboBox::currentTextChanged, list, &QWidget::setAccessibleDescription);
-  }
+  for (QComboBox* list : {waveform, levelKind}) vcl::SpeakChoice(*list);
   // Escape closes it (and gives the sliders' sine back), as a dialog.
   connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
 

@@ -23,6 +23,11 @@ const QColor kMessageColour{255, 170, 80};
 const QColor kCursorColour{235, 235, 235};
 const QColor kInstantColour{255, 140, 60};
 constexpr int kMargin = 8;
+// Up to this many samples a column the samples are joined by lines (each one a vertex: no
+// peak lost); beyond it the envelope. From one sample a column on, an envelope column
+// spans two or three samples and its neighbour shares one, so a steep edge would be drawn
+// as a band two columns wide.
+constexpr double kEnvelopeFrom = 2.5;
 
 // The trace's colour: its row's hue at full level (ui/Rows.h), bright on the dark screen.
 QColor TraceColour(int channel) {
@@ -79,8 +84,9 @@ double ScopeScreen::FramesPerPixel() const {
 }
 
 QString ScopeScreen::DrawingText() const {
-  if (FramesPerPixel() > 1) return QStringLiteral("obálka min/max");
-  return view_.sinc ? QStringLiteral("sin(x)/x") : QStringLiteral("lineárně");
+  if (FramesPerPixel() > kEnvelopeFrom) return QStringLiteral("obálka min/max");
+  // A sample or more a pixel: sin(x)/x adds no point between them.
+  return view_.sinc && FramesPerPixel() < 1 ? QStringLiteral("sin(x)/x") : QStringLiteral("lineárně");
 }
 
 void ScopeScreen::resizeEvent(QResizeEvent*) {
@@ -94,9 +100,10 @@ void ScopeScreen::MakeGraticule() {
                                    (height() - 2 * kMargin - band) / tools::kDivisionsY));
   const double w = division_ * tools::kDivisionsX, h = division_ * tools::kDivisionsY;
   graticule_ = QRectF(std::floor((width() - w) / 2), kMargin, w, h);
-  graticuleImage_ = QImage(size(), QImage::Format_RGB32);
-  graticuleImage_.fill(kBackground);
-  QPainter p(&graticuleImage_);
+  // The whole widget, so that one copy paints the background under the status line too.
+  QImage graticule(size(), QImage::Format_RGB32);
+  graticule.fill(kBackground);
+  QPainter p(&graticule);
   const double left = graticule_.left() + 0.5, top = graticule_.top() + 0.5;
   p.setPen(QPen(kGrid, 1, Qt::DotLine));
   for (int i = 1; i < tools::kDivisionsX; ++i)
@@ -112,28 +119,74 @@ void ScopeScreen::MakeGraticule() {
     p.drawLine(QPointF(cx - 3, top + i * division_ / 5), QPointF(cx + 3, top + i * division_ / 5));
   p.setPen(QPen(kFrame, 1));
   p.drawRect(QRectF(left, top, w, h));
+  p.end();
+  graticulePixmap_ = QPixmap::fromImage(std::move(graticule));
 }
 
 void ScopeScreen::Redraw() {
-  if (graticuleImage_.size() != size()) MakeGraticule();
-  image_ = graticuleImage_.copy();
+  if (graticulePixmap_.size() != size()) MakeGraticule();
   ++framesDrawn_;
-  drawn_[0].clear();
-  drawn_[1].clear();
+  for (int c = 0; c < 2; ++c) {
+    drawn_[c].clear();
+    spans_[c].clear();
+  }
   peak_ = 0;
-  // Yellow over blue; an envelope's columns are written into the picture before the painter.
-  const bool envelope = sweep_ && !view_.xy && FramesPerPixel() > 1;
-  if (envelope)
-    for (int channel : {1, 0})
-      if (view_.channels[channel].on) DrawEnvelope(channel);
-  QPainter p(&image_);
-  p.setRenderHint(QPainter::Antialiasing);
+  envelope_ = sweep_ && !view_.xy && FramesPerPixel() > kEnvelopeFrom;
+  if (sweep_ && view_.xy) XYPoints();
+  if (sweep_ && !view_.xy)
+    for (int channel : {0, 1})
+      if (view_.channels[channel].on) envelope_ ? EnvelopePoints(channel) : TracePoints(channel);
+  // The status line is shaped once while its text stays.
+  const QStringList lines = StatusText().split('\n');
+  bool statusChanged = false;
+  for (int i = 0; i < 2; ++i) {
+    const QString line = i < lines.size() ? lines[i] : QString();
+    if (status_[i].text() == line) continue;
+    status_[i].setText(line);
+    status_[i].setTextFormat(Qt::PlainText);
+    status_[i].prepare(QTransform(), font());
+    statusChanged = true;
+  }
+  QRectF bounds;
+  for (const QPolygonF& drawn : drawn_) bounds |= drawn.boundingRect();
+  const QRect traces = bounds.toAlignedRect().adjusted(-2, -2, 2, 2);
+  if (statusChanged || !(view_ == painted_) || message_ != paintedMessage_) {
+    painted_ = view_;
+    paintedMessage_ = message_;
+    update();
+  } else {
+    update(QRegion(traces) | QRegion(traces_));
+  }
+  traces_ = traces;
+}
+
+QImage ScopeScreen::Picture() const {
+  QImage image(size(), QImage::Format_RGB32);
+  image.fill(kBackground);
+  QPainter p(&image);
+  Paint(p);
+  return image;
+}
+
+void ScopeScreen::Paint(QPainter& p) const {
+  p.drawPixmap(0, 0, graticulePixmap_);
   p.save();
   p.setClipRect(graticule_.adjusted(1, 1, 0, 0));
-  if (sweep_ && view_.xy) DrawXY(p);
-  if (sweep_ && !view_.xy && !envelope)
+  // Yellow over blue, aliased: a one-pixel trace is as sharp on the dark screen, and the
+  // antialiased stroker took a fifth of the program's time with the scope open. An
+  // envelope's columns are one call of lines (their square caps take in both end pixels).
+  for (int channel : {1, 0})
+    if (!spans_[channel].empty()) {
+      p.setPen(Cosmetic(TraceColour(channel)));
+      p.drawLines(spans_[channel].data(), static_cast<int>(spans_[channel].size()));
+    }
+  if (!envelope_)
     for (int channel : {1, 0})
-      if (view_.channels[channel].on) DrawTrace(p, channel);
+      if (!drawn_[channel].isEmpty()) {
+        p.setPen(Cosmetic(TraceColour(channel)));
+        p.drawPolyline(drawn_[channel]);
+      }
+  p.setRenderHint(QPainter::Antialiasing);  // the marks' triangles
   DrawMarks(p);
   p.restore();
   if (!message_.isEmpty()) {
@@ -144,12 +197,10 @@ void ScopeScreen::Redraw() {
     p.drawText(graticule_, Qt::AlignCenter | Qt::TextWordWrap, message_);
     p.setFont(font());
   }
-  const QRectF band(graticule_.left(), graticule_.bottom() + 4, graticule_.width(),
-                    height() - graticule_.bottom() - 4);
   p.setPen(kTextColour);
-  p.drawText(band, Qt::AlignLeft | Qt::AlignTop, StatusText());
-  p.end();
-  update();
+  const QPointF band(graticule_.left(), graticule_.bottom() + 4);
+  p.drawStaticText(band, status_[0]);
+  p.drawStaticText(band + QPointF(0, fontMetrics().lineSpacing()), status_[1]);
 }
 
 QString ScopeScreen::StatusText() const {
@@ -167,7 +218,7 @@ QString ScopeScreen::StatusText() const {
   return settings.join(QStringLiteral("   ")) + '\n' + state_;
 }
 
-void ScopeScreen::DrawTrace(QPainter& painter, int channel) {
+void ScopeScreen::TracePoints(int channel) {
   const measure::Trace trace = sweep_->Channel(channel);
   const auto frames = static_cast<double>(trace.Frames());
   if (frames < 2) return;
@@ -193,11 +244,9 @@ void ScopeScreen::DrawTrace(QPainter& painter, int channel) {
     out << QPointF(xTrig + (at - sweep_->instant) / fpp, y(values_[k]));
   }
   if (channel == 0) peak_ = peak;
-  painter.setPen(Cosmetic(TraceColour(channel)));
-  painter.drawPolyline(out);
 }
 
-void ScopeScreen::DrawEnvelope(int channel) {
+void ScopeScreen::EnvelopePoints(int channel) {
   const measure::Trace trace = sweep_->Channel(channel);
   const auto frames = static_cast<double>(trace.Frames());
   if (frames < 2) return;
@@ -209,15 +258,14 @@ void ScopeScreen::DrawEnvelope(int channel) {
   // Inside the graticule's frame, as the painter's clip for the other traces.
   const int firstRow = static_cast<int>(graticule_.top()) + 1,
             lastRow = static_cast<int>(graticule_.bottom()) - 1;
-  const QRgb colour = TraceColour(channel).rgb();
-  uchar* const pixels = image_.bits();  // Format_RGB32; one detach, not one a pixel
-  const qsizetype stride = image_.bytesPerLine();
   QPolygonF& out = drawn_[channel];
   out.reserve(2 * columns);
+  std::vector<QLine>& spans = spans_[channel];
+  spans.reserve(static_cast<std::size_t>(columns));
   // Many samples a column: its lowest and highest, the frames at its edges shared with
-  // its neighbours so that the envelope stays joined; one span of pixels a column, written
-  // straight into the picture (a third of the painter's time for the same pixels). The
-  // points drawn run from the end nearer the last column's.
+  // its neighbours so that the envelope stays joined; one span of pixels a column (filled
+  // as a rectangle: a third of a line's time for the same pixels). The points run from the
+  // end nearer the last column's.
   const auto* s = trace.samples.data() + trace.channel;
   double peak = 0, previous = 0;
   for (int c = 0; c < columns; ++c) {
@@ -237,15 +285,15 @@ void ScopeScreen::DrawEnvelope(int channel) {
     out << QPointF(x, down ? yHi : yLo) << QPointF(x, down ? yLo : yHi);
     previous = down ? yLo : yHi;
     const int column = static_cast<int>(left) + c;
-    if (column <= static_cast<int>(left) || column >= image_.width()) continue;
+    if (column <= static_cast<int>(left) || column >= width()) continue;
     const int from = std::max(firstRow, static_cast<int>(std::lround(yHi)));
     const int to = std::min(lastRow, static_cast<int>(std::lround(yLo)));
-    for (int row = from; row <= to; ++row) reinterpret_cast<QRgb*>(pixels + row * stride)[column] = colour;
+    if (from <= to) spans.emplace_back(column, from, column, to);
   }
   if (channel == 0) peak_ = peak;
 }
 
-void ScopeScreen::DrawXY(QPainter& painter) {
+void ScopeScreen::XYPoints() {
   const measure::Trace yellow = sweep_->Channel(0), blue = sweep_->Channel(1);
   const double rate = sweep_->frameRate;
   const double first =
@@ -264,11 +312,9 @@ void ScopeScreen::DrawXY(QPainter& painter) {
                               r.left(), r.right()),
                    std::clamp(Row(0, vy), r.top(), r.bottom()));
   }
-  painter.setPen(Cosmetic(TraceColour(0)));
-  painter.drawPolyline(out);
 }
 
-void ScopeScreen::DrawMarks(QPainter& p) {
+void ScopeScreen::DrawMarks(QPainter& p) const {
   const double left = graticule_.left(), right = graticule_.right(), top = graticule_.top();
   const auto triangle = [&](QPointF tip, QPointF a, QPointF b, const QColor& colour) {
     QPainterPath path;
@@ -303,7 +349,7 @@ void ScopeScreen::DrawMarks(QPainter& p) {
 
 void ScopeScreen::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.drawImage(0, 0, image_);
+  Paint(p);
   p.end();
   if (!frames_) return;
   timespec now{};

@@ -3,14 +3,19 @@
 // the trigger's level and instant as marks, the cursors, and under the graticule a line
 // saying the settings and the state. No measurement: only where the samples go.
 //
-// Drawn with QPainter into a retained image of the widget's size (the PNG export is that
-// image); paintEvent copies it. The graticule is an image of its own, made when the size
-// changes; a frame copies it and draws the traces over it with a one-pixel cosmetic pen
-// (an envelope: its columns' pixels written straight into the picture).
-// Where a column holds less than a sample: the samples joined by lines, with sin(x)/x the
-// band-limited waveform between them (measure::Upsample, Trace.h's) at up to 16 points a
-// sample and about one a pixel; where it holds more, the lowest and highest sample of each
-// column (an envelope joined to its neighbours, so no peak is lost). A frame costs the
+// Draw keeps what a frame shows (the traces' points, an envelope's column spans, the
+// status line laid out once while it stays the same) and asks for a paint; paintEvent
+// paints it straight into the window's backing store: the graticule (a pixmap made when
+// the size changes), the traces over it with a one-pixel cosmetic pen. No picture of the
+// whole screen is kept, so a frame costs one copy of the graticule and the traces; the
+// PNG export (Picture) runs the same painting into an image. While the settings, the
+// message and the status line stay as they were, only where the traces were and are is
+// painted again (the rest of the screen is as the last frame left it).
+// Up to 2.5 samples a column: the samples joined by lines, with sin(x)/x (where a column
+// holds less than a sample) the band-limited waveform between them (measure::Upsample,
+// Trace.h's) at up to 16 points a sample and about one a pixel; where it holds more, the
+// lowest and highest sample of each column (an envelope joined to its neighbours, so no
+// peak is lost). A frame costs the
 // samples shown and the columns, whatever came before.
 //
 // With KAVOLT_SCOPE_FRAMES naming a file, each painted frame appends
@@ -21,7 +26,10 @@
 #pragma once
 
 #include <QImage>
+#include <QLine>
+#include <QPixmap>
 #include <QPolygonF>
+#include <QStaticText>
 #include <QString>
 #include <QWidget>
 #include <cstdio>
@@ -38,6 +46,7 @@ struct ScopeView {
     bool on = true;
     double voltsPerDiv = 0.5;
     double positionDiv = 0;  // the trace's 0 V, divisions above the middle
+    bool operator==(const Channel&) const = default;
   };
   Channel channels[2];  // yellow, blue
   double secondsPerDiv = 1e-3;
@@ -51,6 +60,7 @@ struct ScopeView {
   double times[2] = {-1e-3, 1e-3};  // seconds from the trigger instant
   double volts[2] = {-0.5, 0.5};    // on the voltage cursors' channel
   int voltCursorChannel = 0;
+  bool operator==(const ScopeView&) const = default;
 };
 
 class ScopeScreen : public QWidget {
@@ -63,7 +73,10 @@ class ScopeScreen : public QWidget {
   // status line and `message` (no data, waiting) across the graticule.
   void Draw(const tools::Sweep* sweep, const ScopeView& view, const QString& state, const QString& message);
 
-  const QImage& Picture() const { return image_; }
+  // The screen as it is shown: the same painting into an image of the widget's size.
+  QImage Picture() const;
+  // The whole screen painted by `painter` (paintEvent's painting, clipped to its region).
+  void Paint(QPainter& painter) const;
   // Frames drawn so far.
   std::uint64_t Frames() const { return framesDrawn_; }
   // Where the graticule lies in the picture, and one division's pixels.
@@ -92,19 +105,25 @@ class ScopeScreen : public QWidget {
  private:
   void MakeGraticule();
   void Redraw();
-  void DrawTrace(QPainter& painter, int channel);
-  void DrawEnvelope(int channel);
-  void DrawXY(QPainter& painter);
-  void DrawMarks(QPainter& painter);
+  void TracePoints(int channel);
+  void EnvelopePoints(int channel);
+  void XYPoints();
+  void DrawMarks(QPainter& painter) const;
   double FramesPerPixel() const;
 
-  QImage graticuleImage_, image_;
+  QPixmap graticulePixmap_;
   QRectF graticule_;
   double division_ = 0;
   const tools::Sweep* sweep_ = nullptr;  // the acquisition's, which outlives the screen's use
   ScopeView view_;
   QString state_, message_;
   QPolygonF drawn_[2];
+  std::vector<QLine> spans_[2];  // an envelope's columns, top to bottom pixel
+  bool envelope_ = false;
+  QRect traces_;       // where the last frame's traces lie, with their pen's blur
+  ScopeView painted_;  // the settings and the message of the last whole frame
+  QString paintedMessage_;
+  QStaticText status_[2];       // its two lines, laid out again only when their text changes
   std::vector<double> values_;  // a trace's points between samples, kept for the next frame
   double peak_ = 0;
   std::uint64_t framesDrawn_ = 0;

@@ -78,6 +78,14 @@ QString Optional(const std::optional<double>& v, double scale, int digits, const
   return v ? SignificantNumber(*v * scale, digits) + QString::fromUtf8(unit) : QStringLiteral("--");
 }
 
+// The phase and the delay at fixed decimals (as the sweep's phase): near 0° a reading
+// stays "0.00°", not its noise in significant digits. The delay in tenths of a
+// microsecond: 0.36° at 10 kHz, within what the phase itself is good for (half a degree).
+constexpr int kPhaseDecimals = 2, kDelayDecimals = 4;
+QString Fixed(const std::optional<double>& v, double scale, int decimals, const char* unit) {
+  return v ? Number(*v * scale, decimals) + QString::fromUtf8(unit) : QStringLiteral("--");
+}
+
 QComboBox* Steps(std::span<const ScopeStep> steps, int chosen, const char* suffix) {
   auto* box = new QComboBox;
   for (const ScopeStep& s : steps) box->addItem(QString::fromUtf8(s.text) + QString::fromUtf8(suffix));
@@ -213,8 +221,10 @@ ScopeWindow::ScopeWindow(tools::Feed& feed, QWidget* parent) : QWidget(parent, Q
   layout->addLayout(side);
 
   for (QComboBox* box : {channels[0].voltsPerDiv, channels[1].voltsPerDiv, timePerDiv, interpolation, source,
-                         slope, mode, cursorChannel})
+                         slope, mode, cursorChannel}) {
+    vcl::SpeakChoice(*box);  // heard with its choice, and again when it changes
     connect(box, &QComboBox::currentIndexChanged, this, &ScopeWindow::SettingsChanged);
+  }
   for (QDoubleSpinBox* spin : {channels[0].position, channels[1].position, triggerPosition, level, times[0],
                                times[1], volts[0], volts[1]})
     connect(spin, &QDoubleSpinBox::valueChanged, this, &ScopeWindow::SettingsChanged);
@@ -230,9 +240,7 @@ ScopeWindow::ScopeWindow(tools::Feed& feed, QWidget* parent) : QWidget(parent, Q
     Refresh();
   });
   connect(single, &QPushButton::clicked, this, [this] {
-    const QSignalBlocker quiet(mode);
-    mode->setCurrentIndex(2);
-    SettingsChanged();
+    mode->setCurrentIndex(2);  // the settings follow (and the list's spoken choice)
     acquisition_.Arm();
     Refresh();
   });
@@ -252,7 +260,14 @@ ScopeWindow::ScopeWindow(tools::Feed& feed, QWidget* parent) : QWidget(parent, Q
     const State before = acquisition_.Current();
     const bool sweep = acquisition_.Add(block.samples, block.frameRate, block.factors, block.gap);
     if (block.frameRate > 0) sinceDrawn_ += static_cast<double>(block.samples.size() / 2) / block.frameRate;
-    if ((sweep && sinceDrawn_ >= kFrameS - 1e-9) || acquisition_.Current() != before) Refresh();
+    if (sweep && sinceDrawn_ >= kFrameS - 1e-9) {
+      // What came over a frame's time counts towards the next, so that blocks of any size
+      // give 1 / kFrameS frames a second on average, none later than a block after its due.
+      sinceDrawn_ = std::min(sinceDrawn_ - kFrameS, kFrameS);
+      Refresh();
+    } else if (acquisition_.Current() != before) {
+      Refresh();
+    }
   });
   connect(&feed, &tools::Feed::Buffer, this, &ScopeWindow::Measured);
 
@@ -324,7 +339,6 @@ void ScopeWindow::SettingsChanged() {
 }
 
 void ScopeWindow::Refresh() {
-  sinceDrawn_ = 0;
   const State state = acquisition_.Current();
   const ScopeView v = View();
   const bool starting = silent_ && state == State::NoData;
@@ -392,8 +406,8 @@ void ScopeWindow::ShowMeasures() {
   if (!measures_)
     text += silent_ ? kStarting : QStringLiteral("žádná data");
   else
-    text += Optional(measures_->phase.degrees, 1, 4, "°") + QStringLiteral(", časový rozdíl ") +
-            Optional(measures_->phase.seconds, 1000, 4, " ms");
+    text += Fixed(measures_->phase.degrees, 1, kPhaseDecimals, "°") + QStringLiteral(", časový rozdíl ") +
+            Fixed(measures_->phase.seconds, 1000, kDelayDecimals, " ms");
   phase->setText(text);
   spoken_[2]->Set(text);
 }

@@ -8,8 +8,9 @@
 // (time_s,yellow_V,blue_V). Stopped, the screen stays while the measurements go on.
 //
 // While it is shown it asks the feed for Live blocks (tools::Feed::WantLive), and gives
-// them up when hidden or closed. A new sweep is drawn once kFrameS of capture has come
-// since the last frame (blocks of 10 .. 20 ms: 33 .. 50 frames a second); a new state at once. A plain Qt
+// them up when hidden or closed. A new sweep is drawn as each kFrameS of capture comes
+// (33 frames a second on average whatever the block size, 10 .. 20 ms: more would cost
+// the CPU and show nothing the eye follows); a new state at once. A plain Qt
 // window over a tools::Feed; window thread only.
 #pragma once
 
@@ -38,7 +39,7 @@ namespace ui {
 class ScopeWindow : public QWidget {
   Q_OBJECT
  public:
-  static constexpr double kFrameS = 0.02;
+  static constexpr double kFrameS = 0.03;
 
   explicit ScopeWindow(tools::Feed& feed, QWidget* parent = nullptr);
   ~ScopeWindow() override;

@@ -1,6 +1,7 @@
 #include "vcl/ScreenReaderEvents.h"
 
 #include <QAccessible>
+#include <QComboBox>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -76,6 +77,12 @@ void Deliver(QAccessibleEvent* event) {
 }
 
 }  // namespace
+
+void SpeakChoice(QComboBox& list) {
+  SpeakChanges(list);
+  list.setAccessibleDescription(list.currentText());
+  QObject::connect(&list, &QComboBox::currentTextChanged, &list, &QWidget::setAccessibleDescription);
+}
 
 void SpeakChanges(QWidget& control) {
   static const bool installed = (QAccessible::installUpdateHandler(&Deliver), true);

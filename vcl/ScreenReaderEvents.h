@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QString>
 
+class QComboBox;
 class QWidget;
 
 namespace vcl {
@@ -29,6 +30,11 @@ namespace vcl {
 // Call it before the control is shown to a screen reader (its accessible interface is
 // made anew).
 void SpeakChanges(QWidget& control);
+
+// Orca 43 says a Qt combo box's name and role, never the choice shown, nor a new one:
+// from now on `list`'s accessible description is its current text, given to SpeakChanges,
+// so that the choice is said with its name and again when it changes.
+void SpeakChoice(QComboBox& list);
 
 // Whether SpeakChanges was given `object` (for the layer's accessible interfaces).
 bool IsSpoken(const QObject* object);

@@ -396,6 +396,20 @@ def scope_by_keyboard(app, pid):
                          (r"^žlutý posun 0\.0 díl spin button", "the yellow trace's position and its value"),
                          (r"^čas/díl combo box", "the time base")):
         check(any(re.search(wanted, h) for h in heard), f"Tab reaches {what}, and Orca says it")
+    # a list is heard with its choice, and a new choice as it is made
+    check(any(re.search(r"^žlutý V/díl combo box.*500 mV/díl", h) for h in heard),
+          "Orca says the yellow scale with its choice (\"500 mV/díl\")")
+    at = next((i for i, h in enumerate(heard) if h.startswith("čas/díl combo box")), None)
+    if at is None:
+        return
+    key(*["shift+Tab"] * (len(heard) - 1 - at))  # back to the time base ("2 ms/díl" is its alone)
+    pump(0.8)
+    mark = len(said())
+    key("Down")
+    hit = wait_said(mark, lambda t: "2 ms/díl" in t, SPOKEN_WITHIN)
+    print(f"  Down on the time base: Orca said {[t for _, t in said()[mark:]]}")
+    check(hit is not None, "a new time base chosen is heard (\"2 ms/díl\")")
+    key("Up")
 
 
 def spectrum_window(app, pid):

@@ -12,6 +12,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -312,6 +313,29 @@ class ScopeWindowTest : public QObject {
     QCOMPARE(w.runStop->text(), QString("&Spustit"));
   }
 
+  // The phase and the delay at fixed decimals: in phase they read 0.00° and 0.0000 ms, not
+  // the noise of a zero in significant digits.
+  void phaseReadsAtFixedDecimals_data() {
+    QTest::addColumn<double>("degrees");
+    QTest::newRow("in phase") << 0.0;
+    QTest::newRow("90°") << 90.0;
+    QTest::newRow("-45°") << -45.0;
+  }
+  void phaseReadsAtFixedDecimals() {
+    QFETCH(double, degrees);
+    Scope scope(1e-3);
+    ui::ScopeWindow& w = scope.window;
+    scope.feed.Play(Sines(1000, 0.5, 0.5, degrees), 0.3);
+    QVERIFY(w.Measures());
+    const QRegularExpression shape(QStringLiteral(
+        "^fáze žlutého vůči modrému: (-?\\d+\\.\\d\\d)°, časový rozdíl (-?\\d+\\.\\d{4}) ms$"));
+    const QRegularExpressionMatch m = shape.match(w.phase->text());
+    QVERIFY2(m.hasMatch(), qPrintable(w.phase->text()));
+    QVERIFY(std::fabs(std::fabs(m.captured(1).toDouble()) - std::fabs(degrees)) < 0.05);
+    QVERIFY(std::fabs(std::fabs(m.captured(2).toDouble()) - std::fabs(degrees) / 360) < 2e-4);
+    if (degrees == 0) QVERIFY(w.phase->text().endsWith(": 0.00°, časový rozdíl 0.0000 ms"));
+  }
+
   // Stopped, the screen keeps its picture; the measurements follow the input.
   void stopFreezesWhileMeasuring() {
     Scope scope(1e-3);
@@ -480,17 +504,16 @@ class ScopeWindowTest : public QObject {
     // A 400 Hz square of ±0.8 V as a card records it (its harmonics below 20 kHz), through
     // an RC of 0.3 ms: each harmonic k·400 Hz scaled by 1 / (1 + j·2π·k·400·RC).
     const double rc = 0.3e-3;
-    scope.feed.Play(
-        [&](double t) {
-          double in = 0, out = 0;
-          for (int k = 1; k * 400 < 20000; k += 2) {
-            const double w = 2 * M_PI * k * 400, a = 0.8 * 4 / M_PI / k, g = 1 / std::hypot(1, w * rc);
-            in += a * std::sin(w * t);
-            out += a * g * std::sin(w * t - std::atan(w * rc));
-          }
-          return std::pair{out, in};
-        },
-        0.5);
+    const auto square = [&](double t) {
+      double in = 0, out = 0;
+      for (int k = 1; k * 400 < 20000; k += 2) {
+        const double w = 2 * M_PI * k * 400, a = 0.8 * 4 / M_PI / k, g = 1 / std::hypot(1, w * rc);
+        in += a * std::sin(w * t);
+        out += a * g * std::sin(w * t - std::atan(w * rc));
+      }
+      return std::pair{out, in};
+    };
+    scope.feed.Play(square, 0.5);
     w.channels[1].position->setValue(-1);
     w.timeCursors->setChecked(true);
     w.times[0]->setValue(0);
@@ -498,6 +521,11 @@ class ScopeWindowTest : public QObject {
     SavePicture(w, "scope-rc-charging.png");
     if (const QString folder = qEnvironmentVariable("KAVOLT_PICTURES"); !folder.isEmpty())
       QVERIFY(w.grab().save(folder + "/scope-window.png"));
+    // Two to three samples a column: the square's edges drawn once, not as a doubled band.
+    w.timePerDiv->setCurrentIndex(Step(ui::kTimeSteps, 2e-3));
+    scope.feed.Play(square, 0.3);
+    SavePicture(w, "scope-rc-2ms.png");
+    w.timePerDiv->setCurrentIndex(Step(ui::kTimeSteps, 1e-3));
     w.xy->setChecked(true);
     w.timeCursors->setChecked(false);
     w.channels[1].position->setValue(0);
