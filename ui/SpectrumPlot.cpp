@@ -25,6 +25,8 @@ SpectrumPlot::SpectrumPlot(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
   setMinimumSize(640, 320);
+  // The retained picture covers the whole plot: nothing behind it need be painted first.
+  setAttribute(Qt::WA_OpaquePaintEvent);
   axes_.db = [](double level) { return 10 * std::log10(level); };
 }
 
@@ -242,7 +244,10 @@ QImage SpectrumPlot::Picture(QSize size, const QString& caption) const {
 
 void SpectrumPlot::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  if (background_.size() != size()) return;  // resizeEvent draws it
+  if (background_.size() != size()) {  // resizeEvent draws it
+    painter.fillRect(rect(), Qt::white);
+    return;
+  }
   painter.drawImage(0, 0, background_);
   const QRect area = Area(size());
   DrawTraces(painter, area, lines_);
