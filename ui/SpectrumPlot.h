@@ -83,6 +83,8 @@ class SpectrumPlot : public QWidget {
   };
   std::vector<Line> Lines(QRect area) const;
   void DrawTraces(QPainter& painter, QRect area, const std::vector<Line>& lines) const;
+  QRect LegendRect(QRect area) const;
+  void DrawLegend(QPainter& painter, QPoint at) const;
   void Redraw();
 
   SpectrumAxes axes_;
@@ -91,6 +93,8 @@ class SpectrumPlot : public QWidget {
   QImage background_;  // the grid and the labels, drawn when the axes or the size change
   bool backgroundStale_ = true;
   std::vector<Line> lines_;  // the traces at the widget's size, made once per update
+  QImage legend_;            // the channels' names, drawn when they change
+  QString legendKey_;
   struct BinColumns {
     QRect area;
     int bins = 0;
