@@ -224,7 +224,8 @@ void SpectrumPlot::Redraw() {
   // The grid and labels are drawn again only when the axes or the size change.
   const bool fresh = background_.size() != size();
   if (fresh) background_ = QImage(size(), QImage::Format_RGB32);
-  if (fresh || backgroundStale_) {
+  const bool axesDrawn = fresh || backgroundStale_;
+  if (axesDrawn) {
     QPainter painter(&background_);
     DrawBackground(painter, Area(size()));
     backgroundStale_ = false;
@@ -241,7 +242,12 @@ void SpectrumPlot::Redraw() {
     QPainter painter(&legend_);
     DrawLegend(painter, {0, 0});
   }
-  update();
+  // Traces, legend, message and cursor all lie within the grid's frame: with the axes as
+  // they were, only that is painted again and sent to the screen.
+  if (axesDrawn)
+    update();
+  else
+    update(Area(size()));
 }
 
 QImage SpectrumPlot::Picture(QSize size, const QString& caption) const {
