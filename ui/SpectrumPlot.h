@@ -1,7 +1,8 @@
 // The spectrum window's plot: levels in dB against frequency, 10 Hz .. 22 kHz on a
 // logarithmic or linear axis, one trace per channel (and its held peaks, lighter), a
 // cursor, and a message instead of the traces while there is none. Drawn with QPainter
-// into a retained picture, once per update (at most ten a second) and on a resize; the
+// over a retained picture of the grid and labels (and one of the legend), once per update
+// (at most ten a second) and on a resize, the update repainting the grid's frame alone; the
 // cursor is drawn over it, so moving it redraws nothing else. A trace has a few thousand
 // bins, more than the plot has columns: each column draws the largest level of its bins
 // (a peak is never lost between columns), so a redraw costs one pass over the bins and a
