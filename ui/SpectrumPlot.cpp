@@ -25,6 +25,8 @@ SpectrumPlot::SpectrumPlot(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
   setMinimumSize(640, 320);
+  // The retained picture covers the whole plot: nothing behind it need be painted first.
+  setAttribute(Qt::WA_OpaquePaintEvent);
   axes_.db = [](double level) { return 10 * std::log10(level); };
 }
 
@@ -192,11 +194,23 @@ void SpectrumPlot::DrawTraces(QPainter& painter, QRect area, const std::vector<L
     if (line.bold) painter.drawPolyline(line.points.translated(0, 1));
   }
   painter.setClipping(false);
-  // The legend, top right: each channel's name in its hue.
-  int y = area.top() + 8;
+}
+
+QRect SpectrumPlot::LegendRect(QRect area) const {
+  const int entries = static_cast<int>(
+      std::count_if(traces_.begin(), traces_.end(), [](const SpectrumTrace& t) { return !t.held; }));
+  return QRect(area.right() - 114, area.top() + 7, 108, 18 * entries);
+}
+
+void SpectrumPlot::DrawLegend(QPainter& painter, QPoint at) const {
+  // Each channel's name in its hue, on white over the traces.
+  QFont small = font();
+  small.setPixelSize(12);
+  painter.setFont(small);
+  double y = at.y() + 1;
   for (const SpectrumTrace& trace : traces_) {
     if (trace.held) continue;
-    const QRectF box(area.right() - 110, y, 100, 16);
+    const QRectF box(at.x() + 4, y, 100, 16);
     painter.fillRect(box.adjusted(-4, -1, 4, 1), Qt::white);
     painter.setPen(QPen(trace.colour, 2));
     painter.drawLine(QPointF(box.left(), box.center().y()), QPointF(box.left() + 24, box.center().y()));
@@ -210,13 +224,30 @@ void SpectrumPlot::Redraw() {
   // The grid and labels are drawn again only when the axes or the size change.
   const bool fresh = background_.size() != size();
   if (fresh) background_ = QImage(size(), QImage::Format_RGB32);
-  if (fresh || backgroundStale_) {
+  const bool axesDrawn = fresh || backgroundStale_;
+  if (axesDrawn) {
     QPainter painter(&background_);
     DrawBackground(painter, Area(size()));
     backgroundStale_ = false;
   }
   lines_ = Lines(Area(size()));
-  update();
+  // The legend's text is drawn again only when the channels' names or hues change.
+  QString legendKey;
+  for (const SpectrumTrace& trace : traces_)
+    if (!trace.held) legendKey += trace.name + trace.colour.name() + QLatin1Char('\n');
+  if (legendKey != legendKey_ || legend_.size() != LegendRect(Area(size())).size()) {
+    legendKey_ = legendKey;
+    legend_ = QImage(LegendRect(Area(size())).size(), QImage::Format_RGB32);
+    legend_.fill(Qt::white);
+    QPainter painter(&legend_);
+    DrawLegend(painter, {0, 0});
+  }
+  // Traces, legend, message and cursor all lie within the grid's frame: with the axes as
+  // they were, only that is painted again and sent to the screen.
+  if (axesDrawn)
+    update();
+  else
+    update(Area(size()));
 }
 
 QImage SpectrumPlot::Picture(QSize size, const QString& caption) const {
@@ -234,6 +265,7 @@ QImage SpectrumPlot::Picture(QSize size, const QString& caption) const {
   DrawBackground(painter, Area(QSize(size.width(), size.height() - kCaptionHeight)));
   const QRect area = Area(QSize(size.width(), size.height() - kCaptionHeight));
   DrawTraces(painter, area, Lines(area));
+  if (!traces_.empty()) DrawLegend(painter, LegendRect(area).topLeft());
   painter.setPen(QPen(QColor(200, 0, 0), 1, Qt::DashLine));
   const double x = XOf(cursorHz_, area);
   painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
@@ -242,10 +274,14 @@ QImage SpectrumPlot::Picture(QSize size, const QString& caption) const {
 
 void SpectrumPlot::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  if (background_.size() != size()) return;  // resizeEvent draws it
+  if (background_.size() != size()) {  // resizeEvent draws it
+    painter.fillRect(rect(), Qt::white);
+    return;
+  }
   painter.drawImage(0, 0, background_);
   const QRect area = Area(size());
   DrawTraces(painter, area, lines_);
+  if (!traces_.empty() && !legend_.isNull()) painter.drawImage(LegendRect(area).topLeft(), legend_);
   painter.setPen(QPen(QColor(200, 0, 0), 1, Qt::DashLine));
   const double x = XOf(cursorHz_, area);
   painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));

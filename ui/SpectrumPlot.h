@@ -1,7 +1,8 @@
 // The spectrum window's plot: levels in dB against frequency, 10 Hz .. 22 kHz on a
 // logarithmic or linear axis, one trace per channel (and its held peaks, lighter), a
 // cursor, and a message instead of the traces while there is none. Drawn with QPainter
-// into a retained picture, once per update (at most ten a second) and on a resize; the
+// over a retained picture of the grid and labels (and one of the legend), once per update
+// (at most ten a second) and on a resize, the update repainting the grid's frame alone; the
 // cursor is drawn over it, so moving it redraws nothing else. A trace has a few thousand
 // bins, more than the plot has columns: each column draws the largest level of its bins
 // (a peak is never lost between columns), so a redraw costs one pass over the bins and a
@@ -83,6 +84,8 @@ class SpectrumPlot : public QWidget {
   };
   std::vector<Line> Lines(QRect area) const;
   void DrawTraces(QPainter& painter, QRect area, const std::vector<Line>& lines) const;
+  QRect LegendRect(QRect area) const;
+  void DrawLegend(QPainter& painter, QPoint at) const;
   void Redraw();
 
   SpectrumAxes axes_;
@@ -91,6 +94,8 @@ class SpectrumPlot : public QWidget {
   QImage background_;  // the grid and the labels, drawn when the axes or the size change
   bool backgroundStale_ = true;
   std::vector<Line> lines_;  // the traces at the widget's size, made once per update
+  QImage legend_;            // the channels' names, drawn when they change
+  QString legendKey_;
   struct BinColumns {
     QRect area;
     int bins = 0;

@@ -116,17 +116,26 @@ SpectrumWindow::SpectrumWindow(tools::Feed& feed, QWidget* parent)
   // arrows move it) and described by the settings (heard when they change).
   plotSpoken_ = new vcl::SpokenReading(*plot, QStringLiteral("graf spektra"), {});
   layout->addWidget(plot, 1);
+  // The readouts' lines in a box of their own: a label's new text asks its layout again
+  // (ten times a second), and in a box of fixed height that asks the box alone, not the
+  // whole window with its controls and plot.
+  auto* readouts = new QWidget;
+  readouts->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  auto* lines = new QVBoxLayout(readouts);
+  lines->setContentsMargins(0, 0, 0, 0);
+  lines->setSpacing(layout->spacing());
+  layout->addWidget(readouts);
   cursor = new ReadoutLine;
   cursor->setObjectName(QStringLiteral("cursor"));
   cursorSpoken_ = new vcl::SpokenReading(*cursor, QStringLiteral("kurzor"), {});
-  layout->addWidget(cursor);
+  lines->addWidget(cursor);
   for (const instrument::RowSpec& row : instrument::Rows()) {
     if (!row.channel) continue;
     peaks[row.row] = new ReadoutLine(Hue(row.row));
     peaks[row.row]->setObjectName(QStringLiteral("%1Peak").arg(row.key));
     distortions[row.row] = new ReadoutLine(Hue(row.row));
     distortions[row.row]->setObjectName(QStringLiteral("%1Distortion").arg(row.key));
-    for (QLabel* label : {peaks[row.row], distortions[row.row]}) layout->addWidget(label);
+    for (QLabel* label : {peaks[row.row], distortions[row.row]}) lines->addWidget(label);
     // readings like the main window's: reached by Tab, followed by a screen reader
     peakSpoken_[row.row] = new vcl::SpokenReading(*peaks[row.row], QString(), {});
     distortionSpoken_[row.row] = new vcl::SpokenReading(*distortions[row.row], QString(), {});
