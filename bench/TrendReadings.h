@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "instrument/Reading.h"
+#include "tests/QuietFeed.h"
 #include "tools/Feed.h"
 
 namespace bench {
@@ -25,14 +26,6 @@ inline instrument::Reading TrendReading(long long n) {
 constexpr long long kHourBuffers = 60 * 60 * 4;
 
 // A feed that hands in nothing by itself: the figures add the readings.
-class QuietFeed : public tools::Feed {
- public:
-  int SliderAmplitude() const override { return 0; }
-  void SetGenerator(int, int) override {}
-  void HoldSignal(int, int, std::unique_ptr<const generator::HeldSignal>) override {}
-  void RestoreGenerator() override {}
-  tools::Capture LastCapture() const override { return {}; }
-  void WantLive(bool) override {}
-};
+using testfeed::QuietFeed;
 
 }  // namespace bench

@@ -9,18 +9,13 @@
 
 #include "bench/QtBenchMain.h"
 #include "generator/HeldSignal.h"
+#include "tests/QuietFeed.h"
 #include "ui/SpectrumWindow.h"
 
 namespace {
 
-class BlockFeed : public tools::Feed {
+class BlockFeed : public testfeed::QuietFeed {
  public:
-  int SliderAmplitude() const override { return 0; }
-  void SetGenerator(int, int) override {}
-  void HoldSignal(int, int, std::unique_ptr<const generator::HeldSignal>) override {}
-  void RestoreGenerator() override {}
-  tools::Capture LastCapture() const override { return {}; }
-  void WantLive(bool) override {}
   // 441 frames of a 997 Hz tone with its second harmonic and a little noise.
   void Send() {
     block.resize(2 * 441);

@@ -17,6 +17,7 @@
 #include "audioio/InProcessDevice.h"
 #include "generator/Waveform.h"
 #include "instrument/Reading.h"
+#include "tests/QuietFeed.h"
 #include "tests/TestMain.h"
 #include "tools/Feed.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
@@ -27,7 +28,7 @@ namespace {
 using generator::Waveform;
 
 // Keeps what the window holds the generator at; its source factor is the test's.
-class HoldingFeed : public tools::Feed {
+class HoldingFeed : public testfeed::QuietFeed {
  public:
   int SliderAmplitude() const override { return 4000; }
   void SetGenerator(int, int) override { ++holds; }
@@ -42,7 +43,6 @@ class HoldingFeed : public tools::Feed {
     ++restores;
     held.reset();
   }
-  void WantLive(bool) override {}
   tools::Capture LastCapture() const override {
     tools::Capture capture;
     capture.factors[instrument::Row::Source] = sourceFactor;

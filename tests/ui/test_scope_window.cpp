@@ -22,6 +22,7 @@
 
 #include "audioio/InProcessDevice.h"
 #include "instrument/Reading.h"
+#include "tests/QuietFeed.h"
 #include "tests/TestMain.h"
 #include "tools/Feed.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
@@ -37,12 +38,8 @@ double VoltsPerCount(instrument::Row row) { return instrument::ChannelTrace(row,
 
 // Plays signals as the engine hands the capture over: blocks of `block` frames, and every
 // 11025 frames a capture buffer of the newest 11025 (with its reading).
-class LiveFeed : public tools::Feed {
+class LiveFeed : public testfeed::QuietFeed {
  public:
-  int SliderAmplitude() const override { return 0; }
-  void SetGenerator(int, int) override {}
-  void HoldSignal(int, int, std::unique_ptr<const generator::HeldSignal>) override {}
-  void RestoreGenerator() override {}
   tools::Capture LastCapture() const override { return {capture, kRate, {}}; }
   void WantLive(bool want) override { wanting += want ? 1 : -1; }
 

@@ -23,6 +23,7 @@
 #include "generator/Waveform.h"
 #include "instrument/Reading.h"
 #include "measure/Sweep.h"
+#include "tests/QuietFeed.h"
 #include "tests/TestMain.h"
 #include "ui/D_L_R_G_Z_U_Up.h"
 #include "ui/SpectrumWindow.h"
@@ -52,13 +53,9 @@ std::int16_t Count(double value) {
 
 // Live blocks of a signal, the frames counted from the first one sent; a live reading
 // with every 0.25 s of them, as the engine sends its buffers.
-class LiveFeed : public tools::Feed {
+class LiveFeed : public testfeed::QuietFeed {
  public:
   int SliderAmplitude() const override { return 4000; }
-  void SetGenerator(int, int) override {}
-  void HoldSignal(int, int, std::unique_ptr<const generator::HeldSignal>) override {}
-  void RestoreGenerator() override {}
-  tools::Capture LastCapture() const override { return {}; }
   void WantLive(bool want) override { wanted += want ? 1 : -1; }
 
   void Send(const Signal& signal, long long frames, int blockFrames,
