@@ -12,15 +12,21 @@ namespace {
 // Frames either side of a sweep that the band-limited waveform between its samples reads.
 constexpr double kMargin = measure::kInterpolationTaps + 1;
 
+// Channel `which` (0 yellow, 1 blue) of interleaved stereo frames.
+measure::Trace TraceOf(std::span<const std::int32_t> frames, int which, double frameRate,
+                       double voltsPerCount) {
+  measure::Trace t;
+  t.samples = frames;
+  t.channel = which == 0 ? measure::kYellowChannel.firstPosition : measure::kBlueChannel.firstPosition;
+  t.frameRate = frameRate;
+  t.voltsPerCount = voltsPerCount;
+  return t;
+}
+
 }  // namespace
 
 measure::Trace Sweep::Channel(int which) const {
-  measure::Trace t;
-  t.samples = samples;
-  t.channel = which == 0 ? measure::kYellowChannel.firstPosition : measure::kBlueChannel.firstPosition;
-  t.frameRate = frameRate;
-  t.voltsPerCount = voltsPerCount[which];
-  return t;
+  return TraceOf(samples, which, frameRate, voltsPerCount[which]);
 }
 
 void ScopeAcquisition::SetSettings(const ScopeSettings& settings) {
@@ -32,12 +38,7 @@ void ScopeAcquisition::SetSettings(const ScopeSettings& settings) {
 }
 
 measure::Trace ScopeAcquisition::Kept(int which) const {
-  measure::Trace t;
-  t.samples = kept_;
-  t.channel = which == 0 ? measure::kYellowChannel.firstPosition : measure::kBlueChannel.firstPosition;
-  t.frameRate = frameRate_;
-  t.voltsPerCount = voltsPerCount_[which];
-  return t;
+  return TraceOf(kept_, which, frameRate_, voltsPerCount_[which]);
 }
 
 void ScopeAcquisition::Forget(bool gap) {
