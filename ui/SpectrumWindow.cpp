@@ -110,7 +110,7 @@ SpectrumWindow::SpectrumWindow(tools::Feed& feed, QWidget* parent)
   status = new vcl::TNotice(QStringLiteral("stav"));
   status->setObjectName(QStringLiteral("status"));
   layout->addWidget(status);
-  plot = new SpectrumPlot;
+  plot = new LevelPlot;
   plot->setObjectName(QStringLiteral("plot"));
   // Named by the cursor's reading (heard while focused, at most once a second, as the
   // arrows move it) and described by the settings (heard when they change).
@@ -129,7 +129,7 @@ SpectrumWindow::SpectrumWindow(tools::Feed& feed, QWidget* parent)
   cursor->setObjectName(QStringLiteral("cursor"));
   cursorSpoken_ = new vcl::SpokenReading(*cursor, QStringLiteral("kurzor"), {});
   lines->addWidget(cursor);
-  for (const instrument::RowSpec& row : instrument::Rows()) {
+  for (const auto& row : instrument::Rows()) {
     if (!row.channel) continue;
     peaks[row.row] = new ReadoutLine(Hue(row.row));
     peaks[row.row]->setObjectName(QStringLiteral("%1Peak").arg(row.key));
@@ -156,7 +156,7 @@ SpectrumWindow::SpectrumWindow(tools::Feed& feed, QWidget* parent)
     device_ = QString::fromStdString(reading.captureDevice);
     if (reading.live) lastData_ = QDateTime::currentDateTime();
   });
-  connect(plot, &SpectrumPlot::CursorMoved, this, &SpectrumWindow::ShowCursor);
+  connect(plot, &LevelPlot::CursorMoved, this, &SpectrumWindow::ShowCursor);
   connect(saveCsv, &QPushButton::clicked, this, [this] {
     const QString path = QFileDialog::getSaveFileName(
         this, QStringLiteral("uložit CSV"), QStringLiteral("spektrum.csv"), QStringLiteral("CSV (*.csv)"));
@@ -229,7 +229,7 @@ QString SpectrumWindow::CursorText() const {
   const int k =
       std::clamp(static_cast<int>(std::lround(plot->CursorHz() / first->BinHz())), 0, first->Points() / 2);
   QStringList levels;
-  for (const instrument::RowSpec& row : instrument::Rows()) {
+  for (const auto& row : instrument::Rows()) {
     const measure::Analyser* a = spectrum_.Analysis(row.row);
     if (!row.channel || !a) continue;
     QString text =
@@ -275,7 +275,7 @@ QString SpectrumWindow::Caption() const {
 }
 
 void SpectrumWindow::Redraw() {
-  SpectrumAxes axes;
+  LevelAxes axes;
   axes.logarithmic = axis->currentIndex() == 0;
   axes.unit = unit->currentText();
   // The traces' levels are volts squared (counts squared for dBFS); the top of the scale
@@ -288,14 +288,14 @@ void SpectrumWindow::Redraw() {
                                  : measure::DbFs(rms);
   };
   double top = -1e300;
-  for (const instrument::RowSpec& row : instrument::Rows())
+  for (const auto& row : instrument::Rows())
     if (row.channel) top = std::max(top, LevelDb(row.row, 32768 / std::sqrt(2.0)));
   axes.topDb = std::ceil(top / 10) * 10;
   axes.bottomDb = axes.topDb - kDbSpan;
   plot->SetAxes(axes);
-  std::vector<SpectrumTrace> traces;
+  std::vector<LevelTrace> traces;
   if (spectrum_.HasSpectrum()) {
-    for (const instrument::RowSpec& row : instrument::Rows()) {
+    for (const auto& row : instrument::Rows()) {
       const measure::Analyser* a = spectrum_.Analysis(row.row);
       if (!row.channel || !a) continue;
       const double v = spectrum_.VoltsPerCount(row.row);
@@ -315,7 +315,7 @@ void SpectrumWindow::Redraw() {
 }
 
 void SpectrumWindow::ShowReadouts() {
-  for (const instrument::RowSpec& row : instrument::Rows()) {
+  for (const auto& row : instrument::Rows()) {
     if (!row.channel) continue;
     peaks[row.row]->setText(PeakText(row.row));
     peakSpoken_[row.row]->Set(peaks[row.row]->text());

@@ -18,7 +18,7 @@
 
 #include "instrument/Rows.h"
 #include "tools/LiveSpectrum.h"
-#include "ui/SpectrumPlot.h"
+#include "ui/LevelPlot.h"
 
 class QCheckBox;
 class QComboBox;
@@ -64,7 +64,7 @@ class SpectrumWindow : public QWidget {
   QCheckBox* peakHold;
   QPushButton *reset, *saveCsv, *savePng;
   vcl::TNotice* status;  // no data, said at once
-  SpectrumPlot* plot;
+  LevelPlot* plot;
   QLabel* cursor;
   instrument::RowValues<QLabel*> peaks, distortions;  // the input rows'; nullptr for the source
 
@@ -81,7 +81,7 @@ class SpectrumWindow : public QWidget {
   tools::LiveSpectrum spectrum_;
   QString device_;
   QDateTime lastData_;
-  SpectrumAxes axes_;
+  LevelAxes axes_;
   vcl::SpokenReading *cursorSpoken_, *plotSpoken_;
   instrument::RowValues<vcl::SpokenReading*> peakSpoken_{}, distortionSpoken_{};
 };

@@ -22,7 +22,7 @@
 
 namespace ui {
 
-struct SpectrumTrace {
+struct LevelTrace {
   QString name;  // in the legend
   QColor colour;
   bool held = false;  // a peak-hold trace: thin and lighter
@@ -31,26 +31,26 @@ struct SpectrumTrace {
   std::function<double(int k)> level;  // the bin's level, any linear power measure
 };
 
-struct SpectrumAxes {
+struct LevelAxes {
   bool logarithmic = true;
   double fromHz = 10, toHz = 22000;
   double topDb = 0, bottomDb = -140;
   QString unit = QStringLiteral("dBV");
-  // The shown dB of a level (SpectrumTrace::level's measure): the unit's conversion.
+  // The shown dB of a level (LevelTrace::level's measure): the unit's conversion.
   std::function<double(double level)> db;
 };
 
-class SpectrumPlot : public QWidget {
+class LevelPlot : public QWidget {
   Q_OBJECT
  public:
-  explicit SpectrumPlot(QWidget* parent = nullptr);
+  explicit LevelPlot(QWidget* parent = nullptr);
 
   // The axes: drawn with the next SetTraces.
-  void SetAxes(const SpectrumAxes& axes);
+  void SetAxes(const LevelAxes& axes);
   // The traces, drawn now; no traces: `message` (two lines) in their place.
-  void SetTraces(std::vector<SpectrumTrace> traces, const QString& message = {});
-  const SpectrumAxes& Axes() const { return axes_; }
-  const std::vector<SpectrumTrace>& Traces() const { return traces_; }
+  void SetTraces(std::vector<LevelTrace> traces, const QString& message = {});
+  const LevelAxes& Axes() const { return axes_; }
+  const std::vector<LevelTrace>& Traces() const { return traces_; }
   const QString& Message() const { return message_; }
 
   double CursorHz() const { return cursorHz_; }
@@ -88,8 +88,8 @@ class SpectrumPlot : public QWidget {
   void DrawLegend(QPainter& painter, QPoint at) const;
   void Redraw();
 
-  SpectrumAxes axes_;
-  std::vector<SpectrumTrace> traces_;
+  LevelAxes axes_;
+  std::vector<LevelTrace> traces_;
   QString message_;
   QImage background_;  // the grid and the labels, drawn when the axes or the size change
   bool backgroundStale_ = true;

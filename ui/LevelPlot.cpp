@@ -1,4 +1,4 @@
-#include "ui/SpectrumPlot.h"
+#include "ui/LevelPlot.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -21,7 +21,7 @@ QString HzLabel(double hz) {
 
 }  // namespace
 
-SpectrumPlot::SpectrumPlot(QWidget* parent) : QWidget(parent) {
+LevelPlot::LevelPlot(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
   setMinimumSize(640, 320);
@@ -30,20 +30,20 @@ SpectrumPlot::SpectrumPlot(QWidget* parent) : QWidget(parent) {
   axes_.db = [](double level) { return 10 * std::log10(level); };
 }
 
-void SpectrumPlot::SetAxes(const SpectrumAxes& axes) {
+void LevelPlot::SetAxes(const LevelAxes& axes) {
   if (axes.logarithmic != axes_.logarithmic || axes.topDb != axes_.topDb || axes.bottomDb != axes_.bottomDb ||
       axes.unit != axes_.unit || axes.fromHz != axes_.fromHz || axes.toHz != axes_.toHz)
     backgroundStale_ = true;
   axes_ = axes;
 }
 
-void SpectrumPlot::SetTraces(std::vector<SpectrumTrace> traces, const QString& message) {
+void LevelPlot::SetTraces(std::vector<LevelTrace> traces, const QString& message) {
   traces_ = std::move(traces);
   message_ = message;
   Redraw();
 }
 
-void SpectrumPlot::SetCursorHz(double hz) {
+void LevelPlot::SetCursorHz(double hz) {
   hz = std::clamp(hz, axes_.fromHz, axes_.toHz);
   if (hz == cursorHz_) return;
   cursorHz_ = hz;
@@ -51,27 +51,27 @@ void SpectrumPlot::SetCursorHz(double hz) {
   emit CursorMoved(hz);
 }
 
-QRect SpectrumPlot::Area(QSize size) const {
+QRect LevelPlot::Area(QSize size) const {
   return QRect(kLeft, kTop, std::max(size.width() - kLeft - kRight, 10),
                std::max(size.height() - kTop - kBottom, 10));
 }
 
-double SpectrumPlot::HzAt(double x, QRect area) const {
+double LevelPlot::HzAt(double x, QRect area) const {
   const double t = std::clamp((x - area.left()) / std::max(area.width() - 1, 1), 0.0, 1.0);
   if (axes_.logarithmic) return axes_.fromHz * std::pow(axes_.toHz / axes_.fromHz, t);
   return axes_.fromHz + t * (axes_.toHz - axes_.fromHz);
 }
 
-double SpectrumPlot::XOf(double hz, QRect area) const {
+double LevelPlot::XOf(double hz, QRect area) const {
   const double t = axes_.logarithmic ? std::log(hz / axes_.fromHz) / std::log(axes_.toHz / axes_.fromHz)
                                      : (hz - axes_.fromHz) / (axes_.toHz - axes_.fromHz);
   return area.left() + t * (area.width() - 1);
 }
 
-double SpectrumPlot::HzAt(double x) const { return HzAt(x, Area(size())); }
-double SpectrumPlot::XOf(double hz) const { return XOf(hz, Area(size())); }
+double LevelPlot::HzAt(double x) const { return HzAt(x, Area(size())); }
+double LevelPlot::XOf(double hz) const { return XOf(hz, Area(size())); }
 
-void SpectrumPlot::DrawBackground(QPainter& painter, QRect area) const {
+void LevelPlot::DrawBackground(QPainter& painter, QRect area) const {
   painter.fillRect(painter.viewport(), Qt::white);
   const double span = axes_.topDb - axes_.bottomDb;
   const auto yOf = [&](double db) {
@@ -124,7 +124,7 @@ void SpectrumPlot::DrawBackground(QPainter& painter, QRect area) const {
   painter.restore();
 }
 
-std::vector<SpectrumPlot::Line> SpectrumPlot::Lines(QRect area) const {
+std::vector<LevelPlot::Line> LevelPlot::Lines(QRect area) const {
   const double span = axes_.topDb - axes_.bottomDb;
   const auto yOf = [&](double db) {
     return area.top() +
@@ -133,7 +133,7 @@ std::vector<SpectrumPlot::Line> SpectrumPlot::Lines(QRect area) const {
   std::vector<Line> lines;
   // Held peaks first, under the traces; each column the largest level of its bins.
   for (bool held : {true, false})
-    for (const SpectrumTrace& trace : traces_) {
+    for (const LevelTrace& trace : traces_) {
       if (trace.held != held || trace.bins <= 1) continue;
       // The bins' columns, kept while the axis and the bins stay (a logarithm per bin).
       BinColumns& xs = columns_;
@@ -170,7 +170,7 @@ std::vector<SpectrumPlot::Line> SpectrumPlot::Lines(QRect area) const {
   return lines;
 }
 
-void SpectrumPlot::DrawTraces(QPainter& painter, QRect area, const std::vector<Line>& lines) const {
+void LevelPlot::DrawTraces(QPainter& painter, QRect area, const std::vector<Line>& lines) const {
   QFont font = painter.font();
   font.setPixelSize(12);
   painter.setFont(font);
@@ -196,19 +196,19 @@ void SpectrumPlot::DrawTraces(QPainter& painter, QRect area, const std::vector<L
   painter.setClipping(false);
 }
 
-QRect SpectrumPlot::LegendRect(QRect area) const {
+QRect LevelPlot::LegendRect(QRect area) const {
   const int entries = static_cast<int>(
-      std::count_if(traces_.begin(), traces_.end(), [](const SpectrumTrace& t) { return !t.held; }));
+      std::count_if(traces_.begin(), traces_.end(), [](const LevelTrace& t) { return !t.held; }));
   return QRect(area.right() - 114, area.top() + 7, 108, 18 * entries);
 }
 
-void SpectrumPlot::DrawLegend(QPainter& painter, QPoint at) const {
+void LevelPlot::DrawLegend(QPainter& painter, QPoint at) const {
   // Each channel's name in its hue, on white over the traces.
   QFont small = font();
   small.setPixelSize(12);
   painter.setFont(small);
   double y = at.y() + 1;
-  for (const SpectrumTrace& trace : traces_) {
+  for (const LevelTrace& trace : traces_) {
     if (trace.held) continue;
     const QRectF box(at.x() + 4, y, 100, 16);
     painter.fillRect(box.adjusted(-4, -1, 4, 1), Qt::white);
@@ -220,7 +220,7 @@ void SpectrumPlot::DrawLegend(QPainter& painter, QPoint at) const {
   }
 }
 
-void SpectrumPlot::Redraw() {
+void LevelPlot::Redraw() {
   // The grid and labels are drawn again only when the axes or the size change.
   const bool fresh = background_.size() != size();
   if (fresh) background_ = QImage(size(), QImage::Format_RGB32);
@@ -233,7 +233,7 @@ void SpectrumPlot::Redraw() {
   lines_ = Lines(Area(size()));
   // The legend's text is drawn again only when the channels' names or hues change.
   QString legendKey;
-  for (const SpectrumTrace& trace : traces_)
+  for (const LevelTrace& trace : traces_)
     if (!trace.held) legendKey += trace.name + trace.colour.name() + QLatin1Char('\n');
   if (legendKey != legendKey_ || legend_.size() != LegendRect(Area(size())).size()) {
     legendKey_ = legendKey;
@@ -250,7 +250,7 @@ void SpectrumPlot::Redraw() {
     update(Area(size()));
 }
 
-QImage SpectrumPlot::Picture(QSize size, const QString& caption) const {
+QImage LevelPlot::Picture(QSize size, const QString& caption) const {
   QImage image(size, QImage::Format_RGB32);
   image.fill(Qt::white);
   QPainter painter(&image);
@@ -272,7 +272,7 @@ QImage SpectrumPlot::Picture(QSize size, const QString& caption) const {
   return image;
 }
 
-void SpectrumPlot::paintEvent(QPaintEvent*) {
+void LevelPlot::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   if (background_.size() != size()) {  // resizeEvent draws it
     painter.fillRect(rect(), Qt::white);
@@ -291,9 +291,9 @@ void SpectrumPlot::paintEvent(QPaintEvent*) {
   }
 }
 
-void SpectrumPlot::resizeEvent(QResizeEvent*) { Redraw(); }
+void LevelPlot::resizeEvent(QResizeEvent*) { Redraw(); }
 
-void SpectrumPlot::keyPressEvent(QKeyEvent* event) {
+void LevelPlot::keyPressEvent(QKeyEvent* event) {
   const QRect area = Area(size());
   const double x = XOf(cursorHz_, area);
   const double step = event->modifiers() & Qt::ShiftModifier ? 10 : 1;
@@ -315,11 +315,11 @@ void SpectrumPlot::keyPressEvent(QKeyEvent* event) {
   }
 }
 
-void SpectrumPlot::mouseMoveEvent(QMouseEvent* event) {
+void LevelPlot::mouseMoveEvent(QMouseEvent* event) {
   if (Area(size()).contains(event->position().toPoint())) SetCursorHz(HzAt(event->position().x()));
 }
 
-void SpectrumPlot::mousePressEvent(QMouseEvent* event) {
+void LevelPlot::mousePressEvent(QMouseEvent* event) {
   setFocus(Qt::MouseFocusReason);
   mouseMoveEvent(event);
 }
