@@ -218,15 +218,26 @@ QString ScopeScreen::StatusText() const {
   return settings.join(QStringLiteral("   ")) + '\n' + state_;
 }
 
-void ScopeScreen::TracePoints(int channel) {
-  const measure::Trace trace = sweep_->Channel(channel);
+ScopeScreen::Placement ScopeScreen::Placing(int channel) const {
+  measure::Trace trace = sweep_->Channel(channel);
   const auto frames = static_cast<double>(trace.Frames());
+  return {trace,
+          frames,
+          FramesPerPixel(),
+          graticule_.left(),
+          Column(0),
+          static_cast<int>(std::lround(graticule_.width()))};
+}
+
+// A trace's row, held just outside the graticule where it leaves it.
+double ScopeScreen::ClampedRow(int channel, double volts) const {
+  return std::clamp(Row(channel, volts), graticule_.top() - 2, graticule_.bottom() + 2);
+}
+
+void ScopeScreen::TracePoints(int channel) {
+  const auto [trace, frames, fpp, left, xTrig, columns] = Placing(channel);
   if (frames < 2) return;
-  const double fpp = FramesPerPixel();
-  const double left = graticule_.left(), xTrig = Column(0);
-  const double top = graticule_.top() - 2, bottom = graticule_.bottom() + 2;
-  const auto y = [&](double volts) { return std::clamp(Row(channel, volts), top, bottom); };
-  const auto columns = static_cast<int>(std::lround(graticule_.width()));
+  const auto y = [&](double volts) { return ClampedRow(channel, volts); };
   // Fewer samples than columns: the samples joined by lines, with sin(x)/x the waveform
   // between them at evenly spaced points (at least one a pixel apart, at most 16 a sample).
   const int perSample = view_.sinc ? std::clamp(static_cast<int>(std::ceil(1 / fpp)), 1, 16) : 1;
@@ -247,14 +258,9 @@ void ScopeScreen::TracePoints(int channel) {
 }
 
 void ScopeScreen::EnvelopePoints(int channel) {
-  const measure::Trace trace = sweep_->Channel(channel);
-  const auto frames = static_cast<double>(trace.Frames());
+  const auto [trace, frames, fpp, left, xTrig, columns] = Placing(channel);
   if (frames < 2) return;
-  const double fpp = FramesPerPixel();
-  const double left = graticule_.left(), xTrig = Column(0);
-  const double top = graticule_.top() - 2, bottom = graticule_.bottom() + 2;
-  const auto y = [&](double volts) { return std::clamp(Row(channel, volts), top, bottom); };
-  const auto columns = static_cast<int>(std::lround(graticule_.width()));
+  const auto y = [&](double volts) { return ClampedRow(channel, volts); };
   // Inside the graticule's frame, as the painter's clip for the other traces.
   const int firstRow = static_cast<int>(graticule_.top()) + 1,
             lastRow = static_cast<int>(graticule_.bottom()) - 1;

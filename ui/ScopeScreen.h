@@ -105,6 +105,15 @@ class ScopeScreen : public QWidget {
  private:
   void MakeGraticule();
   void Redraw();
+  // Where a channel's sweep lies on the screen: its trace, its frames, frames a pixel,
+  // the graticule's left edge, the trigger instant's column and the columns across.
+  struct Placement {
+    measure::Trace trace;
+    double frames, fpp, left, xTrig;
+    int columns;
+  };
+  Placement Placing(int channel) const;
+  double ClampedRow(int channel, double volts) const;
   void TracePoints(int channel);
   void EnvelopePoints(int channel);
   void XYPoints();
