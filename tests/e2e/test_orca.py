@@ -74,6 +74,15 @@ def wait_said(since, wanted, seconds):
         pump(0.05)
 
 
+def heard_after(keys, wanted, doing, what):
+    """Presses `keys` and checks that Orca then says a text holding `wanted` (`what`)."""
+    mark = len(said())
+    key(*keys)
+    hit = wait_said(mark, lambda t: wanted in t, SPOKEN_WITHIN)
+    print(f"  {doing}: Orca said {[t for _, t in said()[mark:]]}")
+    check(hit is not None, what)
+
+
 def walk(node):
     yield node
     for i in range(node.get_child_count()):
@@ -315,18 +324,11 @@ def generator_window(app):
     # a new frequency typed is heard on the slider too
     key("shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab")
     pump(0.5)
-    mark = len(said())
-    key("ctrl+a", "4", "4", "0", "Tab")
-    hit = wait_said(mark, lambda t: "440 Hz" in t, SPOKEN_WITHIN)
-    print(f"  typed 440, Tab to the slider: Orca said {[t for _, t in said()[mark:]]}")
-    check(hit is not None, "the slider is heard at the typed frequency \"440 Hz\"")
+    heard_after(("ctrl+a", "4", "4", "0", "Tab"), "440 Hz", "typed 440, Tab to the slider",
+                "the slider is heard at the typed frequency \"440 Hz\"")
     key("shift+Tab", "shift+Tab")
     pump(0.8)
-    mark = len(said())
-    key("Down")
-    hit = wait_said(mark, lambda t: "obdélník" in t, SPOKEN_WITHIN)
-    print(f"  Down on the waveform: Orca said {[t for _, t in said()[mark:]]}")
-    check(hit is not None, "a new waveform chosen is heard (\"obdélník\")")
+    heard_after(("Down",), "obdélník", "Down on the waveform", "a new waveform chosen is heard (\"obdélník\")")
     key("Escape")  # closes the window: the sliders' sine plays again
     gone = find(app, the_window, 1)
     check(gone is None, "Escape closes the generator window")
@@ -404,11 +406,7 @@ def scope_by_keyboard(app, pid):
         return
     key(*["shift+Tab"] * (len(heard) - 1 - at))  # back to the time base ("2 ms/díl" is its alone)
     pump(0.8)
-    mark = len(said())
-    key("Down")
-    hit = wait_said(mark, lambda t: "2 ms/díl" in t, SPOKEN_WITHIN)
-    print(f"  Down on the time base: Orca said {[t for _, t in said()[mark:]]}")
-    check(hit is not None, "a new time base chosen is heard (\"2 ms/díl\")")
+    heard_after(("Down",), "2 ms/díl", "Down on the time base", "a new time base chosen is heard (\"2 ms/díl\")")
     key("Up")
 
 
